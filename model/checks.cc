@@ -1,0 +1,152 @@
+#include "model/checks.h"
+
+#include <cmath>
+#include <string>
+
+
+namespace kelvara {
+namespace {
+
+struct NamedReal {
+  Field field;
+  const char* name;
+  float value;
+};
+
+struct NamedType {
+  Field field;
+  const char* family;
+  const char* uses;  // the family with its verb
+  std::int32_t value;
+};
+
+std::vector<NamedReal> Reals(const ParameterSet& ps) {
+  return {{Field::kFS, "FS (sag of the upper cable)", ps.FS},
+          {Field::kFI, "FI (rise of the bottom cable)", ps.FI},
+          {Field::kH, "H (truss height)", ps.H},
+          {Field::kLM, "LM (module length)", ps.LM},
+          {Field::kAreaUpper, "the area of the upper cable", ps.AREA_UPPER},
+          {Field::kAreaBottom, "the area of the bottom cable", ps.AREA_BOTTOM},
+          {Field::kAreaHanger, "the area of the hangers", ps.AREA_HANGER},
+          {Field::kH0, "H0 (pretensioning force)", ps.H0}};
+}
+
+std::vector<NamedType> Types(const ParameterSet& ps) {
+  return {{Field::kTypeUpper, "upper cable", "the upper cable uses", ps.MTYPE_UPPER},
+          {Field::kTypeBottom, "bottom cable", "the bottom cable uses", ps.MTYPE_BOTTOM},
+          {Field::kTypeHanger, "hangers", "the hangers use", ps.MTYPE_HANGER}};
+}
+
+void AddNonFinite(const ParameterSet& ps, int rows, std::vector<Refusal>* out) {
+  for (const NamedReal& r : Reals(ps)) {
+    if (!std::isfinite(r.value)) {
+      out->push_back({r.field, std::string(r.name) + " is not a finite number"});
+    }
+  }
+  for (int k = 1; k <= rows && k <= MAX_MATERIALS; ++k) {
+    for (float v : ps.Material(k)) {
+      if (!std::isfinite(v)) {
+        out->push_back({Field::kMaterials,
+                        "material row " + std::to_string(k) + " holds a value that is not a finite number"});
+        break;
+      }
+    }
+  }
+}
+
+bool AddTypeRange(const ParameterSet& ps, std::vector<Refusal>* out) {
+  bool all_in_range = true;
+  for (const NamedType& t : Types(ps)) {
+    if (t.value == 0) {
+      out->push_back({t.field, std::string("the material type of the ") + t.family + " is not set (0)"});
+      all_in_range = false;
+    } else if (t.value < 1 || t.value > MAX_MATERIALS) {
+      out->push_back({t.field, std::string("the material type of the ") + t.family + " is " +
+                                   std::to_string(t.value) + "; material types run from 1 to 5"});
+      all_in_range = false;
+    }
+  }
+  return all_in_range;
+}
+
+}  // namespace
+
+bool CablesMeet(const ParameterSet& ps) {
+  const double sum = double{ps.FS} + double{ps.FI};
+  return !(sum < double{ps.H});
+}
+
+bool TypesExpressible(std::int32_t upper, std::int32_t bottom, std::int32_t hanger) {
+  // Material ranges run over the elements in family order (upper cable,
+  // bottom cable, hangers), so the types must start at 1, never decrease and
+  // never skip a number.
+  return upper == 1 && (bottom == 1 || bottom == 2) && (hanger == bottom || hanger == bottom + 1);
+}
+
+unsigned RowsUpTo(std::int32_t nmat) {
+  unsigned mask = 0;
+  for (int k = 1; k <= nmat && k <= MAX_MATERIALS; ++k) mask |= 1u << (k - 1);
+  return mask;
+}
+
+std::vector<Refusal> ModelRefusals(const ParameterSet& ps) {
+  std::vector<Refusal> out;
+  const bool meet = CablesMeet(ps);
+  const std::string nm = "NM (number of modules) is " + std::to_string(ps.NM);
+  if (!meet && ps.NM < 2) {
+    out.push_back({Field::kNM, nm + "; a truss with hangers needs at least 2 modules"});
+  } else if (meet && (ps.NM < 4 || ps.NM % 2 != 0)) {
+    out.push_back({Field::kNM, nm + "; when the cables meet at the central node (FS + FI >= H) "
+                                    "the number of modules must be even and at least 4"});
+  } else if (ps.NM > kMaxModules) {
+    out.push_back({Field::kNM, nm + "; the model would have more than 2147483647 elements"});
+  }
+  if (ps.LM == 0) out.push_back({Field::kLM, "LM (module length) is 0"});
+  if (ps.FS == 0) {
+    out.push_back({Field::kFS, "FS (sag of the upper cable) is 0; the upper cable force H0 * FI / FS needs it"});
+  }
+  AddNonFinite(ps, ps.NMAT, &out);
+  if (AddTypeRange(ps, &out) && !TypesExpressible(ps.MTYPE_UPPER, ps.MTYPE_BOTTOM, ps.MTYPE_HANGER)) {
+    out.push_back({Field::kTypeUpper,
+                   "material types " + std::to_string(ps.MTYPE_UPPER) + ", " + std::to_string(ps.MTYPE_BOTTOM) +
+                       ", " + std::to_string(ps.MTYPE_HANGER) +
+                       " (upper cable, bottom cable, hangers) cannot be expressed: the Analysis geometry file "
+                       "gives materials as element ranges in that order, so the types must start at 1 and "
+                       "rise by at most 1 from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)"});
+  }
+  if (out.empty()) {
+    // Derived values that could still overflow single precision.
+    const double half_span = static_cast<double>(ps.NM) * double{ps.LM} * 0.5;
+    const double p = double{ps.H0} * double{ps.FI};
+    const float upper_force = static_cast<float>(p / double{ps.FS});
+    const double hs = static_cast<double>(static_cast<float>(half_span));
+    const float hanger_force = static_cast<float>((p * 2.0) / (hs * hs) * double{ps.LM});
+    if (!std::isfinite(static_cast<float>(half_span))) {
+      out.push_back({Field::kLM, "the span NM * LM is too large for a single-precision real"});
+    } else if (!std::isfinite(upper_force) || !std::isfinite(hanger_force)) {
+      out.push_back({Field::kH0, "the pretension forces H0 * FI / FS and 8 * H0 * FI * LM / span^2 "
+                                 "are too large for a single-precision real"});
+    }
+  }
+  return out;
+}
+
+std::vector<Refusal> GeomWriteRefusals(const ParameterSet& ps, unsigned rows_present) {
+  std::vector<Refusal> out;
+  AddNonFinite(ps, ps.NMAT, &out);
+  if (ps.NMAT < 0 || ps.NMAT > MAX_MATERIALS) {
+    out.push_back({Field::kMaterials,
+                   "NMAT (material rows in use) is " + std::to_string(ps.NMAT) + "; it runs from 0 to 5"});
+  }
+  if (AddTypeRange(ps, &out)) {
+    for (const NamedType& t : Types(ps)) {
+      if ((rows_present & (1u << (t.value - 1))) == 0) {
+        out.push_back({t.field, std::string(t.uses) + " material type " + std::to_string(t.value) +
+                                    ", but material row " + std::to_string(t.value) + " was never set"});
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace kelvara

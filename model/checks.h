@@ -1,0 +1,69 @@
+// What Kelvara refuses to store or generate.
+//
+// The Geom file writer, the Generation driver and the dialog's CREATE share
+// these rules so that the same fault gets the same words everywhere. Each
+// refusal names the field it concerns, so a reader of a Geom file can add the
+// line the field came from.
+//
+// ModelRefusals: a model that generation cannot build right. NM too small for
+// its layout (at least 2 modules with hangers; an even number of at least 4
+// when the cables meet at the central node), counts beyond 32 bits, FS or LM
+// of 0, any value that is not finite, material types outside 1 to 5, and
+// member material types that the Analysis geometry file cannot express.
+//
+// GeomWriteRefusals: a Parameter set that would not read back from its Geom
+// file: values that are not finite, material types outside 1 to 5, and a
+// member material type whose material row is not among those written.
+#ifndef KELVARA_MODEL_CHECKS_H_
+#define KELVARA_MODEL_CHECKS_H_
+
+#include <string>
+#include <vector>
+
+#include "model/parameter_set.h"
+
+namespace kelvara {
+
+// The fields a refusal can concern, in Geom file order.
+enum class Field {
+  kNone,
+  kNM,
+  kFS,
+  kFI,
+  kH,
+  kLM,
+  kAreaUpper,
+  kTypeUpper,
+  kAreaBottom,
+  kTypeBottom,
+  kAreaHanger,
+  kTypeHanger,
+  kH0,
+  kMaterials,
+};
+
+struct Refusal {
+  Field field;
+  std::string message;
+};
+
+// The largest NM whose element count still fits a signed 32-bit integer.
+inline constexpr std::int32_t kMaxModules = 715827882;
+
+// True when FS + FI, formed in double precision, is not less than H.
+bool CablesMeet(const ParameterSet& ps);
+
+// Material types per member family that the file's element ranges express.
+bool TypesExpressible(std::int32_t upper, std::int32_t bottom, std::int32_t hanger);
+
+std::vector<Refusal> ModelRefusals(const ParameterSet& ps);
+
+// rows_present: bit K-1 set when material row K holds values the user set.
+std::vector<Refusal> GeomWriteRefusals(const ParameterSet& ps, unsigned rows_present);
+
+// Bits for rows 1 .. NMAT, the rows a Geom file writes.
+unsigned RowsUpTo(std::int32_t nmat);
+
+}  // namespace kelvara
+
+#endif  // KELVARA_MODEL_CHECKS_H_

@@ -1,0 +1,66 @@
+// Free-form reading of numbers from text lines.
+//
+// SplitValues cuts a line into values separated by blanks, tabs or one comma;
+// two commas with nothing between them (or a comma before the first value)
+// are an empty value, which Kelvara refuses rather than guess at.
+// ParseInteger accepts an optional sign and decimal digits only. ParseReal
+// accepts integer, fixed and exponent forms (6, 6., .5, 0.6E+01, 2d2) and
+// rounds the decimal value once, correctly, to single precision; a value too
+// small for single precision reads as zero.
+//
+// FreeFormReader performs the reads of a free-form file: each read starts on
+// a new line, skips blank lines, continues on the next line when its line
+// holds too few values, and ignores what its last line holds after its last
+// value.
+#ifndef KELVARA_MODEL_FREE_FORM_H_
+#define KELVARA_MODEL_FREE_FORM_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/files.h"
+#include "model/status.h"
+
+namespace kelvara {
+
+// Returns false when the line holds an empty value.
+bool SplitValues(std::string_view line, std::vector<std::string_view>* values);
+
+bool ParseInteger(std::string_view text, std::int32_t* value);
+
+enum class RealParse { kOk, kNotANumber, kOutOfRange };
+RealParse ParseReal(std::string_view text, float* value);
+
+struct Token {
+  std::string text;
+  int line;
+};
+
+class FreeFormReader {
+ public:
+  explicit FreeFormReader(LineReader& lines) : lines_(lines) {}
+
+  // Reads `count` values for one read. `what` names them for the message
+  // when the file ends first ("the file ends before <what>").
+  Status Read(int count, const std::string& what, std::vector<Token>* tokens);
+
+  // The next line when it holds exactly `count` values; otherwise nothing is
+  // consumed and false is returned.
+  bool PeekLine(int count, std::vector<Token>* tokens);
+
+  LineReader& lines() { return lines_; }
+
+ private:
+  LineReader& lines_;
+};
+
+// Converts a token to an integer or a single-precision real, naming `what`
+// in the message on failure.
+Status TokenToInteger(const Token& token, const std::string& file, const std::string& what, std::int32_t* value);
+Status TokenToReal(const Token& token, const std::string& file, const std::string& what, float* value);
+
+}  // namespace kelvara
+
+#endif  // KELVARA_MODEL_FREE_FORM_H_

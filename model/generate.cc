@@ -1,0 +1,289 @@
+#include "model/generate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "model/checks.h"
+#include "model/geom_file.h"
+#include "writer/number_text.h"
+
+namespace kelvara {
+namespace {
+
+// Records a module: left nodes, right nodes, its cable elements (upper,
+// bottom) and, when record_hanger, the hanger of its right station.
+void RecordModule(const StationNodes& left, const StationNodes& right, std::int32_t eu, std::int32_t eb,
+                  bool record_hanger, std::int32_t hanger, Topology& topo) {
+  topo.Set(left[0], 2, eu);
+  topo.Set(left[1], 2, eb);
+  topo.Set(right[0], 1, eu);
+  topo.Set(right[1], 1, eb);
+  if (record_hanger) {
+    topo.Set(right[0], 4, hanger);
+    topo.Set(right[1], 3, hanger);
+  }
+}
+
+std::string NodeCountReport(std::int32_t created, std::int32_t nn) {
+  char a[12];
+  char b[12];
+  IntegerField(created, 12, a);
+  IntegerField(nn, 12, b);
+  return "  * Eroare: NN_creat=" + std::string(a, 12) + " ; NN=" + std::string(b, 12);
+}
+
+Status OutOfMemory() { return Status::Error("not enough memory for the model tables"); }
+
+}  // namespace
+
+void Topology::Set(std::int32_t node, int column, std::int32_t element) {
+  if (node < 1 || node > rows) return;
+  entries[static_cast<std::size_t>(node - 1) * 4 + static_cast<std::size_t>(column - 1)] = element;
+}
+
+void TGEN_PRIM(const StationNodes& prev_nodes, const ModuleElems& prev_elems, const StationNodes& next_nodes,
+               Topology& topo) {
+  RecordModule(prev_nodes, next_nodes, prev_elems[0], prev_elems[1], true, prev_elems[2], topo);
+}
+
+void TGEN_CURENT(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+                 ModuleElems& next_elems, Topology& topo) {
+  for (int k = 0; k < 2; ++k) next_nodes[k] = prev_nodes[k] + 2;
+  for (int k = 0; k < 3; ++k) next_elems[k] = prev_elems[k] + 1;
+  RecordModule(prev_nodes, next_nodes, next_elems[0], next_elems[1], true, next_elems[2], topo);
+}
+
+void TGEN_ULTIM(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+                ModuleElems& next_elems, Topology& topo) {
+  for (int k = 0; k < 2; ++k) next_nodes[k] = prev_nodes[k] + 2;
+  for (int k = 0; k < 2; ++k) next_elems[k] = prev_elems[k] + 1;
+  next_elems[2] = prev_elems[2];
+  RecordModule(prev_nodes, next_nodes, next_elems[0], next_elems[1], false, 0, topo);
+}
+
+void TGEN_CENTRAL(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+                  ModuleElems& next_elems, Topology& topo) {
+  const std::int32_t u = prev_nodes[0];
+  const std::int32_t b = prev_nodes[1];
+  const std::int32_t c = u + 2;  // the middle node
+  next_nodes[0] = u + 4;
+  next_nodes[1] = next_nodes[0] - 1;
+  const std::int32_t enter_upper = prev_elems[0] + 1;
+  const std::int32_t enter_bottom = prev_elems[1] + 1;
+  next_elems[0] = prev_elems[0] + 2;
+  next_elems[1] = prev_elems[1] + 2;
+  next_elems[2] = prev_elems[2] + 1;
+  topo.Set(c, 1, enter_upper);
+  topo.Set(c, 2, next_elems[0]);
+  topo.Set(c, 3, enter_bottom);
+  topo.Set(c, 4, next_elems[1]);
+  topo.Set(u, 2, enter_upper);
+  topo.Set(b, 2, enter_bottom);
+  topo.Set(next_nodes[0], 1, next_elems[0]);
+  topo.Set(next_nodes[1], 1, next_elems[1]);
+  topo.Set(next_nodes[0], 4, next_elems[2]);
+  topo.Set(next_nodes[1], 3, next_elems[2]);
+}
+
+Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report) {
+  const std::int32_t nm = ps.NM;
+  const bool meet = ps.CABLES_MEET == 1;
+  const std::int64_t nn = std::int64_t{nm} * ps.NODES_PER_STATION + 2 - (meet ? 1 : 0);
+  if (nm < 1 || nn > std::numeric_limits<std::int32_t>::max()) {
+    return Status::Error("NM (number of modules) " + std::to_string(nm) + " gives no model");
+  }
+  tables.NN = static_cast<std::int32_t>(nn);
+  Topology topo;
+  topo.rows = tables.NN;
+  try {
+    topo.entries.assign(static_cast<std::size_t>(tables.NN) * 4, 0);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+
+  StationNodes prev_nodes{};
+  ModuleElems prev_elems{};
+  StationNodes next_nodes{1, 2};
+  ModuleElems next_elems{1, nm + 1, 2 * nm + 1};
+  for (std::int32_t i = 2; i <= nm; ++i) {
+    prev_nodes = next_nodes;
+    prev_elems = next_elems;
+    if (i == nm) {
+      TGEN_ULTIM(prev_nodes, prev_elems, next_nodes, next_elems, topo);
+    } else if (!meet) {
+      TGEN_CURENT(prev_nodes, prev_elems, next_nodes, next_elems, topo);
+    } else if (i == nm / 2) {
+      TGEN_CENTRAL(prev_nodes, prev_elems, next_nodes, next_elems, topo);
+    } else if (i == nm / 2 + 1) {
+      // Recorded by the central step.
+    } else {
+      TGEN_CURENT(prev_nodes, prev_elems, next_nodes, next_elems, topo);
+    }
+  }
+  tables.NE = next_elems[2];
+  for (int k = 0; k < 2; ++k) prev_nodes[k] = next_nodes[k] + 2;
+  next_nodes = {1, 2};
+  prev_elems = {1, nm + 1, 2 * nm + 1};
+  TGEN_PRIM(prev_nodes, prev_elems, next_nodes, topo);
+
+  const std::int32_t created = std::max(prev_nodes[0], prev_nodes[1]);
+  if (created != tables.NN) report << NodeCountReport(created, tables.NN) << '\n';
+  return tables.topology.Write(topo.entries);
+}
+
+Status XGEN(const ParameterSet& ps, ModelTables& tables) {
+  const std::int32_t nn = tables.NN;
+  const std::int32_t nm = ps.NM;
+  const bool meet = ps.CABLES_MEET == 1;
+  std::vector<float> coord;
+  try {
+    coord.assign(static_cast<std::size_t>(nn) * 2, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+  auto set = [&](std::int64_t node, double x, double y) {
+    if (node < 1 || node > nn) return;
+    coord[static_cast<std::size_t>(node - 1) * 2] = static_cast<float>(x);
+    coord[static_cast<std::size_t>(node - 1) * 2 + 1] = static_cast<float>(y);
+  };
+  const double h = ps.H;
+  const double fs = ps.FS;
+  const double fi = ps.FI;
+  const double lm = ps.LM;
+  const double half_span = ps.HALF_SPAN;
+  // Station 0, the left supports.
+  set(nn - 1, 0.0, meet ? 0.0 : h);
+  set(nn, 0.0, meet ? h : 0.0);
+  // Upper cable.
+  const double h_minus_fs = h - fs;
+  for (std::int32_t f = 1; f <= nm; ++f) {
+    const double x = f * lm;
+    const double q = x / half_span - 1.0;
+    set(2 * std::int64_t{f} - 1, x, q * q * fs + h_minus_fs);
+  }
+  // Bottom cable; the middle station has only the upper node when the cables meet.
+  std::int64_t k = 0;
+  for (std::int32_t j = 1; j <= nm; ++j) {
+    const double x = j * lm;
+    if (meet && j == nm / 2) continue;
+    ++k;
+    const double q = x / half_span - 1.0;
+    set(2 * k, x, fi - q * q * fi);
+  }
+  for (std::size_t i = 0; i < coord.size(); ++i) {
+    if (!std::isfinite(coord[i])) {
+      return Status::Error("node " + std::to_string(i / 2 + 1) +
+                           " gets a coordinate that is not a finite number; the dimensions are too large");
+    }
+  }
+  return tables.coordinates.Write(coord);
+}
+
+Status AGEN(const ParameterSet& ps, ModelTables& tables) {
+  const std::int32_t nm = ps.NM;
+  const std::int32_t ne = tables.NE;
+  const bool meet = ps.CABLES_MEET == 1;
+  const std::int32_t nh = meet ? nm - 2 : nm - 1;
+  std::vector<float> record;
+  try {
+    record.assign(static_cast<std::size_t>(std::max(ne, 0)) * 2, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+  const double p = double{ps.H0} * double{ps.FI};
+  const double half_span = ps.HALF_SPAN;
+  const float upper_force = static_cast<float>(p / double{ps.FS});
+  const float bottom_force = ps.H0;
+  const float hanger_force = static_cast<float>((p * 2.0) / (half_span * half_span) * double{ps.LM});
+  if (!std::isfinite(upper_force) || !std::isfinite(hanger_force)) {
+    return Status::Error("the pretension forces are not finite numbers; check FS, H0 and the span");
+  }
+  auto fill = [&](std::int64_t first, std::int64_t last, float area, float force) {
+    for (std::int64_t e = std::max<std::int64_t>(first, 1); e <= last && e <= ne; ++e) {
+      record[static_cast<std::size_t>(e - 1) * 2] = area;
+      record[static_cast<std::size_t>(e - 1) * 2 + 1] = force;
+    }
+  };
+  fill(1, nm, ps.AREA_UPPER, upper_force);
+  fill(std::int64_t{nm} + 1, 2 * std::int64_t{nm}, ps.AREA_BOTTOM, bottom_force);
+  fill(2 * std::int64_t{nm} + 1, 2 * std::int64_t{nm} + nh, ps.AREA_HANGER, hanger_force);
+  Status s = tables.properties.Write(record);
+  if (!s.ok()) return s;
+
+  tables.TYPE_END.fill(0);
+  const std::int32_t family_type[3] = {ps.MTYPE_UPPER, ps.MTYPE_BOTTOM, ps.MTYPE_HANGER};
+  const std::int32_t family_end[3] = {nm, 2 * nm, ne};
+  for (int f = 0; f < 3; ++f) {
+    const std::int32_t m = family_type[f];
+    if (m >= 1 && m <= MAX_MATERIALS) tables.TYPE_END[static_cast<std::size_t>(m - 1)] = family_end[f];
+  }
+  tables.GROUP_END.fill(0);
+  tables.GROUP_END[0] = nm;
+  tables.GROUP_END[1] = 2 * nm;
+  tables.GROUP_END[2] = ne;
+  return Status::Ok();
+}
+
+std::int32_t ITIP(const ModelTables& tables, std::int32_t e) {
+  for (int m = 1; m <= MAX_MATERIALS; ++m) {
+    if (e <= tables.TYPE_END[static_cast<std::size_t>(m - 1)]) return m;
+  }
+  return MAX_MATERIALS + 1;
+}
+
+void SetDerivedFields(ParameterSet& ps) {
+  ps.NDIM = 2;
+  ps.TOPO_COLS = 4;
+  ps.NODES_PER_STATION = 2;
+  ps.NFAMILIES = 3;
+  ps.CABLES_MEET = CablesMeet(ps) ? 1 : 0;
+  ps.HALF_SPAN = static_cast<float>(static_cast<double>(ps.NM) * double{ps.LM} * 0.5);
+}
+
+Status READGEOMFILE_GENERATE(ParameterSet& ps, ModelTables& tables, std::ostream& report) {
+  GeomContents c;
+  Status s = ReadGeomFile(ps, &c);
+  if (!s.ok()) return s;
+  ParameterSet next = ps;
+  next.TITLE = c.TITLE;
+  next.NM = c.NM;
+  next.FS = c.FS;
+  next.FI = c.FI;
+  next.H = c.H;
+  next.LM = c.LM;
+  next.AREA_UPPER = c.AREA_UPPER;
+  next.MTYPE_UPPER = c.MTYPE_UPPER;
+  next.AREA_BOTTOM = c.AREA_BOTTOM;
+  next.MTYPE_BOTTOM = c.MTYPE_BOTTOM;
+  next.AREA_HANGER = c.AREA_HANGER;
+  next.MTYPE_HANGER = c.MTYPE_HANGER;
+  next.H0 = c.H0;
+  SetDerivedFields(next);
+  for (MaterialRow& row : next.MATERIALS) row.fill(0.0f);
+  next.NMAT = next.LargestMemberType();
+  for (const GeomContents::Row& row : c.rows) next.Material(row.k) = row.values;
+  next.UNIT_LENGTH = c.UNIT_LENGTH;
+  next.UNIT_AREA = c.UNIT_AREA;
+  next.UNIT_FORCE = c.UNIT_FORCE;
+
+  const std::string file(ps.GEOM_FILE.Trimmed());
+  const std::vector<Refusal> refusals = ModelRefusals(next);
+  if (!refusals.empty()) {
+    const Refusal& r = refusals.front();
+    return Status::Error(file, c.Line(r.field), r.message);
+  }
+
+  ModelTables fresh;
+  s = TGEN(next, fresh, report);
+  if (s.ok()) s = XGEN(next, fresh);
+  if (s.ok()) s = AGEN(next, fresh);
+  if (!s.ok()) return Status::Error(file, 0, s.what());
+  ps = next;
+  tables = std::move(fresh);
+  return Status::Ok();
+}
+
+}  // namespace kelvara

@@ -1,0 +1,84 @@
+// The Geom file: Kelvara's own parameter file, one Parameter set per file.
+//
+// Layout (every line ends in CR LF when written): the title; NM; FS, FI, H,
+// LM; area and material type of the upper cable, the bottom cable and the
+// hangers, one family a line; H0; material rows 1 to NMAT, each its row
+// number and six values; the three unit names at their full 20 characters;
+// "END of Geom InputFile". Reals are trimmed number texts, separated by three
+// blanks.
+//
+// Reading is free-form and accepts LF or CR LF: each group of values starts on
+// a new line, values are separated by blanks or a comma, blank lines are
+// skipped, a group continues on the next line when its line holds too few
+// values, and the rest of the line after a group's last value is ignored. The
+// file holds as many material rows as the largest member material type needs;
+// after those, every following line that is a whole material row (a row
+// number from 1 to 5 and six numbers) is read too, so a file with more rows
+// than its types need reads right. The end line is not read.
+//
+// On any fault the readers return a Status naming the fault, the file and the
+// line, and leave the Parameter set exactly as it was.
+#ifndef KELVARA_MODEL_GEOM_FILE_H_
+#define KELVARA_MODEL_GEOM_FILE_H_
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/checks.h"
+#include "model/files.h"
+#include "model/parameter_set.h"
+#include "model/status.h"
+
+namespace kelvara {
+
+// What a Geom file holds, as read, with the line each field came from.
+struct GeomContents {
+  struct Row {
+    std::int32_t k;
+    MaterialRow values;
+    int line;
+  };
+
+  Title TITLE;
+  std::int32_t NM = 0;
+  float FS = 0, FI = 0, H = 0, LM = 0;
+  float AREA_UPPER = 0, AREA_BOTTOM = 0, AREA_HANGER = 0;
+  std::int32_t MTYPE_UPPER = 0, MTYPE_BOTTOM = 0, MTYPE_HANGER = 0;
+  float H0 = 0;
+  std::vector<Row> rows;  // in file order; a repeated row number overwrites
+  UnitName UNIT_LENGTH, UNIT_AREA, UNIT_FORCE;
+
+  std::array<int, static_cast<int>(Field::kMaterials) + 1> line_of{};
+  int Line(Field f) const { return line_of[static_cast<std::size_t>(f)]; }
+};
+
+// Reads a whole Geom file from reader. Refuses member material types outside
+// 0 to 5, row numbers outside 1 to 5, and a member material type whose row the
+// file does not hold.
+Status ReadGeomContents(LineReader& reader, GeomContents* out);
+
+// Opens the Geom file named by ps.GEOM_FILE and reads it.
+Status ReadGeomFile(const ParameterSet& ps, GeomContents* out);
+
+// Loads the Geom file named by GEOM_FILE into the Parameter set for editing:
+// every field the file holds is replaced, material rows the file does not
+// name keep their values, and NMAT becomes the larger of the largest member
+// material type and the highest row read.
+Status READOLDFILE(ParameterSet& ps);
+
+// The text of the Geom file for ps, with "?" in place of an empty unit name.
+std::string GeomFileText(const ParameterSet& ps);
+
+// Writes ps to the file named by GEOM_FILE, atomically. Refuses what
+// GeomWriteRefusals refuses for rows 1 to NMAT. On success an empty unit name
+// of ps becomes "?", as written; on failure ps and the file are unchanged.
+Status WRITEGEOMINPUTFILE(ParameterSet& ps);
+
+// The text the program shows after writing a Geom file (caption
+// "Create Message").
+std::string GeomCreatedMessage(const ParameterSet& ps);
+
+}  // namespace kelvara
+
+#endif  // KELVARA_MODEL_GEOM_FILE_H_

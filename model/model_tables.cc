@@ -1,0 +1,61 @@
+#include "model/model_tables.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace kelvara {
+
+HandOver::HandOver(HandOver&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+HandOver& HandOver::operator=(HandOver&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::exchange(other.file_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+void HandOver::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  bytes_ = 0;
+}
+
+Status HandOver::WriteBytes(const void* data, std::size_t bytes) {
+  Close();
+  errno = 0;
+  file_ = std::tmpfile();
+  if (file_ == nullptr) {
+    return Status::Error(std::string("cannot create a temporary file for the model tables: ") + std::strerror(errno));
+  }
+  errno = 0;
+  if (bytes > 0 && (std::fwrite(data, 1, bytes, file_) != bytes || std::fflush(file_) != 0)) {
+    const int error = errno;
+    Close();
+    return Status::Error(std::string("cannot write a temporary file for the model tables: ") +
+                         std::strerror(error));
+  }
+  bytes_ = bytes;
+  return Status::Ok();
+}
+
+Status HandOver::ReadBytes(void* data, std::size_t bytes) {
+  if (file_ == nullptr || bytes != bytes_) {
+    Close();
+    return Status::Error("the model tables were not generated");
+  }
+  errno = 0;
+  std::rewind(file_);
+  const bool ok = bytes == 0 || std::fread(data, 1, bytes, file_) == bytes;
+  const int error = errno;
+  Close();
+  if (!ok) {
+    return Status::Error(std::string("cannot read a temporary file of the model tables: ") + std::strerror(error));
+  }
+  return Status::Ok();
+}
+
+}  // namespace kelvara

@@ -1,0 +1,63 @@
+#include "platform/launch.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace kelvara {
+namespace fs = std::filesystem;
+
+std::string ExecutableFolder() {
+#if defined(_WIN32)
+  char buffer[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+  if (n == 0 || n == MAX_PATH) return {};
+  return fs::path(std::string(buffer, n)).parent_path().string();
+#else
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return self.parent_path().string();
+#endif
+}
+
+void ReplaceWithSiblingProgram(const std::string& name, std::string* error) {
+  const fs::path folder = ExecutableFolder();
+  if (folder.empty()) {
+    *error = "cannot tell where the program is installed";
+    return;
+  }
+#if defined(_WIN32)
+  const std::string file = name + ".exe";
+#else
+  const std::string file = name;
+#endif
+  std::vector<fs::path> candidates = {folder / file, folder.parent_path() / "libexec" / "kelvara" / file,
+                                      folder.parent_path() / "lib" / "kelvara" / file};
+  std::error_code ec;
+  for (const fs::path& program : candidates) {
+    if (!fs::exists(program, ec)) continue;
+    const std::string path = program.string();
+    std::vector<char*> argv = {const_cast<char*>(path.c_str()), nullptr};
+#if defined(_WIN32)
+    const intptr_t status = _spawnv(_P_WAIT, path.c_str(), argv.data());
+    if (status >= 0) std::exit(static_cast<int>(status));
+#else
+    execv(path.c_str(), argv.data());
+#endif
+    *error = "cannot start " + path + ": " + std::strerror(errno);
+    return;
+  }
+  *error = "the dialog program " + file + " is not installed beside " + (folder / "kelvara").string();
+}
+
+}  // namespace kelvara

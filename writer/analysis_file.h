@@ -1,0 +1,43 @@
+// The Analysis geometry file: the geometry input of the analysis program.
+//
+// WRITE_VESTRAINPUTFILE runs the Generation driver on the Geom file named by
+// GEOM_FILE (so the file describes that Geom file as it stands on disk) and
+// writes the file named by ANALYSIS_FILE, byte for byte in the layout the
+// analysis program reads: CR LF line ends, fields separated by three blanks,
+// integer fields as wide as their largest value, reals as trimmed number
+// texts, the three unit lines at their full 20 characters, and a last line
+// with the local date and time.
+//
+// The file is written atomically: a failure leaves an existing file as it
+// was. Refused before anything is written: a generation failure, an empty
+// ANALYSIS_FILE, and an ANALYSIS_FILE that names the Geom file itself.
+#ifndef KELVARA_WRITER_ANALYSIS_FILE_H_
+#define KELVARA_WRITER_ANALYSIS_FILE_H_
+
+#include <ctime>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "model/model_tables.h"
+#include "model/parameter_set.h"
+#include "model/status.h"
+
+namespace kelvara {
+
+// `report` receives the node-count report of topology generation; `now` is
+// the local date and time written on the last line.
+Status WRITE_VESTRAINPUTFILE(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now);
+
+// The text shown after the file is written (caption "Kelvara Message").
+std::string AnalysisCreatedMessage(const ParameterSet& ps);
+
+// A path up to its first NUL character or its trailing blanks.
+std::string_view PathWithoutPadding(std::string_view path);
+
+// The local date and time of the system clock.
+std::tm LocalTimeNow();
+
+}  // namespace kelvara
+
+#endif  // KELVARA_WRITER_ANALYSIS_FILE_H_

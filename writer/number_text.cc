@@ -1,0 +1,391 @@
+#include "writer/number_text.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace kelvara {
+namespace {
+
+// A small unsigned integer of fixed size, enough for every exact product that
+// rounding a single-precision value to 7 digits needs (at most about 2^200).
+class BigNum {
+ public:
+  explicit BigNum(std::uint64_t v) {
+    limbs_[0] = static_cast<std::uint32_t>(v);
+    limbs_[1] = static_cast<std::uint32_t>(v >> 32);
+  }
+
+  void MulSmall(std::uint32_t f) {
+    std::uint64_t carry = 0;
+    for (auto& limb : limbs_) {
+      const std::uint64_t t = std::uint64_t{limb} * f + carry;
+      limb = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+  }
+
+  void MulPow10(int n) {
+    for (; n >= 9; n -= 9) MulSmall(1000000000u);
+    static constexpr std::uint32_t kSmall[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+    MulSmall(kSmall[n]);
+  }
+
+  void ShiftLeft(int bits) {
+    for (; bits >= 32; bits -= 32) {
+      for (std::size_t i = kLimbs - 1; i > 0; --i) limbs_[i] = limbs_[i - 1];
+      limbs_[0] = 0;
+    }
+    if (bits == 0) return;
+    for (std::size_t i = kLimbs - 1; i > 0; --i) {
+      limbs_[i] = (limbs_[i] << bits) | (limbs_[i - 1] >> (32 - bits));
+    }
+    limbs_[0] <<= bits;
+  }
+
+  // Divides by 10 and returns the remainder.
+  std::uint32_t DivSmall(std::uint32_t d) {
+    std::uint64_t rem = 0;
+    for (std::size_t i = kLimbs; i-- > 0;) {
+      const std::uint64_t t = (rem << 32) | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(t / d);
+      rem = t % d;
+    }
+    return static_cast<std::uint32_t>(rem);
+  }
+
+  bool Bit(int i) const { return (limbs_[i / 32] >> (i % 32)) & 1u; }
+
+  // True when any of the bits below position i is set.
+  bool AnyBitBelow(int i) const {
+    for (int w = 0; w < i / 32; ++w) {
+      if (limbs_[w] != 0) return true;
+    }
+    const int rest = i % 32;
+    return rest != 0 && (limbs_[i / 32] & ((1u << rest) - 1u)) != 0;
+  }
+
+  // The value shifted right by `bits`, which must fit 64 bits.
+  std::uint64_t ShiftedRight(int bits) const {
+    std::uint64_t v = 0;
+    for (int k = 63; k >= 0; --k) {
+      const int src = bits + k;
+      if (src < static_cast<int>(kLimbs * 32) && Bit(src)) v |= std::uint64_t{1} << k;
+    }
+    return v;
+  }
+
+  std::uint64_t Low64() const { return limbs_[0] | (std::uint64_t{limbs_[1]} << 32); }
+
+  friend int Compare(const BigNum& a, const BigNum& b) {
+    for (std::size_t i = kLimbs; i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t kLimbs = 8;
+  std::array<std::uint32_t, kLimbs> limbs_{};
+};
+
+// A positive finite float as m * 2^e with m an integer below 2^24.
+struct Binary {
+  std::uint32_t m;
+  int e;
+};
+
+Binary Decompose(float a) {
+  const auto bits = std::bit_cast<std::uint32_t>(a);
+  const int field = static_cast<int>((bits >> 23) & 0xFFu);
+  const std::uint32_t fraction = bits & 0x7FFFFFu;
+  if (field == 0) return {fraction, -149};
+  return {fraction | 0x800000u, field - 150};
+}
+
+// Sign of a - 10^n, exactly.
+int ComparePow10(float a, int n) {
+  const Binary b = Decompose(a);
+  BigNum left(b.m);
+  BigNum right(1);
+  if (b.e >= 0) {
+    left.ShiftLeft(b.e);
+  } else {
+    right.ShiftLeft(-b.e);
+  }
+  if (n >= 0) {
+    right.MulPow10(n);
+  } else {
+    left.MulPow10(-n);
+  }
+  return Compare(left, right);
+}
+
+constexpr int kMinDecade = -45;  // below every positive float
+constexpr int kMaxDecade = 39;   // above every finite float
+
+// Threshold(n): the smallest float not below 10^n, so that for every float a,
+// a < 10^n exactly when a < Threshold(n).
+class DecadeTable {
+ public:
+  DecadeTable() {
+    for (int n = kMinDecade; n <= kMaxDecade; ++n) {
+      std::uint32_t lo = 0;            // bits of a float below 10^n
+      std::uint32_t hi = 0x7F800000u;  // bits of +infinity, above 10^n
+      while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (ComparePow10(std::bit_cast<float>(mid), n) >= 0) {
+          hi = mid;
+        } else {
+          lo = mid;
+        }
+      }
+      threshold_[n - kMinDecade] = std::bit_cast<float>(hi);
+    }
+  }
+  float Threshold(int n) const { return threshold_[n - kMinDecade]; }
+
+ private:
+  std::array<float, kMaxDecade - kMinDecade + 1> threshold_{};
+};
+
+const DecadeTable& Decades() {
+  static const DecadeTable table;
+  return table;
+}
+
+// Rounds q + rest/2^k to an integer, ties to even, given the fraction's top
+// bit (half) and whether any lower bit is set (sticky).
+std::uint64_t RoundHalfEven(std::uint64_t q, bool half, bool sticky) {
+  if (half && (sticky || (q & 1u) != 0)) ++q;
+  return q;
+}
+
+constexpr std::uint64_t kPow10[] = {1ull,
+                                    10ull,
+                                    100ull,
+                                    1000ull,
+                                    10000ull,
+                                    100000ull,
+                                    1000000ull,
+                                    10000000ull,
+                                    100000000ull,
+                                    1000000000ull,
+                                    10000000000ull,
+                                    100000000000ull,
+                                    1000000000000ull,
+                                    10000000000000ull,
+                                    100000000000000ull,
+                                    1000000000000000ull,
+                                    10000000000000000ull,
+                                    100000000000000000ull,
+                                    1000000000000000000ull,
+                                    10000000000000000000ull};
+
+// round(m * 2^e * 10^s), ties to even, for a result known to fit 64 bits.
+std::uint64_t RoundScaled(Binary b, int s) {
+  if (b.e >= 0 && s >= 0) {
+    return (std::uint64_t{b.m} << b.e) * kPow10[s];
+  }
+  if (b.e < 0 && s >= 0) {
+    const int k = -b.e;
+    if (s <= 12 && k <= 63) {
+      const std::uint64_t num = b.m * kPow10[s];
+      const std::uint64_t rest = num & ((std::uint64_t{1} << k) - 1u);
+      const std::uint64_t half = std::uint64_t{1} << (k - 1);
+      return RoundHalfEven(num >> k, rest >= half, rest > half);
+    }
+    BigNum num(b.m);
+    num.MulPow10(s);
+    return RoundHalfEven(num.ShiftedRight(k), num.Bit(k - 1), num.AnyBitBelow(k - 1));
+  }
+  // s < 0: the value is at least 10^7, so e >= 0.
+  const int j = -s;
+  if (b.e <= 39 && j <= 19) {
+    const std::uint64_t num = std::uint64_t{b.m} << b.e;
+    const std::uint64_t den = kPow10[j];
+    const std::uint64_t q = num / den;
+    const std::uint64_t r = num % den;
+    // Compare r with den / 2 without overflow: den is even for j >= 1.
+    const std::uint64_t half = den / 2;
+    return RoundHalfEven(q, r >= half, r > half);
+  }
+  BigNum num(b.m);
+  num.ShiftLeft(b.e);
+  bool sticky = false;
+  std::uint32_t top = 0;
+  for (int i = 0; i < j; ++i) {
+    if (top != 0) sticky = true;
+    top = num.DivSmall(10);
+  }
+  const std::uint64_t q = num.Low64();
+  if (top != 5) return top > 5 ? q + 1 : q;
+  return RoundHalfEven(q, true, sticky);
+}
+
+}  // namespace
+
+Rounded7 RoundTo7Digits(float magnitude) {
+  const DecadeTable& decades = Decades();
+  const Binary b = Decompose(magnitude);
+  // Estimate the decade from the binary exponent, then settle it exactly.
+  const int top_bit = b.e + static_cast<int>(std::bit_width(b.m)) - 1;
+  int n = ((top_bit * 1233) >> 12) + 1;
+  if (n < kMinDecade + 1) n = kMinDecade + 1;
+  if (n > kMaxDecade) n = kMaxDecade;
+  while (n < kMaxDecade && !(magnitude < decades.Threshold(n))) ++n;
+  while (n > kMinDecade + 1 && magnitude < decades.Threshold(n - 1)) --n;
+  // Now 10^(n-1) <= magnitude < 10^n.
+  const std::uint64_t q = RoundScaled(b, 7 - n);
+  if (q >= 10000000u) return {1000000u, n + 1};
+  return {static_cast<std::uint32_t>(q), n};
+}
+
+void GeneralRealField(float x, char* out) {
+  std::memset(out, ' ', kRealFieldWidth);
+  if (x == 0.0f) {
+    std::memcpy(out + 2, "0.000000", 8);
+    return;
+  }
+  if (std::isnan(x)) {
+    std::memcpy(out + kRealFieldWidth - 3, "NaN", 3);
+    return;
+  }
+  const bool negative = std::signbit(x);
+  if (std::isinf(x)) {
+    if (negative) {
+      std::memcpy(out + kRealFieldWidth - 9, "-Infinity", 9);
+    } else {
+      std::memcpy(out + kRealFieldWidth - 8, "Infinity", 8);
+    }
+    return;
+  }
+  const Rounded7 r = RoundTo7Digits(std::fabs(x));
+  char digits[7];
+  std::uint32_t d = r.digits;
+  for (int i = 6; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + d % 10);
+    d /= 10;
+  }
+  char text[kRealFieldWidth];
+  int len = 0;
+  if (negative) text[len++] = '-';
+  if (r.exponent >= 0 && r.exponent <= 7) {
+    if (r.exponent == 0) text[len++] = '0';
+    for (int i = 0; i < r.exponent; ++i) text[len++] = digits[i];
+    text[len++] = '.';
+    for (int i = r.exponent; i < 7; ++i) text[len++] = digits[i];
+    std::memcpy(out + 10 - len, text, static_cast<std::size_t>(len));
+    return;
+  }
+  text[len++] = '0';
+  text[len++] = '.';
+  for (char c : digits) text[len++] = c;
+  text[len++] = 'E';
+  text[len++] = r.exponent < 0 ? '-' : '+';
+  const int mag = r.exponent < 0 ? -r.exponent : r.exponent;
+  text[len++] = static_cast<char>('0' + mag / 10);
+  text[len++] = static_cast<char>('0' + mag % 10);
+  std::memcpy(out + kRealFieldWidth - len, text, static_cast<std::size_t>(len));
+}
+
+void TRIMZEROS(char* s, std::size_t n) {
+  // 1. Left-adjust.
+  std::size_t first = 0;
+  while (first < n && s[first] == ' ') ++first;
+  if (first > 0) {
+    std::memmove(s, s + first, n - first);
+    std::memset(s + n - first, ' ', first);
+  }
+  // 2. Last non-blank (1-based; 0 when all blank).
+  std::size_t last = n;
+  while (last > 0 && s[last - 1] == ' ') --last;
+  // 3. First exponent letter, over the whole text.
+  std::size_t p = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = s[i];
+    if (c == 'E' || c == 'D' || c == 'e' || c == 'd') {
+      p = i + 1;
+      break;
+    }
+  }
+  // 4. and 5. The exponent part (at most 5) and the mantissa part (at most 19).
+  char exponent[5];
+  std::size_t exponent_len = 0;
+  std::size_t mantissa_len = last;
+  if (p > 0) {
+    for (std::size_t i = p; i <= last && exponent_len < sizeof exponent; ++i) {
+      exponent[exponent_len++] = s[i - 1];
+    }
+    mantissa_len = p - 1;
+  }
+  char mantissa[19];
+  if (mantissa_len > sizeof mantissa) mantissa_len = sizeof mantissa;
+  std::memcpy(mantissa, s, mantissa_len);
+  // 6. No point: the left-adjusted text stands.
+  std::size_t point = 0;
+  while (point < mantissa_len && mantissa[point] != '.') ++point;
+  if (point == mantissa_len) return;
+  // 7. Blank the zeros that end the fraction.
+  for (std::size_t k = mantissa_len; k > point + 1; --k) {
+    if (mantissa[k - 1] != '0') break;
+    mantissa[k - 1] = ' ';
+  }
+  // 8. Mantissa without trailing blanks, then the exponent part.
+  while (mantissa_len > 0 && mantissa[mantissa_len - 1] == ' ') --mantissa_len;
+  while (exponent_len > 0 && exponent[exponent_len - 1] == ' ') --exponent_len;
+  std::memset(s, ' ', n);
+  std::size_t len = mantissa_len < n ? mantissa_len : n;
+  std::memcpy(s, mantissa, len);
+  const std::size_t room = n - len;
+  std::memcpy(s + len, exponent, exponent_len < room ? exponent_len : room);
+}
+
+std::int32_t WIDTH(std::int32_t n) {
+  if (n == 0) return 1;
+  std::int64_t magnitude = n < 0 ? -std::int64_t{n} : std::int64_t{n};
+  std::int32_t digits = 0;
+  while (magnitude > 0) {
+    ++digits;
+    magnitude /= 10;
+  }
+  return n < 0 ? digits + 1 : digits;
+}
+
+void IntegerField(std::int64_t value, int width, char* out) {
+  char text[24];
+  int len = 0;
+  std::uint64_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    text[sizeof text - 1 - len++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (value < 0) text[sizeof text - 1 - len++] = '-';
+  if (len > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(width - len));
+  std::memcpy(out + width - len, text + sizeof text - len, static_cast<std::size_t>(len));
+}
+
+char* AppendValueText(float x, char* out) {
+  char text[kNumberTextLength];
+  GeneralRealField(x, text);
+  std::memset(text + kRealFieldWidth, ' ', kNumberTextLength - kRealFieldWidth);
+  TRIMZEROS(text, kNumberTextLength);
+  std::size_t len = kNumberTextLength;
+  while (len > 0 && text[len - 1] == ' ') --len;
+  std::memcpy(out, text, len);
+  return out + len;
+}
+
+std::string ValueText(float x) {
+  char text[kNumberTextLength];
+  return std::string(text, AppendValueText(x, text));
+}
+
+}  // namespace kelvara

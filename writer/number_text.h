@@ -1,0 +1,62 @@
+// Number text: the one way Kelvara turns numbers into characters.
+//
+// Every real that reaches a file or a dialog field is rendered as the
+// 14-character general real field (7 significant digits) into a 24-character
+// number text, which TRIMZEROS then left-adjusts and strips of the zeros that
+// end its fraction: 1., 12.5, 0.2E-02, 0.21E+09.
+//
+// Guarantees:
+//  - The general real field is exact for every finite single-precision value:
+//    the value's exact binary magnitude is rounded to 7 significant digits, an
+//    exact tie goes to the even digit, and the decade is taken after rounding.
+//  - Nothing here depends on the locale or allocates; all routines are safe to
+//    call from any thread.
+//  - Infinities render as "Infinity" or "-Infinity" and NaNs as "NaN",
+//    right-justified in the field. They never reach a file (the model checks
+//    refuse them), but rendering them is harmless.
+#ifndef KELVARA_WRITER_NUMBER_TEXT_H_
+#define KELVARA_WRITER_NUMBER_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kelvara {
+
+inline constexpr std::size_t kRealFieldWidth = 14;
+inline constexpr std::size_t kNumberTextLength = 24;
+
+// A real rounded to 7 significant digits: 0.d1...d7 times 10^exponent, with
+// digits in [1000000, 9999999].
+struct Rounded7 {
+  std::uint32_t digits;
+  int exponent;
+};
+
+// Rounds a finite, positive single-precision value exactly (see above).
+Rounded7 RoundTo7Digits(float magnitude);
+
+// Writes the 14-character general real field of x to out[0..13].
+void GeneralRealField(float x, char* out);
+
+// Rewrites the text s[0..n) in place: left-adjusted, fraction zeros dropped,
+// blank-padded to n. Texts without a point are only left-adjusted.
+void TRIMZEROS(char* s, std::size_t n);
+
+// Number of characters n needs in an integer field (sign included).
+std::int32_t WIDTH(std::int32_t n);
+
+// Writes `value` right-justified in `width` columns to out[0..width); a value
+// that does not fit fills the field with asterisks.
+void IntegerField(std::int64_t value, int width, char* out);
+
+// Appends the trimmed number text of x, without trailing blanks, to out and
+// returns the end of what was written (at most kRealFieldWidth characters).
+char* AppendValueText(float x, char* out);
+
+// The trimmed number text of x without trailing blanks.
+std::string ValueText(float x);
+
+}  // namespace kelvara
+
+#endif  // KELVARA_WRITER_NUMBER_TEXT_H_
