@@ -94,7 +94,8 @@ RealParse ParseReal(std::string_view text, float* value) {
   return RealParse::kOk;
 }
 
-Status FreeFormReader::Read(int count, const std::string& what, std::vector<Token>* tokens) {
+Status FreeFormReader::Read(int count, const std::string& what, std::vector<Token>* tokens,
+                            const std::function<Status(const Token&)>& check_first) {
   tokens->clear();
   std::string line;
   std::vector<std::string_view> values;
@@ -110,6 +111,10 @@ Status FreeFormReader::Read(int count, const std::string& what, std::vector<Toke
     for (std::string_view v : values) {
       if (static_cast<int>(tokens->size()) == count) break;  // the rest of the line is ignored
       tokens->push_back({std::string(v), lines_.line_number()});
+      if (tokens->size() == 1 && check_first) {
+        Status s = check_first(tokens->front());
+        if (!s.ok()) return s;
+      }
     }
   }
   return Status::Ok();

@@ -16,6 +16,7 @@
 #define KELVARA_MODEL_FREE_FORM_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,11 @@ class FreeFormReader {
   explicit FreeFormReader(LineReader& lines) : lines_(lines) {}
 
   // Reads `count` values for one read. `what` names them for the message
-  // when the file ends first ("the file ends before <what>").
-  Status Read(int count, const std::string& what, std::vector<Token>* tokens);
+  // when the file ends first ("the file ends before <what>"). When given,
+  // check_first judges the first value as soon as it is read, so a read that
+  // starts in the wrong place is reported there rather than lines later.
+  Status Read(int count, const std::string& what, std::vector<Token>* tokens,
+              const std::function<Status(const Token&)>& check_first = {});
 
   // The next line when it holds exactly `count` values; otherwise nothing is
   // consumed and false is returned.

@@ -136,14 +136,14 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
   for (int i = 1; i <= needed; ++i) {
     const std::string what = "material row " + std::to_string(i) + " of the " + std::to_string(needed) +
                              " that the member material types need";
-    s = ff.Read(1 + kMaterialColumns, what, &tokens);
+    s = ff.Read(1 + kMaterialColumns, what, &tokens, [&](const Token& first) {
+      std::int32_t k = 0;
+      if (ParseInteger(first.text, &k)) return Status::Ok();
+      return Status::Error(file, first.line,
+                           "expected " + what + " (a row number and six values), not '" + first.text + "'");
+    });
     if (!s.ok()) return s;
     GeomContents::Row row{};
-    std::int32_t k = 0;
-    if (!ParseInteger(tokens[0].text, &k)) {
-      return Status::Error(file, tokens[0].line,
-                           "expected " + what + " (a row number and six values), not '" + tokens[0].text + "'");
-    }
     s = ToRow(tokens, file, &row);
     if (!s.ok()) return s;
     c.rows.push_back(row);

@@ -1,0 +1,267 @@
+#include "model/geom_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "tests/test_util.h"
+
+namespace kelvara {
+namespace {
+
+using testing::Crlf;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// The Deck example: two material types, two rows.
+ParameterSet Deck() {
+  ParameterSet ps;
+  ps.TITLE.Assign("Deck");
+  ps.NM = 8;
+  ps.LM = 6;
+  ps.FS = 1.5f;
+  ps.FI = 1.2f;
+  ps.H = 4;
+  ps.H0 = 100;
+  ps.AREA_UPPER = 0.002f;
+  ps.AREA_BOTTOM = 0.002f;
+  ps.AREA_HANGER = 0.0005f;
+  ps.MTYPE_UPPER = 1;
+  ps.MTYPE_BOTTOM = 1;
+  ps.MTYPE_HANGER = 2;
+  ps.NMAT = 2;
+  ps.Material(1) = {7850, 210000000, 1600000, 0, 0, 0};
+  ps.Material(2) = {7850, 200000000, 500000, 0, 0, 0};
+  ps.UNIT_LENGTH.Assign("m");
+  ps.UNIT_AREA.Assign("m2");
+  ps.UNIT_FORCE.Assign("kN");
+  return ps;
+}
+
+// Reads text as a Geom file named "deck.geo" into ps.
+Status Load(const std::string& text, ParameterSet* ps) {
+  TempDir dir;
+  const std::string path = dir.File("deck.geo");
+  WriteFile(path, text);
+  ps->GEOM_FILE.Assign(path);
+  Status s = READOLDFILE(*ps);
+  ps->GEOM_FILE.Clear();
+  if (!s.ok() && s.file() == path) return Status::Error("deck.geo", s.line(), s.what());
+  return s;
+}
+
+constexpr char kDeckHead[] =
+    "Deck\n8\n1.5   1.2   4.   6.\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n";
+constexpr char kDeckRows[] =
+    "1      7850.   0.21E+09   1600000.   0.   0.   0.\n"
+    "2      7850.   0.2E+09   500000.   0.   0.   0.\n";
+constexpr char kUnits[] = "m                   \nm2                  \nkN                  \n";
+
+TEST(GeomFileWriteTest, DeckExampleByteForByte) {
+  TempDir dir;
+  ParameterSet ps = Deck();
+  ps.GEOM_FILE.Assign(dir.File("deck.geo"));
+  ASSERT_TRUE(WRITEGEOMINPUTFILE(ps).ok());
+  EXPECT_EQ(ReadFile(dir.File("deck.geo")), ReadFile(KELVARA_FIXTURES "/deck.geo"));
+  EXPECT_EQ(GeomCreatedMessage(ps), " Created File:" + dir.File("deck.geo"));
+  EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");  // no temporary file left behind
+}
+
+TEST(GeomFileWriteTest, BlankTitleUnitsAndNoMaterialRows) {
+  ParameterSet ps = Deck();
+  ps.TITLE.Clear();
+  ps.UNIT_AREA.Clear();
+  ps.NMAT = 0;
+  ps.MTYPE_UPPER = ps.MTYPE_BOTTOM = ps.MTYPE_HANGER = 0;
+  const std::string text = GeomFileText(ps);
+  EXPECT_EQ(text, Crlf("\n8\n1.5   1.2   4.   6.\n0.2E-02   0\n0.2E-02   0\n0.5E-03   0\n100.\n"
+                       "m                   \n?                   \nkN                  \n"
+                       "END of Geom InputFile\n"));
+}
+
+TEST(GeomFileWriteTest, EmptyUnitBecomesQuestionMarkOnlyWhenWritten) {
+  TempDir dir;
+  ParameterSet ps = Deck();
+  ps.UNIT_FORCE.Clear();
+  ps.GEOM_FILE.Assign(dir.File("missing-folder/deck.geo"));
+  EXPECT_FALSE(WRITEGEOMINPUTFILE(ps).ok());
+  EXPECT_TRUE(ps.UNIT_FORCE.IsBlank());
+  ps.GEOM_FILE.Assign(dir.File("deck.geo"));
+  ASSERT_TRUE(WRITEGEOMINPUTFILE(ps).ok());
+  EXPECT_EQ(ps.UNIT_FORCE.View(), "?                   ");
+}
+
+TEST(GeomFileWriteTest, RefusesWhatCannotBeReadBackAndKeepsTheOldFile) {
+  const struct {
+    void (*change)(ParameterSet&);
+    const char* message;
+  } cases[] = {
+      {[](ParameterSet& p) { p.H = std::numeric_limits<float>::infinity(); },
+       "not written: H (truss height) is not a finite number"},
+      {[](ParameterSet& p) { p.MTYPE_HANGER = 7; },
+       "not written: the material type of the hangers is 7; material types run from 1 to 5"},
+      {[](ParameterSet& p) { p.NMAT = 1; },
+       "not written: the hangers use material type 2, but material row 2 was never set"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("deck.geo");
+    WriteFile(path, "old contents");
+    ParameterSet ps = Deck();
+    ps.GEOM_FILE.Assign(path);
+    c.change(ps);
+    const Status s = WRITEGEOMINPUTFILE(ps);
+    EXPECT_EQ(s.ToString(), c.message);
+    EXPECT_EQ(ReadFile(path), "old contents");
+  }
+}
+
+TEST(GeomFileReadTest, ReadsBackWhatWasWritten) {
+  TempDir dir;
+  ParameterSet written = Deck();
+  written.GEOM_FILE.Assign(dir.File("deck.geo"));
+  ASSERT_TRUE(WRITEGEOMINPUTFILE(written).ok());
+  ParameterSet read;
+  read.GEOM_FILE = written.GEOM_FILE;
+  ASSERT_TRUE(READOLDFILE(read).ok());
+  EXPECT_EQ(read.TITLE, written.TITLE);
+  EXPECT_EQ(read.NM, 8);
+  EXPECT_EQ(read.FS, 1.5f);
+  EXPECT_EQ(read.FI, 1.2f);
+  EXPECT_EQ(read.AREA_HANGER, 0.0005f);
+  EXPECT_EQ(read.MTYPE_HANGER, 2);
+  EXPECT_EQ(read.NMAT, 2);
+  EXPECT_EQ(read.MATERIALS, written.MATERIALS);
+  EXPECT_EQ(read.UNIT_AREA, written.UNIT_AREA);
+}
+
+TEST(GeomFileReadTest, TitleIsTheFirst80CharactersOfLineOne) {
+  const std::string title(80, 'T');
+  ParameterSet ps;
+  ASSERT_TRUE(Load(title + "XYZ\n" + std::string(kDeckHead).substr(5) + kDeckRows + kUnits, &ps).ok());
+  EXPECT_EQ(ps.TITLE.View(), title);
+  ASSERT_TRUE(Load("  indented\n" + std::string(kDeckHead).substr(5) + kDeckRows + kUnits, &ps).ok());
+  EXPECT_EQ(ps.TITLE.Trimmed(), "  indented");
+}
+
+TEST(GeomFileReadTest, FreeFormLayouts) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"commas and extra blanks",
+       "Deck\n 8 \n1.5,1.2, 4.,6.\n  0.2E-02 , 1\n0.2E-02   1\n0.5E-03   2\n100.\n" + std::string(kDeckRows) + kUnits},
+      {"blank lines between groups",
+       "Deck\n\n8\n\n1.5   1.2   4.   6.\n0.2E-02   1\n\n0.2E-02   1\n0.5E-03   2\n100.\n" + std::string(kDeckRows) + kUnits},
+      {"a short group continues on the next line",
+       "Deck\n8\n1.5   1.2\n4.   6.\n0.2E-02\n1\n0.2E-02   1\n0.5E-03   2\n100.\n" + std::string(kDeckRows) + kUnits},
+      {"the rest of a group's last line is ignored",
+       "Deck\n8 modules\n1.5   1.2   4.   6.   7.\n0.2E-02   1   upper\n0.2E-02   1\n0.5E-03   2\n100. kN\n" +
+           std::string(kDeckRows) + kUnits},
+      {"integer, fixed and exponent forms",
+       "Deck\n8\n1.5   12e-1   4   0.6E+01\n2d-3   1\n.002   1\n0.5E-03   2\n+100\n" + std::string(kDeckRows) + kUnits},
+      {"LF line ends and no end line", std::string(kDeckHead) + kDeckRows + kUnits},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParameterSet ps;
+    const Status s = Load(c.text, &ps);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_EQ(ps.NM, 8);
+    EXPECT_EQ(ps.FS, 1.5f);
+    EXPECT_EQ(ps.FI, 1.2f);
+    EXPECT_EQ(ps.H, 4.0f);
+    EXPECT_EQ(ps.LM, 6.0f);
+    EXPECT_EQ(ps.AREA_UPPER, 0.002f);
+    EXPECT_EQ(ps.MTYPE_UPPER, 1);
+    EXPECT_EQ(ps.H0, 100.0f);
+    EXPECT_EQ(ps.Material(2)[ELASTICITY_MODULUS], 200000000.0f);
+    EXPECT_EQ(ps.UNIT_FORCE.Trimmed(), "kN");
+  }
+}
+
+TEST(GeomFileReadTest, TwoGroupsOnOneLineAreNotTwoGroups) {
+  // The values after NM are skipped; FS, FI, H and LM come from line 3.
+  ParameterSet ps;
+  const std::string text = "Deck\n8   9.   9.   9.   9.\n" + std::string(kDeckHead).substr(7) + kDeckRows + kUnits;
+  ASSERT_TRUE(Load(text, &ps).ok());
+  EXPECT_EQ(ps.NM, 8);
+  EXPECT_EQ(ps.FS, 1.5f);
+  EXPECT_EQ(ps.LM, 6.0f);
+}
+
+TEST(GeomFileReadTest, LoadingKeepsRowsTheFileDoesNotNameAndCountsExtraRows) {
+  ParameterSet ps;
+  ps.Material(3) = {1, 2, 3, 4, 5, 6};
+  ps.NMAT = 1;
+  // Rows come 2 then 1, then a third row that no member type needs.
+  const std::string text = std::string(kDeckHead) +
+                           "2      7850.   0.2E+09   500000.   0.   0.   0.\n"
+                           "1      7850.   0.21E+09   1600000.   0.   0.   0.\n"
+                           "4      1000.   0.1E+06   0.   0.   0.   0.\n" +
+                           kUnits;
+  ASSERT_TRUE(Load(text, &ps).ok());
+  EXPECT_EQ(ps.NMAT, 4);
+  EXPECT_EQ(ps.Material(1)[ELASTICITY_MODULUS], 210000000.0f);
+  EXPECT_EQ(ps.Material(2)[SIGMA_TENSION], 500000.0f);
+  EXPECT_EQ(ps.Material(3), (MaterialRow{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ps.Material(4)[MASS_DENSITY], 1000.0f);
+  EXPECT_EQ(ps.UNIT_LENGTH.Trimmed(), "m");
+}
+
+TEST(GeomFileReadTest, FaultsNameFileAndLineAndLeaveTheParameterSetAlone) {
+  const std::string head(kDeckHead);
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"", "deck.geo: the file is empty"},
+      {"Deck\n", "deck.geo:1: the file ends before NM (number of modules)"},
+      {"Deck\n8.5\n", "deck.geo:2: NM (number of modules) must be a whole number, not '8.5'"},
+      {"Deck\n99999999999\n", "deck.geo:2: NM (number of modules) is out of the integer range: '99999999999'"},
+      {"Deck\n8\n1.5   1.2   4.0x   6.\n", "deck.geo:3: H (truss height) must be a number, not '4.0x'"},
+      {"Deck\n8\n1.5   abc   4.   6.\n", "deck.geo:3: FI (rise of the bottom cable) must be a number, not 'abc'"},
+      {"Deck\n8\n1.5   1e39   4.   6.\n",
+       "deck.geo:3: FI (rise of the bottom cable) is too large for a single-precision real: '1e39'"},
+      {"Deck\n8\n1.5,,1.2   4.   6.\n", "deck.geo:3: empty value between commas (reading FS, FI, H and LM)"},
+      {"Deck\n8\n1.5   1.2   4.   6.\n0.2E-02   9\n",
+       "deck.geo:4: the material type of the upper cable is 9; material types run from 1 to 5"},
+      {head + "1      7850.   0.21E+09   1600000.   0.   0.   0.\n" + kUnits,
+       "deck.geo:9: expected material row 2 of the 2 that the member material types need (a row number and six "
+       "values), not 'm'"},
+      {head + "1      7850.   0.21E+09   1600000.   0.   0.   0.\n1   1.   1.   1.   1.   1.   1.\n" + kUnits,
+       "deck.geo:6: the hangers use material type 2, but the file holds no material row 2"},
+      {head + "7      7850.   0.21E+09   1600000.   0.   0.   0.\n", "deck.geo:8: material row number 7 is outside 1 to 5"},
+      {head + kDeckRows + "m\n", "deck.geo:10: the file ends before the unit names (length, area and force, a line each)"},
+      {"Deck\n8\n1.5 " + std::string(1, '\0') + " 1.2\n", "deck.geo:3: the line holds a NUL byte; this is not a text file"},
+      {"Deck\n" + std::string(5000, '8') + "\n", "deck.geo:2: the line is longer than 4096 characters"},
+  };
+  for (const auto& c : cases) {
+    ParameterSet ps = Deck();
+    const ParameterSet before = ps;
+    const Status s = Load(c.text, &ps);
+    EXPECT_EQ(s.ToString(), c.message);
+    EXPECT_EQ(ps.TITLE, before.TITLE);
+    EXPECT_EQ(ps.NM, before.NM);
+    EXPECT_EQ(ps.FS, before.FS);
+    EXPECT_EQ(ps.MATERIALS, before.MATERIALS);
+    EXPECT_EQ(ps.NMAT, before.NMAT);
+  }
+}
+
+TEST(GeomFileReadTest, MissingFileAndFolder) {
+  TempDir dir;
+  ParameterSet ps;
+  ps.GEOM_FILE.Assign(dir.File("none.geo"));
+  EXPECT_EQ(READOLDFILE(ps).ToString(), dir.File("none.geo") + ": cannot open: No such file or directory");
+  ps.GEOM_FILE.Assign(dir.path().string());
+  EXPECT_EQ(READOLDFILE(ps).ToString(), dir.path().string() + ": cannot read: it is a folder");
+  ps.GEOM_FILE.Clear();
+  EXPECT_EQ(READOLDFILE(ps).ToString(), "no Geom file name given");
+}
+
+}  // namespace
+}  // namespace kelvara

@@ -1,0 +1,73 @@
+// Small helpers shared by the core tests: a scratch folder and whole-file
+// reads and writes.
+#ifndef KELVARA_TESTS_TEST_UTIL_H_
+#define KELVARA_TESTS_TEST_UTIL_H_
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelvara::testing {
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("kelvara-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Text with LF line ends turned into CR LF.
+inline std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Names of the entries of a folder, sorted.
+inline std::string Listing(const std::filesystem::path& dir) {
+  std::string names;
+  std::vector<std::string> all;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) all.push_back(e.path().filename().string());
+  std::sort(all.begin(), all.end());
+  for (const auto& n : all) names += n + "\n";
+  return names;
+}
+
+}  // namespace kelvara::testing
+
+#endif  // KELVARA_TESTS_TEST_UTIL_H_
