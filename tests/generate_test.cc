@@ -1,0 +1,308 @@
+#include "model/generate.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "model/checks.h"
+#include "tests/test_util.h"
+
+namespace kelvara {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+using Row = std::array<std::int32_t, 4>;
+
+ParameterSet Truss(std::int32_t nm, float fs, float fi, float h) {
+  ParameterSet ps;
+  ps.NM = nm;
+  ps.LM = 5;
+  ps.FS = fs;
+  ps.FI = fi;
+  ps.H = h;
+  ps.H0 = 100;
+  ps.AREA_UPPER = 0.002f;
+  ps.AREA_BOTTOM = 0.003f;
+  ps.AREA_HANGER = 0.0005f;
+  ps.MTYPE_UPPER = ps.MTYPE_BOTTOM = ps.MTYPE_HANGER = 1;
+  ps.NMAT = 1;
+  SetDerivedFields(ps);
+  return ps;
+}
+
+std::vector<Row> TopologyOf(ParameterSet ps, std::string* report = nullptr) {
+  ModelTables t;
+  std::ostringstream out;
+  EXPECT_TRUE(TGEN(ps, t, out).ok());
+  if (report != nullptr) *report = out.str();
+  std::vector<std::int32_t> flat;
+  EXPECT_TRUE(t.topology.Read(&flat, static_cast<std::size_t>(t.NN) * 4).ok());
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < flat.size(); i += 4) rows.push_back({flat[i], flat[i + 1], flat[i + 2], flat[i + 3]});
+  return rows;
+}
+
+TEST(TopologyTest, NodeTopologyForBothLayouts) {
+  const struct {
+    std::int32_t nm;
+    bool meet;
+    std::int32_t ne;
+    std::vector<Row> rows;
+  } cases[] = {
+      {4, false, 11,
+       {{1, 2, 0, 9}, {5, 6, 9, 0}, {2, 3, 0, 10}, {6, 7, 10, 0}, {3, 4, 0, 11}, {7, 8, 11, 0}, {4, 0, 0, 0},
+        {8, 0, 0, 0}, {0, 1, 0, 0}, {0, 5, 0, 0}}},
+      {4, true, 10,
+       {{1, 2, 0, 9}, {5, 6, 9, 0}, {2, 3, 6, 7}, {7, 8, 10, 0}, {3, 4, 0, 10}, {8, 0, 0, 0}, {4, 0, 0, 0},
+        {0, 5, 0, 0}, {0, 1, 0, 0}}},
+      {2, false, 5, {{1, 2, 0, 5}, {3, 4, 5, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {0, 1, 0, 0}, {0, 3, 0, 0}}},
+      {3, false, 8,
+       {{1, 2, 0, 7}, {4, 5, 7, 0}, {2, 3, 0, 8}, {5, 6, 8, 0}, {3, 0, 0, 0}, {6, 0, 0, 0}, {0, 1, 0, 0},
+        {0, 4, 0, 0}}},
+      {6, true, 16,
+       {{1, 2, 0, 13}, {7, 8, 13, 0}, {2, 3, 0, 14}, {8, 9, 14, 0}, {3, 4, 9, 10}, {10, 11, 15, 0}, {4, 5, 0, 15},
+        {11, 12, 16, 0}, {5, 6, 0, 16}, {12, 0, 0, 0}, {6, 0, 0, 0}, {0, 7, 0, 0}, {0, 1, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nm);
+    ParameterSet ps = c.meet ? Truss(c.nm, 1.5f, 1.5f, 3) : Truss(c.nm, 1, 1, 3);
+    ModelTables t;
+    std::ostringstream report;
+    ASSERT_TRUE(TGEN(ps, t, report).ok());
+    EXPECT_EQ(t.NE, c.ne);
+    EXPECT_EQ(t.topology.size(), c.rows.size() * 4 * sizeof(std::int32_t));
+    EXPECT_EQ(report.str(), "");
+    EXPECT_EQ(TopologyOf(ps), c.rows);
+  }
+}
+
+TEST(TopologyTest, EveryElementMeetsExactlyTwoNodes) {
+  for (const bool meet : {false, true}) {
+    for (std::int32_t nm = meet ? 4 : 2; nm <= 40; nm += meet ? 2 : 1) {
+      ParameterSet ps = meet ? Truss(nm, 1.5f, 1.5f, 3) : Truss(nm, 1, 1, 3);
+      std::vector<int> seen(static_cast<std::size_t>(3 * nm + 1), 0);
+      for (const Row& r : TopologyOf(ps)) {
+        for (std::int32_t e : r) {
+          if (e != 0) ++seen[static_cast<std::size_t>(e)];
+        }
+      }
+      const int ne = meet ? 3 * nm - 2 : 3 * nm - 1;
+      for (int e = 1; e <= ne; ++e) EXPECT_EQ(seen[static_cast<std::size_t>(e)], 2) << nm << " element " << e;
+    }
+  }
+}
+
+TEST(TopologyTest, UnexpectedNodeCountIsReportedAndStaysInsideTheTable) {
+  // Two modules meeting at a central node: the walk runs past NN.
+  std::string report;
+  const std::vector<Row> rows = TopologyOf(Truss(2, 1.5f, 1.5f, 3), &report);
+  EXPECT_EQ(report, "  * Eroare: NN_creat=           6 ; NN=           5\n");
+  EXPECT_EQ(report.size(), 52u);  // the 51-character line and its end
+  EXPECT_EQ(rows.size(), 5u);
+}
+
+TEST(NodeGenerationTest, Coordinates) {
+  const struct {
+    ParameterSet ps;
+    std::vector<std::array<float, 2>> nodes;
+  } cases[] = {
+      {Truss(4, 1, 1, 3),
+       {{5, 2.25f}, {5, 0.75f}, {10, 2}, {10, 1}, {15, 2.25f}, {15, 0.75f}, {20, 3}, {20, 0}, {0, 3}, {0, 0}}},
+      {Truss(4, 1.5f, 1.5f, 3),
+       {{5, 1.875f}, {5, 1.125f}, {10, 1.5f}, {15, 1.125f}, {15, 1.875f}, {20, 0}, {20, 3}, {0, 0}, {0, 3}}},
+      {Truss(3, 1, 1, 3),
+       {{5, 19.0f / 9}, {5, 8.0f / 9}, {10, 19.0f / 9}, {10, 8.0f / 9}, {15, 3}, {15, 0}, {0, 3}, {0, 0}}},
+  };
+  for (const auto& c : cases) {
+    ModelTables t;
+    std::ostringstream report;
+    ASSERT_TRUE(TGEN(c.ps, t, report).ok());
+    ASSERT_TRUE(XGEN(c.ps, t).ok());
+    std::vector<float> coord;
+    ASSERT_TRUE(t.coordinates.Read(&coord, static_cast<std::size_t>(t.NN) * 2).ok());
+    ASSERT_EQ(coord.size(), c.nodes.size() * 2);
+    for (std::size_t n = 0; n < c.nodes.size(); ++n) {
+      EXPECT_FLOAT_EQ(coord[2 * n], c.nodes[n][0]) << "node " << n + 1;
+      EXPECT_FLOAT_EQ(coord[2 * n + 1], c.nodes[n][1]) << "node " << n + 1;
+    }
+  }
+}
+
+struct Properties {
+  std::vector<float> area, force;
+  ModelTables tables;
+};
+
+Properties PropertiesOf(const ParameterSet& ps) {
+  Properties p;
+  std::ostringstream report;
+  EXPECT_TRUE(TGEN(ps, p.tables, report).ok());
+  EXPECT_TRUE(AGEN(ps, p.tables).ok());
+  std::vector<float> record;
+  EXPECT_EQ(p.tables.properties.size(), static_cast<std::size_t>(p.tables.NE) * 2 * sizeof(float));
+  EXPECT_TRUE(p.tables.properties.Read(&record, static_cast<std::size_t>(p.tables.NE) * 2).ok());
+  for (std::size_t i = 0; i < record.size(); i += 2) {
+    p.area.push_back(record[i]);
+    p.force.push_back(record[i + 1]);
+  }
+  return p;
+}
+
+TEST(ElementPropertiesTest, AreasForcesAndGroups) {
+  const struct {
+    ParameterSet ps;
+    float upper, bottom, hanger;
+    std::int32_t groups[3];
+  } cases[] = {
+      {Truss(4, 1, 1, 3), 100, 100, 10, {4, 8, 11}},
+      {Truss(4, 2, 1, 3.5f), 50, 100, 10, {4, 8, 11}},
+      {Truss(4, 1.5f, 1.5f, 3), 100, 100, 15, {4, 8, 10}},
+  };
+  for (const auto& c : cases) {
+    const Properties p = PropertiesOf(c.ps);
+    const std::int32_t nm = c.ps.NM;
+    for (std::int32_t e = 1; e <= p.tables.NE; ++e) {
+      const std::size_t i = static_cast<std::size_t>(e - 1);
+      const bool upper = e <= nm, bottom = !upper && e <= 2 * nm;
+      EXPECT_EQ(p.area[i], upper ? 0.002f : bottom ? 0.003f : 0.0005f) << e;
+      EXPECT_FLOAT_EQ(p.force[i], upper ? c.upper : bottom ? c.bottom : c.hanger) << e;
+    }
+    EXPECT_EQ(p.tables.GROUP_END[0], c.groups[0]);
+    EXPECT_EQ(p.tables.GROUP_END[1], c.groups[1]);
+    EXPECT_EQ(p.tables.GROUP_END[2], c.groups[2]);
+    EXPECT_EQ(p.tables.GROUP_END[3], 0);
+  }
+}
+
+TEST(ElementPropertiesTest, MaterialRangesFollowTheMemberTypes) {
+  const struct {
+    std::int32_t upper, bottom, hanger;
+    std::array<std::int32_t, 5> type_end;
+  } cases[] = {
+      {1, 1, 1, {11, 0, 0, 0, 0}},
+      {1, 1, 2, {8, 11, 0, 0, 0}},
+      {1, 2, 3, {4, 8, 11, 0, 0}},
+      {1, 2, 2, {4, 11, 0, 0, 0}},  // the bottom cable keeps its own type 2
+  };
+  for (const auto& c : cases) {
+    ParameterSet ps = Truss(4, 1, 1, 3);
+    ps.MTYPE_UPPER = c.upper;
+    ps.MTYPE_BOTTOM = c.bottom;
+    ps.MTYPE_HANGER = c.hanger;
+    ps.NMAT = ps.LargestMemberType();
+    const Properties p = PropertiesOf(ps);
+    EXPECT_EQ(p.tables.TYPE_END, c.type_end);
+    for (std::int32_t e = 1; e <= 11; ++e) {
+      const std::int32_t family = e <= 4 ? c.upper : e <= 8 ? c.bottom : c.hanger;
+      EXPECT_EQ(ITIP(p.tables, e), family) << e;
+    }
+    EXPECT_EQ(ITIP(p.tables, 12), 6);
+  }
+}
+
+// Writes a Geom file with the given sags and height (and NM) and runs the driver.
+Status Generate(const std::string& numbers, ParameterSet* ps, ModelTables* t, const std::string& types = "1   1   1") {
+  TempDir dir;
+  const std::string path = dir.File("g.geo");
+  std::istringstream ty(types);
+  std::string a, b, c;
+  ty >> a >> b >> c;
+  WriteFile(path, "T\n" + numbers + "\n0.2E-02   " + a + "\n0.2E-02   " + b + "\n0.5E-03   " + c +
+                      "\n100.\n1   7850.   0.21E+09   1600000.   0.   0.   0.\n"
+                      "2   7850.   0.21E+09   1600000.   0.   0.   0.\n"
+                      "3   7850.   0.21E+09   1600000.   0.   0.   0.\nm\nm2\nkN\n");
+  ps->GEOM_FILE.Assign(path);
+  std::ostringstream report;
+  Status s = READGEOMFILE_GENERATE(*ps, *t, report);
+  if (!s.ok() && s.file() == path) s = Status::Error("g.geo", s.line(), s.what());
+  return s;
+}
+
+TEST(GenerationDriverTest, DerivedFields) {
+  const struct {
+    const char* numbers;
+    std::int32_t cables_meet;
+    float half_span;
+  } cases[] = {
+      {"4\n1.5   1.5   3.   5.", 1, 10},
+      {"4\n1.5   1.5   3.0001   5.", 0, 10},
+      {"4\n2.   1.5   3.   5.", 1, 10},  // FS + FI above H also meets
+      {"4\n0.1   0.2   0.3   5.", 0, 10},  // the unrounded sum is below the stored H
+      {"8\n1.5   1.2   4.   6.", 0, 24},
+  };
+  for (const auto& c : cases) {
+    ParameterSet ps;
+    ModelTables t;
+    ASSERT_TRUE(Generate(c.numbers, &ps, &t).ok()) << c.numbers;
+    EXPECT_EQ(ps.CABLES_MEET, c.cables_meet) << c.numbers;
+    EXPECT_EQ(ps.HALF_SPAN, c.half_span) << c.numbers;
+    EXPECT_EQ(ps.NDIM, 2);
+    EXPECT_EQ(ps.TOPO_COLS, 4);
+    EXPECT_EQ(ps.NODES_PER_STATION, 2);
+    EXPECT_EQ(ps.NFAMILIES, 3);
+  }
+}
+
+TEST(GenerationDriverTest, BuildsFromTheFileAndClearsTheMaterialTable) {
+  ParameterSet ps;
+  ps.NM = 99;
+  ps.NMAT = 3;
+  ps.Material(3) = {1, 2, 3, 4, 5, 6};
+  ModelTables t;
+  ASSERT_TRUE(Generate("4\n1.   1.   3.   5.", &ps, &t, "1   2   2").ok());
+  EXPECT_EQ(ps.NM, 4);
+  EXPECT_EQ(ps.NMAT, 2);
+  // Row 3 is in the file as an extra row; rows the file does not name are 0.
+  EXPECT_EQ(ps.Material(3)[MASS_DENSITY], 7850.0f);
+  EXPECT_EQ(ps.Material(4), MaterialRow{});
+  EXPECT_EQ(t.NN, 10);
+  EXPECT_EQ(t.NE, 11);
+}
+
+TEST(GenerationDriverTest, RefusalsNameTheLineAndChangeNothing) {
+  const struct {
+    const char* numbers;
+    const char* types;
+    const char* message;
+  } cases[] = {
+      {"1\n1.   1.   3.   5.", "1 1 1", "g.geo:2: NM (number of modules) is 1; a truss with hangers needs at least 2 modules"},
+      {"5\n1.5   1.5   3.   5.", "1 1 1",
+       "g.geo:2: NM (number of modules) is 5; when the cables meet at the central node (FS + FI >= H) the number "
+       "of modules must be even and at least 4"},
+      {"2\n1.5   1.5   3.   5.", "1 1 1",
+       "g.geo:2: NM (number of modules) is 2; when the cables meet at the central node (FS + FI >= H) the number "
+       "of modules must be even and at least 4"},
+      {"-4\n1.   1.   3.   5.", "1 1 1", "g.geo:2: NM (number of modules) is -4; a truss with hangers needs at least 2 modules"},
+      {"800000000\n1.   1.   3.   5.", "1 1 1",
+       "g.geo:2: NM (number of modules) is 800000000; the model would have more than 2147483647 elements"},
+      {"4\n0.   1.   3.   5.", "1 1 1",
+       "g.geo:3: FS (sag of the upper cable) is 0; the upper cable force H0 * FI / FS needs it"},
+      {"4\n1.   1.   3.   0.", "1 1 1", "g.geo:3: LM (module length) is 0"},
+      {"4\n1.   1.   3.   3e38", "1 1 1", "g.geo:3: the span NM * LM is too large for a single-precision real"},
+      {"4\n1.   1.   3.   5.", "2 1 1",
+       "g.geo:4: material types 2, 1, 1 (upper cable, bottom cable, hangers) cannot be expressed: the Analysis "
+       "geometry file gives materials as element ranges in that order, so the types must start at 1 and rise by "
+       "at most 1 from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)"},
+      {"4\n1.   1.   3.   5.", "1 1 3",
+       "g.geo:4: material types 1, 1, 3 (upper cable, bottom cable, hangers) cannot be expressed: the Analysis "
+       "geometry file gives materials as element ranges in that order, so the types must start at 1 and rise by "
+       "at most 1 from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)"},
+      {"4\n1.   1.   3.   5.", "1 0 1", "g.geo:5: the material type of the bottom cable is not set (0)"},
+  };
+  for (const auto& c : cases) {
+    ParameterSet ps;
+    ps.TITLE.Assign("before");
+    ModelTables t;
+    t.NN = 77;
+    EXPECT_EQ(Generate(c.numbers, &ps, &t, c.types).ToString(), c.message);
+    EXPECT_EQ(ps.TITLE.Trimmed(), "before");
+    EXPECT_EQ(ps.NM, 0);
+    EXPECT_EQ(t.NN, 77);
+  }
+}
+
+}  // namespace
+}  // namespace kelvara
