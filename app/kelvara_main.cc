@@ -63,10 +63,14 @@ int Generate(const std::string& geom_file, const std::string& analysis_arg) {
   }
   const kelvara::Status s = kelvara::WRITE_VESTRAINPUTFILE(ps, tables, std::cout, kelvara::LocalTimeNow());
   if (!s.ok()) return Fail(geom_file, s);
-  std::string message = kelvara::AnalysisCreatedMessage(ps);
+  // The message's CR LF is a console line end here.
+  const std::string message = kelvara::AnalysisCreatedMessage(ps);
   const std::size_t crlf = message.find("\r\n");
-  if (crlf != std::string::npos) message.replace(crlf, 2, "\n");
-  std::cout << message << '\n';
+  if (crlf == std::string::npos) {
+    std::cout << message << '\n';
+  } else {
+    std::cout << message.substr(0, crlf) << '\n' << message.substr(crlf + 2) << '\n';
+  }
   return 0;
 }
 

@@ -134,65 +134,80 @@ Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report) {
   return tables.topology.Write(topo.entries);
 }
 
-Status XGEN(const ParameterSet& ps, ModelTables& tables) {
-  const std::int32_t nn = tables.NN;
-  const std::int32_t nm = ps.NM;
-  const bool meet = ps.CABLES_MEET == 1;
-  std::vector<float> coord;
+// Hands a table over in pieces of kPiece entries, built by fill(first, n, out).
+constexpr std::size_t kPiece = 1 << 17;
+
+template <typename F>
+Status HandOverInPieces(HandOver& handover, std::size_t count, F fill) {
+  std::vector<float> piece;
   try {
-    coord.assign(static_cast<std::size_t>(nn) * 2, 0.0f);
+    piece.resize(std::min(count, kPiece));
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   }
-  auto set = [&](std::int64_t node, double x, double y) {
-    if (node < 1 || node > nn) return;
-    coord[static_cast<std::size_t>(node - 1) * 2] = static_cast<float>(x);
-    coord[static_cast<std::size_t>(node - 1) * 2 + 1] = static_cast<float>(y);
-  };
+  Status s = handover.Create();
+  for (std::size_t first = 0; s.ok() && first < count; first += piece.size()) {
+    const std::size_t n = std::min(piece.size(), count - first);
+    s = fill(first, n, piece.data());
+    if (s.ok()) s = handover.Append(piece.data(), n * sizeof(float));
+  }
+  return s;
+}
+
+Status XGEN(const ParameterSet& ps, ModelTables& tables) {
+  const std::int64_t nn = tables.NN;
+  const std::int32_t nm = ps.NM;
+  const bool meet = ps.CABLES_MEET == 1;
   const double h = ps.H;
   const double fs = ps.FS;
   const double fi = ps.FI;
   const double lm = ps.LM;
   const double half_span = ps.HALF_SPAN;
-  // Station 0, the left supports.
-  set(nn - 1, 0.0, meet ? 0.0 : h);
-  set(nn, 0.0, meet ? h : 0.0);
-  // Upper cable.
   const double h_minus_fs = h - fs;
-  for (std::int32_t f = 1; f <= nm; ++f) {
-    const double x = f * lm;
-    const double q = x / half_span - 1.0;
-    set(2 * std::int64_t{f} - 1, x, q * q * fs + h_minus_fs);
-  }
-  // Bottom cable; the middle station has only the upper node when the cables meet.
-  std::int64_t k = 0;
-  for (std::int32_t j = 1; j <= nm; ++j) {
-    const double x = j * lm;
-    if (meet && j == nm / 2) continue;
-    ++k;
-    const double q = x / half_span - 1.0;
-    set(2 * k, x, fi - q * q * fi);
-  }
-  for (std::size_t i = 0; i < coord.size(); ++i) {
-    if (!std::isfinite(coord[i])) {
-      return Status::Error("node " + std::to_string(i / 2 + 1) +
+  // The coordinates of node n: the left supports are the last two nodes, the
+  // upper cable has the odd numbers 2j - 1 of its stations j = 1 .. NM, the
+  // bottom cable the even numbers 2k, its k-th node standing at station k, or
+  // at station k + 1 past the middle when the cables meet there.
+  auto node = [&](std::int64_t n, float* xy) {
+    double x = 0;
+    double y = 0;
+    if (n == nn - 1) {
+      y = meet ? 0.0 : h;
+    } else if (n == nn) {
+      y = meet ? h : 0.0;
+    } else if (n % 2 == 1) {
+      x = static_cast<double>((n + 1) / 2) * lm;
+      const double q = x / half_span - 1.0;
+      y = q * q * fs + h_minus_fs;
+    } else {
+      const std::int64_t k = n / 2;
+      x = static_cast<double>(meet && k >= nm / 2 ? k + 1 : k) * lm;
+      const double q = x / half_span - 1.0;
+      y = fi - q * q * fi;
+    }
+    xy[0] = static_cast<float>(x);
+    xy[1] = static_cast<float>(y);
+    if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) {
+      return Status::Error("node " + std::to_string(n) +
                            " gets a coordinate that is not a finite number; the dimensions are too large");
     }
-  }
-  return tables.coordinates.Write(coord);
+    return Status::Ok();
+  };
+  return HandOverInPieces(tables.coordinates, static_cast<std::size_t>(nn) * 2,
+                          [&](std::size_t first, std::size_t n, float* out) {
+                            Status s;
+                            for (std::size_t i = 0; i < n && s.ok(); i += 2) {
+                              s = node(static_cast<std::int64_t>((first + i) / 2) + 1, out + i);
+                            }
+                            return s;
+                          });
 }
 
 Status AGEN(const ParameterSet& ps, ModelTables& tables) {
-  const std::int32_t nm = ps.NM;
-  const std::int32_t ne = tables.NE;
+  const std::int64_t nm = ps.NM;
+  const std::int64_t ne = tables.NE;
   const bool meet = ps.CABLES_MEET == 1;
-  const std::int32_t nh = meet ? nm - 2 : nm - 1;
-  std::vector<float> record;
-  try {
-    record.assign(static_cast<std::size_t>(std::max(ne, 0)) * 2, 0.0f);
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory();
-  }
+  const std::int64_t nh = meet ? nm - 2 : nm - 1;
   const double p = double{ps.H0} * double{ps.FI};
   const double half_span = ps.HALF_SPAN;
   const float upper_force = static_cast<float>(p / double{ps.FS});
@@ -201,29 +216,41 @@ Status AGEN(const ParameterSet& ps, ModelTables& tables) {
   if (!std::isfinite(upper_force) || !std::isfinite(hanger_force)) {
     return Status::Error("the pretension forces are not finite numbers; check FS, H0 and the span");
   }
-  auto fill = [&](std::int64_t first, std::int64_t last, float area, float force) {
-    for (std::int64_t e = std::max<std::int64_t>(first, 1); e <= last && e <= ne; ++e) {
-      record[static_cast<std::size_t>(e - 1) * 2] = area;
-      record[static_cast<std::size_t>(e - 1) * 2 + 1] = force;
-    }
-  };
-  fill(1, nm, ps.AREA_UPPER, upper_force);
-  fill(std::int64_t{nm} + 1, 2 * std::int64_t{nm}, ps.AREA_BOTTOM, bottom_force);
-  fill(2 * std::int64_t{nm} + 1, 2 * std::int64_t{nm} + nh, ps.AREA_HANGER, hanger_force);
-  Status s = tables.properties.Write(record);
+  // Element e by its family range; an element beyond the ranges gets 0.
+  Status s = HandOverInPieces(tables.properties, static_cast<std::size_t>(std::max<std::int64_t>(ne, 0)) * 2,
+                              [&](std::size_t first, std::size_t n, float* out) {
+                                for (std::size_t i = 0; i < n; i += 2) {
+                                  const auto e = static_cast<std::int64_t>((first + i) / 2) + 1;
+                                  float area = 0;
+                                  float force = 0;
+                                  if (e <= nm) {
+                                    area = ps.AREA_UPPER;
+                                    force = upper_force;
+                                  } else if (e <= 2 * nm) {
+                                    area = ps.AREA_BOTTOM;
+                                    force = bottom_force;
+                                  } else if (e <= 2 * nm + nh) {
+                                    area = ps.AREA_HANGER;
+                                    force = hanger_force;
+                                  }
+                                  out[i] = area;
+                                  out[i + 1] = force;
+                                }
+                                return Status::Ok();
+                              });
   if (!s.ok()) return s;
 
   tables.TYPE_END.fill(0);
   const std::int32_t family_type[3] = {ps.MTYPE_UPPER, ps.MTYPE_BOTTOM, ps.MTYPE_HANGER};
-  const std::int32_t family_end[3] = {nm, 2 * nm, ne};
+  const std::int32_t family_end[3] = {ps.NM, 2 * ps.NM, tables.NE};
   for (int f = 0; f < 3; ++f) {
     const std::int32_t m = family_type[f];
     if (m >= 1 && m <= MAX_MATERIALS) tables.TYPE_END[static_cast<std::size_t>(m - 1)] = family_end[f];
   }
   tables.GROUP_END.fill(0);
-  tables.GROUP_END[0] = nm;
-  tables.GROUP_END[1] = 2 * nm;
-  tables.GROUP_END[2] = ne;
+  tables.GROUP_END[0] = ps.NM;
+  tables.GROUP_END[1] = 2 * ps.NM;
+  tables.GROUP_END[2] = tables.NE;
   return Status::Ok();
 }
 

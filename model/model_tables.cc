@@ -24,36 +24,44 @@ void HandOver::Close() {
   bytes_ = 0;
 }
 
-Status HandOver::WriteBytes(const void* data, std::size_t bytes) {
+Status HandOver::Create() {
   Close();
   errno = 0;
   file_ = std::tmpfile();
   if (file_ == nullptr) {
     return Status::Error(std::string("cannot create a temporary file for the model tables: ") + std::strerror(errno));
   }
+  return Status::Ok();
+}
+
+Status HandOver::Append(const void* data, std::size_t bytes) {
+  if (file_ == nullptr) return Status::Error("the model tables were not generated");
   errno = 0;
-  if (bytes > 0 && (std::fwrite(data, 1, bytes, file_) != bytes || std::fflush(file_) != 0)) {
+  if (bytes > 0 && std::fwrite(data, 1, bytes, file_) != bytes) {
     const int error = errno;
     Close();
     return Status::Error(std::string("cannot write a temporary file for the model tables: ") +
                          std::strerror(error));
   }
-  bytes_ = bytes;
+  bytes_ += bytes;
+  return Status::Ok();
+}
+
+Status HandOver::Rewind(std::size_t expected_bytes) {
+  if (file_ == nullptr || expected_bytes != bytes_) return Status::Error("the model tables were not generated");
+  errno = 0;
+  if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+    return Status::Error(std::string("cannot read a temporary file of the model tables: ") + std::strerror(errno));
+  }
   return Status::Ok();
 }
 
 Status HandOver::ReadBytes(void* data, std::size_t bytes) {
-  if (file_ == nullptr || bytes != bytes_) {
-    Close();
-    return Status::Error("the model tables were not generated");
-  }
   errno = 0;
-  std::rewind(file_);
-  const bool ok = bytes == 0 || std::fread(data, 1, bytes, file_) == bytes;
-  const int error = errno;
-  Close();
-  if (!ok) {
-    return Status::Error(std::string("cannot read a temporary file of the model tables: ") + std::strerror(error));
+  if (bytes > 0 && std::fread(data, 1, bytes, file_) != bytes) {
+    const int error = errno;
+    return Status::Error(std::string("cannot read a temporary file of the model tables: ") +
+                         (error != 0 ? std::strerror(error) : "it ends early"));
   }
   return Status::Ok();
 }

@@ -15,9 +15,12 @@
 #ifndef KELVARA_MODEL_MODEL_TABLES_H_
 #define KELVARA_MODEL_MODEL_TABLES_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "model/parameter_set.h"
@@ -27,7 +30,11 @@ namespace kelvara {
 
 inline constexpr int MAX_GROUPS = 100;
 
-// One table on its way from a generator to the writer.
+// One table on its way from a generator to the writer: a single record in
+// an anonymous temporary file. A generator writes it whole or in consecutive
+// pieces; the writer reads it back whole or in pieces, which closes (and so
+// deletes) the file. Working in pieces keeps large models within a small,
+// fixed amount of memory.
 class HandOver {
  public:
   HandOver() = default;
@@ -37,13 +44,20 @@ class HandOver {
   HandOver& operator=(const HandOver&) = delete;
   ~HandOver() { Close(); }
 
-  // Writes the table as one record to a new anonymous file, left open.
+  // Starts a new record in a new anonymous file (an earlier one is closed).
+  Status Create();
+  // Adds the next piece of the record.
+  Status Append(const void* data, std::size_t bytes);
+
+  // Writes the whole table as the record.
   template <typename T>
   Status Write(const std::vector<T>& table) {
-    return WriteBytes(table.data(), table.size() * sizeof(T));
+    Status s = Create();
+    if (s.ok()) s = Append(table.data(), table.size() * sizeof(T));
+    return s;
   }
 
-  // Reads the record back into `count` entries and closes (deletes) the file.
+  // Reads the record of `count` entries back into *table and closes the file.
   template <typename T>
   Status Read(std::vector<T>* table, std::size_t count) {
     try {
@@ -52,7 +66,31 @@ class HandOver {
       Close();
       return Status::Error("not enough memory for the model tables");
     }
-    return ReadBytes(table->data(), count * sizeof(T));
+    return ReadPieces<T>(count, count, [&](const T* piece, std::size_t n, std::size_t first) {
+      std::copy(piece, piece + n, table->begin() + static_cast<std::ptrdiff_t>(first));
+    });
+  }
+
+  // Reads the record of `count` entries in pieces of at most `piece` entries,
+  // calling take(entries, n, index of the first), then closes the file.
+  template <typename T, typename F>
+  Status ReadPieces(std::size_t count, std::size_t piece, F take) {
+    Status s = Rewind(count * sizeof(T));
+    std::vector<T> buffer;
+    if (s.ok()) {
+      try {
+        buffer.resize(std::min(count, std::max<std::size_t>(piece, 1)));
+      } catch (const std::bad_alloc&) {
+        s = Status::Error("not enough memory for the model tables");
+      }
+    }
+    for (std::size_t first = 0; s.ok() && first < count; first += buffer.size()) {
+      const std::size_t n = std::min(buffer.size(), count - first);
+      s = ReadBytes(buffer.data(), n * sizeof(T));
+      if (s.ok()) take(buffer.data(), n, first);
+    }
+    Close();
+    return s;
   }
 
   bool is_open() const { return file_ != nullptr; }
@@ -60,7 +98,7 @@ class HandOver {
   void Close();
 
  private:
-  Status WriteBytes(const void* data, std::size_t bytes);
+  Status Rewind(std::size_t expected_bytes);
   Status ReadBytes(void* data, std::size_t bytes);
 
   std::FILE* file_ = nullptr;

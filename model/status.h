@@ -39,7 +39,10 @@ class Status {
     std::string s;
     if (!file_.empty()) {
       s = file_;
-      if (line_ > 0) s += ":" + std::to_string(line_);
+      if (line_ > 0) {
+        s += ':';
+        s += std::to_string(line_);
+      }
       s += ": ";
     }
     return s + what_;

@@ -134,6 +134,21 @@ TEST(RoundTo7DigitsTest, MatchesExactReferenceOverTheWholeRange) {
   }
 }
 
+TEST(ValueTextTest, IsTheTrimmedGeneralFieldForEveryKindOfValue) {
+  auto literal = [](float x) {
+    std::string text = Field(x) + std::string(kNumberTextLength - kRealFieldWidth, ' ');
+    TRIMZEROS(text.data(), text.size());
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    ASSERT_EQ(ValueText(x), literal(x)) << std::hexfloat << x;
+  }
+  for (float x : {0.0f, -0.0f, 1.0f, -100.0f, 1234567.0f, 0.1f, 1e7f, -2.5e-20f, kInf, -kInf}) {
+    EXPECT_EQ(ValueText(x), literal(x));
+  }
+}
+
 TEST(TrimZerosTest, Texts) {
   const struct {
     const char* in;

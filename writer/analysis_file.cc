@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <array>
 #include <vector>
 
 #include "model/files.h"
@@ -13,36 +14,72 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
-// Builds lines into a buffer and hands full chunks to the file.
+// Builds lines into a buffer and hands full chunks to the file. Every line
+// Kelvara writes fits kMaxLine characters except the title, unit and path
+// lines, which go through Text().
 class LineWriter {
  public:
-  explicit LineWriter(AtomicFile& file) : file_(file) { buffer_.reserve(kFlushSize + 4096); }
+  static constexpr std::size_t kMaxLine = 256;
 
-  void Text(std::string_view text) { buffer_.append(text); }
-  void Separator() { buffer_.append("   "); }
+  explicit LineWriter(AtomicFile& file) : file_(file), buffer_(kFlushSize + kMaxLine + 512) {}
+
+  void Text(std::string_view text) {
+    if (text.size() > buffer_.size() - used_ - kMaxLine) {
+      pending_.append(buffer_.data(), used_);
+      used_ = 0;
+      pending_.append(text);
+      return;
+    }
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void Separator() {
+    std::memcpy(buffer_.data() + used_, "   ", 3);
+    used_ += 3;
+  }
   void Integer(std::int64_t value, int width) {
-    char field[24];
-    IntegerField(value, width, field);
-    buffer_.append(field, static_cast<std::size_t>(width));
+    char* const out = buffer_.data() + used_;
+    used_ += static_cast<std::size_t>(width);
+    if (value < 0 || value > 999999999 || width > 10) {
+      IntegerField(value, width, out);
+      return;
+    }
+    // The common case, a count or number that fits its field: digits from the right.
+    char* p = out + width;
+    auto v = static_cast<std::uint32_t>(value);
+    do {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0 && p > out);
+    if (v != 0) {
+      IntegerField(value, width, out);
+      return;
+    }
+    while (p > out) *--p = ' ';
   }
-  void Real(float x) {
-    char text[kNumberTextLength];
-    buffer_.append(text, AppendValueText(x, text));
-  }
+  void Real(float x) { used_ = static_cast<std::size_t>(AppendValueText(x, buffer_.data() + used_) - buffer_.data()); }
   Status EndLine() {
-    buffer_.append("\r\n");
-    if (buffer_.size() >= kFlushSize) return Flush();
+    buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
+    if (used_ >= kFlushSize) return Flush();
     return Status::Ok();
   }
   Status Flush() {
-    Status s = file_.Write(buffer_);
-    buffer_.clear();
+    Status s;
+    if (!pending_.empty()) {
+      s = file_.Write(pending_);
+      pending_.clear();
+    }
+    if (s.ok()) s = file_.Write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
     return s;
   }
 
  private:
   AtomicFile& file_;
-  std::string buffer_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::string pending_;  // a long text and what came before it
 };
 
 void TwoDigits(std::string* out, int v) {
@@ -96,60 +133,65 @@ Status WriteBody(const ParameterSet& ps, ModelTables& tables, const std::tm& now
   if (s.ok()) s = line("NOD&Coordonate:");
   if (!s.ok()) return s;
 
-  // Nodes.
-  {
-    std::vector<float> coord;
-    s = tables.coordinates.Read(&coord, static_cast<std::size_t>(nn) * 2);
-    if (!s.ok()) return s;
-    for (std::int32_t n = 1; n <= nn && s.ok(); ++n) {
-      const std::size_t i = static_cast<std::size_t>(n - 1) * 2;
-      w.Integer(n, node_width);
-      w.Separator();
-      w.Real(coord[i]);
-      w.Separator();
-      w.Real(coord[i + 1]);
-      s = w.EndLine();
-    }
-  }
+  // Nodes, read back from the hand-over in pieces of whole nodes.
+  constexpr std::size_t kPieceNodes = 1 << 16;
+  Status line_status;
+  s = tables.coordinates.ReadPieces<float>(
+      static_cast<std::size_t>(nn) * 2, kPieceNodes * 2, [&](const float* xy, std::size_t n, std::size_t first) {
+        for (std::size_t i = 0; i < n && line_status.ok(); i += 2) {
+          w.Integer(static_cast<std::int64_t>((first + i) / 2 + 1), node_width);
+          w.Separator();
+          w.Real(xy[i]);
+          w.Separator();
+          w.Real(xy[i + 1]);
+          line_status = w.EndLine();
+        }
+      });
+  if (s.ok()) s = line_status;
   if (s.ok()) s = line("NOD&TOPOLOGIE:");
   if (!s.ok()) return s;
 
   // Node topology.
-  {
-    std::vector<std::int32_t> topo;
-    s = tables.topology.Read(&topo, static_cast<std::size_t>(nn) * 4);
-    if (!s.ok()) return s;
-    for (std::int32_t n = 1; n <= nn && s.ok(); ++n) {
-      w.Integer(n, node_width);
-      for (std::size_t c = 0; c < 4; ++c) {
-        w.Separator();
-        w.Integer(topo[static_cast<std::size_t>(n - 1) * 4 + c], elem_width);
-      }
-      s = w.EndLine();
-    }
-  }
+  s = tables.topology.ReadPieces<std::int32_t>(
+      static_cast<std::size_t>(nn) * 4, kPieceNodes * 4,
+      [&](const std::int32_t* topo, std::size_t n, std::size_t first) {
+        for (std::size_t i = 0; i < n && line_status.ok(); i += 4) {
+          w.Integer(static_cast<std::int64_t>((first + i) / 4 + 1), node_width);
+          for (std::size_t c = 0; c < 4; ++c) {
+            w.Separator();
+            w.Integer(topo[i + c], elem_width);
+          }
+          line_status = w.EndLine();
+        }
+      });
+  if (s.ok()) s = line_status;
   if (s.ok()) s = line("ELEMENTE:");
   if (!s.ok()) return s;
 
   // Element groups: area and force of each group's last element.
-  {
-    std::vector<float> props;
-    s = tables.properties.Read(&props, static_cast<std::size_t>(ne) * 2);
-    if (!s.ok()) return s;
-    for (int g = 0; g < MAX_GROUPS && tables.GROUP_END[static_cast<std::size_t>(g)] != 0 && s.ok(); ++g) {
-      const std::int32_t first = g == 0 ? 1 : tables.GROUP_END[static_cast<std::size_t>(g) - 1] + 1;
-      const std::int32_t last = tables.GROUP_END[static_cast<std::size_t>(g)];
-      const bool in_table = last >= 1 && last <= ne;
-      const std::size_t i = in_table ? static_cast<std::size_t>(last - 1) * 2 : 0;
-      w.Integer(first, elem_width);
-      w.Separator();
-      w.Integer(last, elem_width);
-      w.Separator();
-      w.Real(in_table ? props[i] : 0.0f);
-      w.Separator();
-      w.Real(in_table ? props[i + 1] : 0.0f);
-      s = w.EndLine();
-    }
+  int groups = 0;
+  while (groups < MAX_GROUPS && tables.GROUP_END[static_cast<std::size_t>(groups)] != 0) ++groups;
+  std::vector<std::array<float, 2>> last_props(static_cast<std::size_t>(groups), {0.0f, 0.0f});
+  s = tables.properties.ReadPieces<float>(
+      static_cast<std::size_t>(ne) * 2, kPieceNodes * 2, [&](const float* props, std::size_t n, std::size_t first) {
+        for (int g = 0; g < groups; ++g) {
+          const std::int64_t last = tables.GROUP_END[static_cast<std::size_t>(g)];
+          if (last < 1) continue;
+          const std::size_t i = static_cast<std::size_t>(last - 1) * 2;
+          if (i >= first && i < first + n) last_props[static_cast<std::size_t>(g)] = {props[i - first], props[i - first + 1]};
+        }
+      });
+  if (!s.ok()) return s;
+  for (int g = 0; g < groups && s.ok(); ++g) {
+    const std::int32_t first = g == 0 ? 1 : tables.GROUP_END[static_cast<std::size_t>(g) - 1] + 1;
+    w.Integer(first, elem_width);
+    w.Separator();
+    w.Integer(tables.GROUP_END[static_cast<std::size_t>(g)], elem_width);
+    w.Separator();
+    w.Real(last_props[static_cast<std::size_t>(g)][0]);
+    w.Separator();
+    w.Real(last_props[static_cast<std::size_t>(g)][1]);
+    s = w.EndLine();
   }
   if (s.ok()) s = line("MATERIALE:");
   if (!s.ok()) return s;

@@ -354,33 +354,86 @@ std::int32_t WIDTH(std::int32_t n) {
   return n < 0 ? digits + 1 : digits;
 }
 
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
+
 void IntegerField(std::int64_t value, int width, char* out) {
+  std::uint64_t m = value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char text[24];
-  int len = 0;
-  std::uint64_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  do {
-    text[sizeof text - 1 - len++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  if (value < 0) text[sizeof text - 1 - len++] = '-';
+  char* const end = text + sizeof text;
+  char* p = end;
+  while (m >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(m % 100) * 2;
+    m /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
+  }
+  if (m >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + m * 2, 2);
+  } else {
+    *--p = static_cast<char>('0' + m);
+  }
+  if (value < 0) *--p = '-';
+  const int len = static_cast<int>(end - p);
   if (len > width) {
     std::memset(out, '*', static_cast<std::size_t>(width));
     return;
   }
-  std::memset(out, ' ', static_cast<std::size_t>(width - len));
-  std::memcpy(out + width - len, text + sizeof text - len, static_cast<std::size_t>(len));
+  for (int i = 0; i < width - len; ++i) out[i] = ' ';
+  std::memcpy(out + width - len, p, static_cast<std::size_t>(len));
 }
 
 char* AppendValueText(float x, char* out) {
-  char text[kNumberTextLength];
-  GeneralRealField(x, text);
-  std::memset(text + kRealFieldWidth, ' ', kNumberTextLength - kRealFieldWidth);
-  TRIMZEROS(text, kNumberTextLength);
-  std::size_t len = kNumberTextLength;
-  while (len > 0 && text[len - 1] == ' ') --len;
-  std::memcpy(out, text, len);
-  return out + len;
+  if (x == 0.0f) {
+    out[0] = '0';
+    out[1] = '.';
+    return out + 2;
+  }
+  if (!std::isfinite(x)) {
+    // Rare: the general field trimmed the long way.
+    char text[kNumberTextLength];
+    GeneralRealField(x, text);
+    std::memset(text + kRealFieldWidth, ' ', kNumberTextLength - kRealFieldWidth);
+    TRIMZEROS(text, kNumberTextLength);
+    std::size_t len = kNumberTextLength;
+    while (len > 0 && text[len - 1] == ' ') --len;
+    std::memcpy(out, text, len);
+    return out + len;
+  }
+  // The same text TRIMZEROS makes of the general real field, built directly:
+  // the fraction loses its trailing zeros, the point and exponent stay.
+  const Rounded7 r = RoundTo7Digits(std::fabs(x));
+  char digits[7];
+  std::uint32_t d = r.digits;
+  for (int i = 6; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + d % 10);
+    d /= 10;
+  }
+  char* p = out;
+  if (std::signbit(x)) *p++ = '-';
+  const bool fixed = r.exponent >= 0 && r.exponent <= 7;
+  const int before_point = fixed ? r.exponent : 0;
+  int last = 6;  // the last digit kept after the point
+  while (last >= before_point && digits[last] == '0') --last;
+  if (before_point == 0) *p++ = '0';
+  for (int i = 0; i < before_point; ++i) *p++ = digits[i];
+  *p++ = '.';
+  for (int i = before_point; i <= last; ++i) *p++ = digits[i];
+  if (!fixed) {
+    const int mag = r.exponent < 0 ? -r.exponent : r.exponent;
+    *p++ = 'E';
+    *p++ = r.exponent < 0 ? '-' : '+';
+    *p++ = static_cast<char>('0' + mag / 10);
+    *p++ = static_cast<char>('0' + mag % 10);
+  }
+  return p;
 }
 
 std::string ValueText(float x) {
