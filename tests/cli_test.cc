@@ -65,6 +65,31 @@ TEST(CommandLineTest, RefusalsAndFileErrorsExitWithOne) {
   EXPECT_EQ(ReadFile(dir.File("bad.dat")), "keep");
 }
 
+TEST(CommandLineTest, HostileInputsAndTargets) {
+  TempDir dir;
+  WriteFile(dir.File("good.geo"), ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  WriteFile(dir.File("long.geo"), "T\n" + std::string(10 << 20, '8') + "\n");
+  WriteFile(dir.File("nul.geo"), std::string("T\n8\0\n", 6));
+  std::filesystem::create_directory(dir.File("folder.geo"));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{kCli, dir.File("long.geo")}, "kelvara: " + dir.File("long.geo") + ":2: the line is longer than 4096 characters\n"},
+      {{kCli, dir.File("nul.geo")},
+       "kelvara: " + dir.File("nul.geo") + ":2: the line holds a NUL byte; this is not a text file\n"},
+      {{kCli, dir.File("folder.geo")}, "kelvara: " + dir.File("folder.geo") + ": cannot read: it is a folder\n"},
+      {{kCli, dir.File("good.geo"), "/dev/full"},
+       "kelvara: " + dir.File("good.geo") + ": cannot write /dev/full: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult r = RunProgram(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(testing::Listing(dir.path()), "folder.geo\ngood.geo\nlong.geo\nnul.geo\n");
+}
+
 TEST(CommandLineTest, UsageHelpAndVersion) {
   ProgramResult r = RunProgram({kCli, "a.geo", "b.dat", "c"});
   EXPECT_EQ(r.status, 2);

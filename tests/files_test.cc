@@ -1,0 +1,87 @@
+// Writing files safely when the disk or the folder misbehaves.
+#include "model/files.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/test_util.h"
+
+namespace kelvara {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+// Makes a folder unwritable, for root too (the immutable flag) where the
+// file system allows it. Returns false when it cannot.
+bool MakeReadOnly(const fs::path& dir, bool read_only) {
+  bool ok = true;
+  if (geteuid() == 0) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = read_only ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+  }
+  std::error_code ec;
+  fs::permissions(dir, read_only ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
+  return ok;
+}
+
+TEST(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
+  TempDir dir;
+  const std::string path = dir.File("a.dat");
+  WriteFile(path, "old");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(WriteFileAtomically(path, "new").ok());
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(testing::Listing(dir.path()), "a.dat\n");
+}
+
+TEST(AtomicFileTest, ReadOnlyFolderLeavesTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.File("a.dat");
+  WriteFile(path, "old");
+  if (!MakeReadOnly(dir.path(), true)) GTEST_SKIP() << "cannot make a folder read-only here";
+  const Status s = WriteFileAtomically(path, "new");
+  MakeReadOnly(dir.path(), false);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.what().rfind("cannot write " + path + ": ", 0), 0u) << s.what();
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(testing::Listing(dir.path()), "a.dat\n");
+}
+
+TEST(AtomicFileTest, FullDiskIsAnErrorNotASuccess) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Status s = WriteFileAtomically("/dev/full", std::string(1 << 20, 'x'));
+  EXPECT_EQ(s.ToString(), "cannot write /dev/full: No space left on device");
+}
+
+TEST(AtomicFileTest, FolderRemovedWhileWriting) {
+  TempDir dir;
+  fs::create_directory(dir.File("out"));
+  const std::string path = dir.File("out/a.dat");
+  AtomicFile file;
+  ASSERT_TRUE(file.Open(path).ok());
+  ASSERT_TRUE(file.Write("text").ok());
+  fs::remove_all(dir.File("out"));
+  const Status s = file.Commit();
+  EXPECT_EQ(s.what().rfind("cannot write " + path + ": ", 0), 0u) << s.what();
+  EXPECT_FALSE(fs::exists(dir.File("out")));
+}
+
+}  // namespace
+}  // namespace kelvara
