@@ -1,8 +1,11 @@
 #include "writer/analysis_file.h"
 
+#include <array>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <array>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "model/files.h"
@@ -14,22 +17,79 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
-// Builds lines into a buffer and hands full chunks to the file. Every line
-// Kelvara writes fits kMaxLine characters except the title, unit and path
-// lines, which go through Text().
+// Writes filled buffers to the file on a second thread, so that rendering the
+// next lines and copying the last ones into the file overlap. At most one
+// buffer is in flight; the first failure is kept and reported.
+class BackgroundWrites {
+ public:
+  explicit BackgroundWrites(AtomicFile& file) : file_(file), thread_([this] { Run(); }) {}
+  BackgroundWrites(const BackgroundWrites&) = delete;
+  BackgroundWrites& operator=(const BackgroundWrites&) = delete;
+  ~BackgroundWrites() { Finish(); }
+
+  // Takes over buffer[0..used) and gives back an empty buffer to fill.
+  Status Submit(std::vector<char>* buffer, std::size_t used) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return !busy_; });
+    if (!status_.ok()) return status_;
+    std::swap(*buffer, in_flight_);
+    if (buffer->size() < in_flight_.size()) buffer->resize(in_flight_.size());
+    used_ = used;
+    busy_ = true;
+    work_.notify_one();
+    return Status::Ok();
+  }
+
+  // Waits for the last buffer and ends the thread.
+  Status Finish() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      idle_.wait(lock, [this] { return !busy_; });
+      stop_ = true;
+      work_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+    return status_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return busy_ || stop_; });
+      if (!busy_) return;
+      lock.unlock();
+      Status s = file_.Write(std::string_view(in_flight_.data(), used_));
+      lock.lock();
+      if (status_.ok()) status_ = s;
+      busy_ = false;
+      idle_.notify_one();
+    }
+  }
+
+  AtomicFile& file_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable idle_;
+  std::vector<char> in_flight_;
+  std::size_t used_ = 0;
+  bool busy_ = false;
+  bool stop_ = false;
+  Status status_;
+  std::thread thread_;  // last: starts once everything above exists
+};
+
+// Builds lines into a buffer and hands full buffers to the file. No line of
+// the file is longer than kMaxLine characters (the longest is the end line
+// with a path of at most 260 characters), so a line always fits the room
+// left after a buffer was handed on at kFlushSize.
 class LineWriter {
  public:
-  static constexpr std::size_t kMaxLine = 256;
+  static constexpr std::size_t kMaxLine = 512;
 
-  explicit LineWriter(AtomicFile& file) : file_(file), buffer_(kFlushSize + kMaxLine + 512) {}
+  explicit LineWriter(AtomicFile& file) : writes_(file), buffer_(kFlushSize + kMaxLine) {}
 
   void Text(std::string_view text) {
-    if (text.size() > buffer_.size() - used_ - kMaxLine) {
-      pending_.append(buffer_.data(), used_);
-      used_ = 0;
-      pending_.append(text);
-      return;
-    }
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
@@ -61,25 +121,23 @@ class LineWriter {
   Status EndLine() {
     buffer_[used_++] = '\r';
     buffer_[used_++] = '\n';
-    if (used_ >= kFlushSize) return Flush();
-    return Status::Ok();
-  }
-  Status Flush() {
-    Status s;
-    if (!pending_.empty()) {
-      s = file_.Write(pending_);
-      pending_.clear();
-    }
-    if (s.ok()) s = file_.Write(std::string_view(buffer_.data(), used_));
+    if (used_ < kFlushSize) return Status::Ok();
+    const std::size_t used = used_;
     used_ = 0;
-    return s;
+    return writes_.Submit(&buffer_, used);
+  }
+  // Hands on what is left and waits until everything is in the file.
+  Status Finish() {
+    Status s = writes_.Submit(&buffer_, used_);
+    used_ = 0;
+    const Status last = writes_.Finish();
+    return s.ok() ? last : s;
   }
 
  private:
-  AtomicFile& file_;
+  BackgroundWrites writes_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
-  std::string pending_;  // a long text and what came before it
 };
 
 void TwoDigits(std::string* out, int v) {
@@ -227,7 +285,7 @@ Status WriteBody(const ParameterSet& ps, ModelTables& tables, const std::tm& now
   TwoDigits(&date, now.tm_sec);
   s = line(date);
   if (!s.ok()) return s;
-  return w.Flush();
+  return w.Finish();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
