@@ -1,0 +1,41 @@
+// Fuzz target: any bytes as a Geom file. Reading must end in a value or a
+// clear Status, never a crash, a hang or undefined behaviour; a file that
+// reads is checked and, when small enough, generated.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "model/model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kelvara::LineReader reader;
+  reader.OpenText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.geo");
+  kelvara::GeomContents contents;
+  if (!kelvara::ReadGeomContents(reader, &contents).ok()) return 0;
+
+  kelvara::ParameterSet ps;
+  ps.NM = contents.NM;
+  ps.FS = contents.FS;
+  ps.FI = contents.FI;
+  ps.H = contents.H;
+  ps.LM = contents.LM;
+  ps.H0 = contents.H0;
+  ps.AREA_UPPER = contents.AREA_UPPER;
+  ps.AREA_BOTTOM = contents.AREA_BOTTOM;
+  ps.AREA_HANGER = contents.AREA_HANGER;
+  ps.MTYPE_UPPER = contents.MTYPE_UPPER;
+  ps.MTYPE_BOTTOM = contents.MTYPE_BOTTOM;
+  ps.MTYPE_HANGER = contents.MTYPE_HANGER;
+  ps.NMAT = ps.LargestMemberType();
+  for (const auto& row : contents.rows) ps.Material(row.k) = row.values;
+  kelvara::SetDerivedFields(ps);
+  if (!kelvara::ModelRefusals(ps).empty() || ps.NM > 5000) return 0;
+
+  kelvara::ModelTables tables;
+  std::ostringstream report;
+  if (kelvara::TGEN(ps, tables, report).ok() && kelvara::XGEN(ps, tables).ok()) {
+    static_cast<void>(kelvara::AGEN(ps, tables));
+  }
+  return 0;
+}
