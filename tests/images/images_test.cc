@@ -1,0 +1,208 @@
+// Checks of Kelvara's rendered images: the files in the build's uir and images
+// folders, the built-in resource, and the render step's refusals.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/images/builtin_images.h"
+
+namespace {
+
+const QString kBuild = QStringLiteral(KELVARA_BUILD_DIR);
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct ImageFile {
+  const char* path;    // relative to the build folder
+  const char* format;  // as QImageReader names it
+  std::vector<QSize> sizes;
+  bool alpha;     // drawn on a transparent ground
+  int bmp_bits;   // bits per pixel of a BMP, 0 for other formats
+};
+
+const std::vector<ImageFile>& ImageFiles() {
+  static const std::vector<ImageFile> files = {
+      {"uir/Icon1.ico", "ico", {{16, 16}, {32, 32}}, true, 0},
+      {"uir/Icon2.ico", "ico", {{32, 32}}, true, 0},
+      {"uir/Open.ico", "ico", {{16, 16}, {32, 32}}, true, 0},
+      {"uir/Inputfile1.ico", "ico", {{16, 16}, {32, 32}}, true, 0},
+      {"uir/Notepad.ico", "ico", {{16, 16}, {32, 32}}, true, 0},
+      {"uir/LoadX-1.bmp", "bmp", {{28, 26}}, false, 24},
+      {"images/bitmap103.bmp", "bmp", {{88, 62}}, false, 4},
+      {"images/bitmap103.png", "png", {{88, 62}}, false, 0},
+      {"images/kelvara-16.png", "png", {{16, 16}}, true, 0},
+      {"images/kelvara-32.png", "png", {{32, 32}}, true, 0},
+      {"images/kelvara-48.png", "png", {{48, 48}}, true, 0},
+      {"images/kelvara-64.png", "png", {{64, 64}}, true, 0},
+      {"images/kelvara-128.png", "png", {{128, 128}}, true, 0},
+      {"images/kelvara-256.png", "png", {{256, 256}}, true, 0},
+      {"images/kelvara.ico", "ico",
+       {{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}, true, 0},
+  };
+  return files;
+}
+
+TEST(RenderedImages, EveryFileHasItsFormatAndSizes) {
+  for (const ImageFile& expected : ImageFiles()) {
+    const QString path = kBuild + QLatin1Char('/') + QLatin1String(expected.path);
+    SCOPED_TRACE(path.toStdString());
+    QImageReader reader(path);
+    ASSERT_EQ(QByteArray(expected.format), reader.format());
+    std::vector<QSize> sizes;
+    do {
+      const QImage image = reader.read();
+      ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+      sizes.push_back(image.size());
+      EXPECT_EQ(expected.alpha, image.hasAlphaChannel());
+    } while (sizes.size() < 16 && reader.jumpToNextImage());
+    EXPECT_EQ(expected.sizes, sizes);
+    if (expected.bmp_bits != 0) {
+      const QByteArray bytes = ReadAll(path);
+      ASSERT_GE(bytes.size(), 30);
+      EXPECT_EQ(expected.bmp_bits, qFromLittleEndian<quint16>(bytes.constData() + 28));
+    }
+  }
+}
+
+TEST(RenderedImages, SchematicHasSixteenColoursAndIsTheSameInBothFiles) {
+  const QImage bmp(kBuild + QStringLiteral("/images/bitmap103.bmp"));
+  const QImage png(kBuild + QStringLiteral("/images/bitmap103.png"));
+  ASSERT_FALSE(bmp.isNull());
+  ASSERT_FALSE(png.isNull());
+  for (const QImage* image : {&bmp, &png}) {
+    EXPECT_EQ(QImage::Format_Indexed8, image->format());
+    EXPECT_LE(image->colorCount(), 16);
+  }
+  EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), png.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(BuiltinImages, ResourceHoldsTheRenderedImages) {
+  kelvara::InitBuiltinImages();
+  struct {
+    const char* resource;
+    const char* file;
+  } const cases[] = {
+      {":/kelvara/bitmap103.png", "/images/bitmap103.png"},
+      {":/kelvara/kelvara.png", "/images/kelvara-256.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resource);
+    const QByteArray built_in = ReadAll(QLatin1String(c.resource));
+    EXPECT_FALSE(built_in.isEmpty());
+    EXPECT_EQ(ReadAll(kBuild + QLatin1String(c.file)), built_in);
+  }
+  QSvgRenderer svg(QStringLiteral(":/kelvara/kelvara.svg"));
+  EXPECT_TRUE(svg.isValid());
+  EXPECT_EQ(QSize(256, 256), svg.defaultSize());
+}
+
+class RenderStep : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+  // Runs render_images; returns its exit status and leaves its stderr in err_.
+  int Run(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(KELVARA_RENDER_IMAGES), args);
+    if (!process.waitForFinished(30000)) return -1;
+    err_ = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  QTemporaryDir dir_;
+  QString err_;
+};
+
+// A drawing may carry a variant for one pixel size; it replaces the whole
+// drawing at that size only.
+TEST_F(RenderStep, UsesTheVariantForItsSizeOnly) {
+  const QString svg = Path(QStringLiteral("variant.svg"));
+  ASSERT_TRUE(WriteAll(svg,
+      "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>"
+      "<defs><g id='px16'><rect width='16' height='16' fill='#00ff00'/></g></defs>"
+      "<rect width='32' height='32' fill='#ff0000'/></svg>"));
+  const QString ico = Path(QStringLiteral("variant.ico"));
+  ASSERT_EQ(0, Run({svg, ico, QStringLiteral("16"), QStringLiteral("32")})) << err_.toStdString();
+  QImageReader reader(ico);
+  const QImage small = reader.read();
+  ASSERT_TRUE(reader.jumpToNextImage());
+  const QImage large = reader.read();
+  ASSERT_EQ(QSize(16, 16), small.size());
+  ASSERT_EQ(QSize(32, 32), large.size());
+  EXPECT_EQ(qRgb(0, 255, 0), small.pixel(8, 8));
+  EXPECT_EQ(qRgb(255, 0, 0), large.pixel(16, 16));
+}
+
+// What the render step cannot do stops the build with a message naming the
+// file and the fault, and leaves an older output file as it was.
+TEST_F(RenderStep, RefusesWhatItCannotDraw) {
+  const QString good = Path(QStringLiteral("good.svg"));
+  const QString unresolved = Path(QStringLiteral("unresolved.svg"));
+  const QString junk = Path(QStringLiteral("junk.svg"));
+  ASSERT_TRUE(WriteAll(good,
+      "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+      "<rect width='8' height='8' fill='#000000'/></svg>"));
+  ASSERT_TRUE(WriteAll(unresolved,
+      "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+      "<rect width='8' height='8' fill='url(#nowhere)'/></svg>"));
+  ASSERT_TRUE(WriteAll(junk, "this is no drawing"));
+  const QString out_png = Path(QStringLiteral("out.png"));
+  const QString out_ico = Path(QStringLiteral("out.ico"));
+
+  const struct {
+    QStringList args;
+    const char* message;
+  } cases[] = {
+      {{Path(QStringLiteral("missing.svg")), out_png, QStringLiteral("8")}, "not a valid SVG drawing"},
+      {{junk, out_png, QStringLiteral("8")}, "junk.svg: not a valid SVG drawing"},
+      {{unresolved, out_png, QStringLiteral("8")}, "#nowhere"},
+      {{good, out_png, QStringLiteral("0")}, "'0' is not a size"},
+      {{good, out_png, QStringLiteral("300")}, "'300' is not a size"},
+      {{good, out_png, QStringLiteral("8x")}, "'8x' is not a size"},
+      {{good, out_png, QStringLiteral("8"), QStringLiteral("16")}, "holds exactly one size"},
+      {{good, Path(QStringLiteral("out.gif")), QStringLiteral("8")}, "must end in .ico, .png or .bmp"},
+      {{QStringLiteral("--indexed16"), good, out_ico, QStringLiteral("8")}, "--indexed16 is for"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    ASSERT_TRUE(WriteAll(out_png, "older"));
+    ASSERT_TRUE(WriteAll(out_ico, "older"));
+    EXPECT_EQ(1, Run(c.args));
+    EXPECT_TRUE(err_.contains(QLatin1String("render_images: "))) << err_.toStdString();
+    EXPECT_TRUE(err_.contains(QLatin1String(c.message))) << err_.toStdString();
+    EXPECT_EQ(QByteArray("older"), ReadAll(out_png));
+    EXPECT_EQ(QByteArray("older"), ReadAll(out_ico));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
