@@ -170,32 +170,43 @@ TEST_F(RenderStep, RefusesWhatItCannotDraw) {
       "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
       "<rect width='8' height='8' fill='url(#nowhere)'/></svg>"));
   ASSERT_TRUE(WriteAll(junk, "this is no drawing"));
+  const QString missing = Path(QStringLiteral("missing.svg"));
   const QString out_png = Path(QStringLiteral("out.png"));
   const QString out_ico = Path(QStringLiteral("out.ico"));
+  const QString out_gif = Path(QStringLiteral("out.gif"));
+  const QString eight = QStringLiteral("8");
 
+  // The message names the file at fault and the fault; after a file Qt cannot
+  // read as SVG it adds Qt's own reason in parentheses, and a drawing Qt reads
+  // but does not understand is reported as Qt says it, from "file:line:".
   const struct {
     QStringList args;
-    const char* message;
+    QString file;
+    const char* what;
   } cases[] = {
-      {{Path(QStringLiteral("missing.svg")), out_png, QStringLiteral("8")}, "not a valid SVG drawing"},
-      {{junk, out_png, QStringLiteral("8")}, "junk.svg: not a valid SVG drawing"},
-      {{unresolved, out_png, QStringLiteral("8")}, "#nowhere"},
-      {{good, out_png, QStringLiteral("0")}, "'0' is not a size"},
-      {{good, out_png, QStringLiteral("300")}, "'300' is not a size"},
-      {{good, out_png, QStringLiteral("8x")}, "'8x' is not a size"},
-      {{good, out_png, QStringLiteral("8"), QStringLiteral("16")}, "holds exactly one size"},
-      {{good, Path(QStringLiteral("out.gif")), QStringLiteral("8")}, "must end in .ico, .png or .bmp"},
-      {{QStringLiteral("--indexed16"), good, out_ico, QStringLiteral("8")}, "--indexed16 is for"},
+      {{missing, out_png, eight}, missing, "not a valid SVG drawing ("},
+      {{junk, out_png, eight}, junk, "not a valid SVG drawing ("},
+      {{unresolved, out_png, eight}, unresolved + QStringLiteral(":1:116"),
+       "Could not resolve property: #nowhere\n"},
+      {{good, out_png, QStringLiteral("0")}, out_png, "'0' is not a size from 1 to 256 (N or WxH)\n"},
+      {{good, out_png, QStringLiteral("300")}, out_png, "'300' is not a size from 1 to 256 (N or WxH)\n"},
+      {{good, out_png, QStringLiteral("8x")}, out_png, "'8x' is not a size from 1 to 256 (N or WxH)\n"},
+      {{good, out_png, eight, QStringLiteral("16")}, out_png, "a .png file holds exactly one size\n"},
+      {{good, out_gif, eight}, out_gif, "the output must end in .ico, .png or .bmp\n"},
+      {{QStringLiteral("--indexed16"), good, out_ico, eight}, out_ico,
+       "--indexed16 is for .png and .bmp files\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
     ASSERT_TRUE(WriteAll(out_png, "older"));
     ASSERT_TRUE(WriteAll(out_ico, "older"));
     EXPECT_EQ(1, Run(c.args));
-    EXPECT_TRUE(err_.contains(QLatin1String("render_images: "))) << err_.toStdString();
-    EXPECT_TRUE(err_.contains(QLatin1String(c.message))) << err_.toStdString();
+    const QString expected = QStringLiteral("render_images: ") + c.file + QStringLiteral(": ") +
+                             QLatin1String(c.what);
+    EXPECT_TRUE(err_.startsWith(expected)) << err_.toStdString();
     EXPECT_EQ(QByteArray("older"), ReadAll(out_png));
     EXPECT_EQ(QByteArray("older"), ReadAll(out_ico));
+    EXPECT_FALSE(QFile::exists(out_gif));
   }
 }
 

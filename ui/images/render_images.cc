@@ -28,7 +28,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QColor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -45,21 +44,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 namespace {
 
-// The 16 colours of the indexed images: the light and dark greys of the
-// drawing, and the reds and blues of cables and hangers with two lighter
-// tints each, so that the smoothed edges of curves keep their colour instead
-// of turning grey.
+// The 16 colours of the indexed images (the truss schematic): white, black
+// and four greys for ground, masts, chords and labels; the red of the cables
+// and the blue of the hangers, each with two lighter tints so that the
+// smoothed edges of a curve keep its hue instead of turning grey; and a dark
+// red, a dark blue, a green and an amber to complete the set.
 constexpr QRgb kPalette16[16] = {
     0xffffffff,  // white: background
     0xff000000,  // black
-    0xff3c3c3c,  // dark grey: text and dimension lines
-    0xff808080,  // grey: supports
-    0xffb4b4b4,  // light grey
-    0xffdcdcdc,  // pale grey: chords, ground hatching
+    0xff3c3c3c,  // dark grey: labels, dimension lines, ground
+    0xff808080,  // grey: masts
+    0xffb4b4b4,  // light grey: chords
+    0xffdcdcdc,  // pale grey
     0xffd7191c,  // red: cables
     0xffe8787a,  // light red
     0xfff5c5c6,  // pale red
@@ -74,9 +75,9 @@ constexpr QRgb kPalette16[16] = {
 
 QStringList g_svg_warnings;
 
-// Collects what the SVG renderer complains about (unknown elements or
-// attributes, broken references), so that a drawing Qt does not fully
-// understand stops the build instead of rendering quietly wrong.
+// Collects what the SVG renderer complains about (a reference to nothing, a
+// value it cannot read), so that a drawing Qt does not fully understand stops
+// the build instead of rendering quietly wrong.
 void CollectWarnings(QtMsgType type, const QMessageLogContext& context,
                      const QString& message) {
   if (type == QtDebugMsg || type == QtInfoMsg) return;
@@ -95,13 +96,28 @@ void CollectWarnings(QtMsgType type, const QMessageLogContext& context,
   std::exit(1);
 }
 
+// Stops on what the SVG renderer reported, one message a line. Qt's own
+// messages mostly begin with "file:line:column:" already.
+[[noreturn]] void FailDrawing(const QString& source) {
+  for (const QString& warning : g_svg_warnings) {
+    if (warning.startsWith(source + QLatin1Char(':'))) {
+      std::fprintf(stderr, "render_images: %s\n", qPrintable(warning));
+    } else {
+      std::fprintf(stderr, "render_images: %s: %s\n", qPrintable(source), qPrintable(warning));
+    }
+  }
+  std::exit(1);
+}
+
+// Reads N or WxH, each side from 1 to 256 pixels (the largest icon image).
 std::optional<QSize> ParseSize(const QString& text) {
   const QStringList parts = text.split(QLatin1Char('x'));
   if (parts.size() > 2) return std::nullopt;
   bool ok_w = false;
   bool ok_h = false;
   const int w = parts[0].toInt(&ok_w);
-  const int h = parts.size() == 2 ? parts[1].toInt(&ok_h) : (ok_h = ok_w, w);
+  const int h = parts.size() == 2 ? parts[1].toInt(&ok_h) : w;
+  if (parts.size() == 1) ok_h = ok_w;
   if (!ok_w || !ok_h || w < 1 || h < 1 || w > 256 || h > 256) return std::nullopt;
   return QSize(w, h);
 }
@@ -178,7 +194,7 @@ QByteArray JoinIcons(const QList<QByteArray>& singles, const QString& output) {
   qToLittleEndian<quint16>(static_cast<quint16>(singles.size()), head.data() + 4);
   QByteArray entries;
   QByteArray images;
-  quint32 offset = kHeader + kEntry * singles.size();
+  quint32 offset = static_cast<quint32>(kHeader + kEntry * singles.size());
   for (const QByteArray& single : singles) {
     const char* d = single.constData();
     if (single.size() < kHeader + kEntry || qFromLittleEndian<quint16>(d + 2) != 1 ||
@@ -240,8 +256,14 @@ int main(int argc, char** argv) {
   }
 
   QSvgRenderer svg;
-  if (!svg.load(source) || !svg.isValid()) Fail(source, QStringLiteral("not a valid SVG drawing"));
-  if (!g_svg_warnings.isEmpty()) Fail(source, g_svg_warnings.join(QLatin1String("; ")));
+  if (!svg.load(source) || !svg.isValid()) {
+    QString what = QStringLiteral("not a valid SVG drawing");
+    if (!g_svg_warnings.isEmpty()) {
+      what += QLatin1String(" (") + g_svg_warnings.join(QLatin1String("; ")) + QLatin1Char(')');
+    }
+    Fail(source, what);
+  }
+  if (!g_svg_warnings.isEmpty()) FailDrawing(source);
 
   QList<QImage> images;
   for (const QString& size_text : size_texts) {
@@ -250,7 +272,7 @@ int main(int argc, char** argv) {
       Fail(output, QStringLiteral("'%1' is not a size from 1 to 256 (N or WxH)").arg(size_text));
     }
     images.append(Render(svg, size_text, *size));
-    if (!g_svg_warnings.isEmpty()) Fail(source, g_svg_warnings.join(QLatin1String("; ")));
+    if (!g_svg_warnings.isEmpty()) FailDrawing(source);
   }
 
   QByteArray bytes;
