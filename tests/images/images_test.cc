@@ -86,6 +86,36 @@ TEST(RenderedImages, EveryFileHasItsFormatAndSizes) {
   }
 }
 
+// Each icon image ends in its 1-bit transparency mask, rows padded to 4 bytes;
+// the padding must be zero, or the files differ from build to build.
+TEST(RenderedImages, IconMasksCarryNoStrayBits) {
+  for (const ImageFile& expected : ImageFiles()) {
+    if (QByteArray(expected.format) != "ico") continue;
+    const QString path = kBuild + QLatin1Char('/') + QLatin1String(expected.path);
+    SCOPED_TRACE(path.toStdString());
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_GE(bytes.size(), 6);
+    const int count = qFromLittleEndian<quint16>(bytes.constData() + 4);
+    ASSERT_GE(bytes.size(), 6 + 16 * count);
+    for (int i = 0; i < count; ++i) {
+      const char* entry = bytes.constData() + 6 + 16 * i;
+      const qsizetype size = qFromLittleEndian<quint32>(entry + 8);
+      const qsizetype at = qFromLittleEndian<quint32>(entry + 12);
+      ASSERT_LE(at + size, bytes.size());
+      const int width = qFromLittleEndian<qint32>(bytes.constData() + at + 4);
+      const int height = qFromLittleEndian<qint32>(bytes.constData() + at + 8) / 2;
+      const qsizetype mask_row = (width + 31) / 32 * 4;
+      ASSERT_EQ(40 + 4 * width * height + mask_row * height, size);
+      const char* mask = bytes.constData() + at + size - mask_row * height;
+      for (int row = 0; row < height; ++row) {
+        for (qsizetype k = (width + 7) / 8; k < mask_row; ++k) {
+          ASSERT_EQ(0, mask[row * mask_row + k]) << "image " << i << ", row " << row;
+        }
+      }
+    }
+  }
+}
+
 TEST(RenderedImages, SchematicHasSixteenColoursAndIsTheSameInBothFiles) {
   const QImage bmp(kBuild + QStringLiteral("/images/bitmap103.bmp"));
   const QImage png(kBuild + QStringLiteral("/images/bitmap103.png"));

@@ -184,6 +184,33 @@ QByteArray Encode(const QImage& image, const char* format, const QString& output
   return buffer.data();
 }
 
+// Clears the bits of an icon image's transparency mask that lie beyond its
+// width. Qt leaves the padding at the end of each mask row as it found the
+// memory, which makes the files differ from build to build and carry stray
+// bytes of the process. The image is a BITMAPINFOHEADER, 32-bit colour rows,
+// then the 1-bit mask rows, each padded to 4 bytes.
+void ClearMaskPadding(QByteArray& image, const QString& output) {
+  constexpr int kInfoHeader = 40;
+  if (image.size() < kInfoHeader || qFromLittleEndian<quint32>(image.constData()) != kInfoHeader ||
+      qFromLittleEndian<quint16>(image.constData() + 14) != 32) {
+    Fail(output, QStringLiteral("Qt wrote an icon image of an unexpected form"));
+  }
+  const qint32 width = qFromLittleEndian<qint32>(image.constData() + 4);
+  const qint32 height = qFromLittleEndian<qint32>(image.constData() + 8) / 2;
+  const qsizetype colour_row = qsizetype{4} * width;
+  const qsizetype mask_row = (qsizetype{width} + 31) / 32 * 4;
+  const qsizetype mask_at = kInfoHeader + colour_row * height;
+  if (width < 1 || height < 1 || image.size() != mask_at + mask_row * height) {
+    Fail(output, QStringLiteral("Qt wrote an icon image whose size does not fit its header"));
+  }
+  char* mask = image.data() + mask_at;
+  for (qint32 row = 0; row < height; ++row, mask += mask_row) {
+    for (qsizetype bit = width; bit < mask_row * 8; ++bit) {
+      mask[bit / 8] = static_cast<char>(mask[bit / 8] & ~(0x80 >> (bit % 8)));
+    }
+  }
+}
+
 // Joins single-image icon files, as Qt writes them, into one icon file:
 // a 6-byte header, one 16-byte directory entry per image, then the images.
 QByteArray JoinIcons(const QList<QByteArray>& singles, const QString& output) {
@@ -210,7 +237,9 @@ QByteArray JoinIcons(const QList<QByteArray>& singles, const QString& output) {
     QByteArray entry(d + kHeader, kEntry);
     qToLittleEndian<quint32>(offset, entry.data() + 12);
     entries += entry;
-    images += single.mid(at, size);
+    QByteArray image = single.mid(at, size);
+    ClearMaskPadding(image, output);
+    images += image;
     offset += size;
   }
   return head + entries + images;
