@@ -1,0 +1,26 @@
+// Kelvara's built-in images: the truss schematic and the program icon, compiled
+// into the kelvara_builtin_images library as a Qt resource so that the dialog
+// and the preview program show them without any file beside them.
+//
+// Resource paths:
+//   ":/kelvara/bitmap103.png"  the truss schematic, 88 x 62 pixels, 16 colours
+//   ":/kelvara/kelvara.png"    the program icon, 256 x 256 pixels
+//   ":/kelvara/kelvara.svg"    the program icon as a drawing, any size
+//
+// The button images of the dialog are not built in: they are files in the
+// uir folder, loaded at start-up.
+
+#ifndef KELVARA_UI_IMAGES_BUILTIN_IMAGES_H_
+#define KELVARA_UI_IMAGES_BUILTIN_IMAGES_H_
+
+namespace kelvara {
+
+// Registers the built-in images with Qt's resource system. The library is
+// static, so a program that reads the resources by path only may otherwise be
+// linked without them; calling this once (before the first image is loaded)
+// makes sure they are there. Calling it more than once does no harm.
+void InitBuiltinImages();
+
+}  // namespace kelvara
+
+#endif  // KELVARA_UI_IMAGES_BUILTIN_IMAGES_H_
