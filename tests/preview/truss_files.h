@@ -10,6 +10,10 @@
 
 namespace kelvara::testing {
 
+// The file Kelvara writes for the 4-module truss "Test truss" with hangers
+// (LF line ends): spans 20 m, 3 m high, material 1 of density 7850.
+extern const char kTestTrussText[];
+
 // A truss of nm modules of 5 length units with the given member material
 // types. meet chooses FS + FI = H (central node) or FS + FI < H (hangers).
 ParameterSet Truss(int nm, bool meet, int type_upper = 1, int type_bottom = 1, int type_hanger = 1);

@@ -1,0 +1,426 @@
+#include "preview/truss_drawing.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QLineF>
+#include <QPolygonF>
+#include <QString>
+#include <QVector>
+#include <algorithm>
+#include <cmath>
+
+#include "preview/summary.h"
+
+namespace kelvara::preview {
+namespace {
+
+// Room the fitted drawing leaves around the model, in pixels.
+constexpr double kSideMargin = 40;
+constexpr double kTopMargin = 64;
+constexpr double kBottomMargin = 56;
+
+constexpr double kNodeRadius = 2.5;
+constexpr double kSupportSize = 12;
+constexpr double kLineWidth = 1.6;
+// Node dots are drawn when elements are at least this long on screen.
+constexpr double kMinDotSpacing = 8;
+// More candidates than this in view cannot carry readable numbers.
+constexpr std::size_t kMaxLabels = 4000;
+constexpr double kLabelCell = 2;  // pixels per cell of the label occupancy map
+
+const QColor kInk(40, 40, 40);
+const QColor kHover(255, 170, 0);
+const QColor kSelected(230, 100, 0);
+
+// Which parts of the area labels already cover.
+class Occupancy {
+ public:
+  explicit Occupancy(const QRectF& area)
+      : area_(area),
+        cols_(std::max(1, static_cast<int>(std::ceil(area.width() / kLabelCell)))),
+        rows_(std::max(1, static_cast<int>(std::ceil(area.height() / kLabelCell)))),
+        used_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0) {}
+
+  // Marks r as used when it lies inside the area and overlaps nothing marked.
+  bool Claim(const QRectF& r) {
+    if (!area_.contains(r)) return false;
+    const int c0 = Col(r.left()), c1 = Col(r.right() - 0.01), r0 = Row(r.top()), r1 = Row(r.bottom() - 0.01);
+    for (int y = r0; y <= r1; ++y) {
+      for (int x = c0; x <= c1; ++x) {
+        if (used_[Index(x, y)]) return false;
+      }
+    }
+    Mark(r);
+    return true;
+  }
+
+  // Marks the part of r inside the area as used.
+  void Mark(const QRectF& r) {
+    if (!area_.intersects(r)) return;
+    const int c0 = Col(r.left()), c1 = Col(r.right() - 0.01), r0 = Row(r.top()), r1 = Row(r.bottom() - 0.01);
+    for (int y = r0; y <= r1; ++y) {
+      for (int x = c0; x <= c1; ++x) used_[Index(x, y)] = 1;
+    }
+  }
+
+ private:
+  int Col(double x) const { return std::clamp(static_cast<int>((x - area_.left()) / kLabelCell), 0, cols_ - 1); }
+  int Row(double y) const { return std::clamp(static_cast<int>((y - area_.top()) / kLabelCell), 0, rows_ - 1); }
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(x);
+  }
+
+  QRectF area_;
+  int cols_;
+  int rows_;
+  std::vector<unsigned char> used_;
+};
+
+bool SegmentMeets(const QPointF& a, const QPointF& b, const QRectF& r) {
+  return std::max(a.x(), b.x()) >= r.left() && std::min(a.x(), b.x()) <= r.right() &&
+         std::max(a.y(), b.y()) >= r.top() && std::min(a.y(), b.y()) <= r.bottom();
+}
+
+double DistanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double len2 = dx * dx + dy * dy;
+  double u = 0;
+  if (len2 > 0) u = std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2, 0.0, 1.0);
+  return std::hypot(p.x() - (a.x() + u * dx), p.y() - (a.y() + u * dy));
+}
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+// A round length (1, 2 or 5 times a power of ten) near `target`.
+double RoundLength(double target) {
+  const double decade = std::pow(10.0, std::floor(std::log10(target)));
+  for (double f : {5.0, 2.0, 1.0}) {
+    if (f * decade <= target) return f * decade;
+  }
+  return decade;
+}
+
+}  // namespace
+
+void ViewTransform::ZoomAround(const QPointF& device, double factor) {
+  const QPointF m = ToModel(device);
+  scale *= factor;
+  tx = device.x() - m.x() * scale;
+  ty = device.y() + m.y() * scale;
+}
+
+TrussDrawing::TrussDrawing(const AnalysisModel& model) : model_(model) {
+  if (!model.nodes.empty()) {
+    double x0 = model.nodes.front().x, x1 = x0, y0 = model.nodes.front().y, y1 = y0;
+    for (const AnalysisNode& n : model.nodes) {
+      x0 = std::min(x0, double{n.x});
+      x1 = std::max(x1, double{n.x});
+      y0 = std::min(y0, double{n.y});
+      y1 = std::max(y1, double{n.y});
+    }
+    bounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+  }
+  std::vector<double> lengths;
+  lengths.reserve(model.elements.size());
+  for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model.elements.size()); ++e) {
+    lengths.push_back(ElementLength(model, e));
+  }
+  if (!lengths.empty()) {
+    const auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), mid, lengths.end());
+    typical_length_ = *mid;
+  }
+}
+
+QColor TrussDrawing::GroupColour(std::int32_t g) {
+  static const QColor kColours[] = {
+      QColor(31, 95, 191),   // upper cable: blue
+      QColor(192, 57, 43),   // bottom cable: red
+      QColor(39, 139, 87),   // hangers: green
+      QColor(142, 68, 173),  QColor(211, 84, 0), QColor(0, 128, 128), QColor(121, 85, 72),
+  };
+  constexpr std::int32_t n = static_cast<std::int32_t>(std::size(kColours));
+  return kColours[static_cast<std::size_t>(((g - 1) % n + n) % n)];
+}
+
+ViewTransform TrussDrawing::Fit(const QRectF& area) const {
+  const QRectF room = area.adjusted(kSideMargin, kTopMargin, -kSideMargin, -kBottomMargin);
+  const double w = std::max(room.width(), 1.0);
+  const double h = std::max(room.height(), 1.0);
+  ViewTransform t;
+  const double bw = bounds_.width(), bh = bounds_.height();
+  if (bw > 0 && bh > 0) {
+    t.scale = std::min(w / bw, h / bh);
+  } else if (bw > 0) {
+    t.scale = w / bw;
+  } else if (bh > 0) {
+    t.scale = h / bh;
+  }
+  const QPointF centre = room.center();
+  t.tx = centre.x() - bounds_.center().x() * t.scale;
+  t.ty = centre.y() + bounds_.center().y() * t.scale;
+  return t;
+}
+
+bool TrussDrawing::ShowNodeDots(const ViewTransform& t) const { return typical_length_ * t.scale >= kMinDotSpacing; }
+
+void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF& area, const DrawOptions& options,
+                         Pick hover, Pick selected) const {
+  painter.save();
+  painter.setClipRect(area);
+  painter.fillRect(area, Qt::white);
+
+  std::vector<QPointF> at;
+  at.reserve(model_.nodes.size());
+  for (const AnalysisNode& n : model_.nodes) at.push_back(t.ToDevice(n.x, n.y));
+  const QRectF view = area.adjusted(-2, -2, 2, 2);
+
+  // Elements, a batch of lines per group. On a raster, an element shorter
+  // than a pixel adds nothing to a pixel its group has already drawn, so a
+  // zoomed-out large model costs pixels, not elements. Vector output (SVG)
+  // keeps every element: it can be enlarged later.
+  const bool raster = painter.paintEngine() == nullptr || painter.paintEngine()->type() != QPaintEngine::SVG;
+  std::vector<QVector<QLineF>> lines(model_.groups.size());
+  std::vector<std::vector<bool>> dots;  // per group: pixels drawn by short elements
+  const int dot_w = static_cast<int>(std::ceil(view.width())) + 1;
+  const int dot_h = static_cast<int>(std::ceil(view.height())) + 1;
+  std::size_t visible = 0;
+  for (const AnalysisElement& el : model_.elements) {
+    const QPointF& a = at[static_cast<std::size_t>(el.node1 - 1)];
+    const QPointF& b = at[static_cast<std::size_t>(el.node2 - 1)];
+    if (!SegmentMeets(a, b, view)) continue;
+    const std::size_t g = static_cast<std::size_t>(el.group - 1);
+    if (raster && std::abs(a.x() - b.x()) < 1 && std::abs(a.y() - b.y()) < 1) {
+      const int x = std::clamp(static_cast<int>(a.x() - view.left()), 0, dot_w - 1);
+      const int y = std::clamp(static_cast<int>(a.y() - view.top()), 0, dot_h - 1);
+      if (dots.empty()) dots.resize(model_.groups.size());
+      if (dots[g].empty()) dots[g].assign(static_cast<std::size_t>(dot_w) * static_cast<std::size_t>(dot_h), false);
+      auto pixel = dots[g].begin() + static_cast<std::ptrdiff_t>(y) * dot_w + x;
+      if (*pixel) continue;
+      *pixel = true;
+    }
+    lines[g].append(QLineF(a, b));
+    ++visible;
+  }
+  painter.setRenderHint(QPainter::Antialiasing, visible < 20000);
+  for (std::size_t g = 0; g < lines.size(); ++g) {
+    if (lines[g].isEmpty()) continue;
+    painter.setPen(QPen(GroupColour(static_cast<std::int32_t>(g + 1)), kLineWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLines(lines[g]);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, true);
+
+  // Highlighted elements under the nodes, highlighted nodes over them.
+  auto highlight_element = [&](const Pick& p, const QColor& colour) {
+    if (p.kind != Pick::Kind::kElement || p.number < 1 || p.number > model_.NE) return;
+    const AnalysisElement& el = model_.Element(p.number);
+    painter.setPen(QPen(colour, 4.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(at[static_cast<std::size_t>(el.node1 - 1)], at[static_cast<std::size_t>(el.node2 - 1)]);
+  };
+  highlight_element(hover, kHover);
+  highlight_element(selected, kSelected);
+
+  // Support symbols: a triangle with its tip at the node, hatched at its
+  // base; supports of the upper cable hang from above.
+  painter.setPen(QPen(kInk, 1.2));
+  const double mid_y = bounds_.center().y();
+  std::vector<QRectF> symbols;  // where labels must not go
+  for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) {
+    const QPointF p = at[static_cast<std::size_t>(n - 1)];
+    if (!view.adjusted(-2 * kSupportSize, -2 * kSupportSize, 2 * kSupportSize, 2 * kSupportSize).contains(p)) continue;
+    const double dir = model_.Node(n).y > mid_y ? -1.0 : 1.0;  // -1: base above the node
+    const double base_y = p.y() + dir * kSupportSize;
+    const double half = kSupportSize * 0.6;
+    symbols.push_back(QRectF(QPointF(p.x() - half - 4, p.y()), QPointF(p.x() + half + 4, base_y + dir * 5)).normalized());
+    painter.setBrush(QColor(225, 225, 225));
+    painter.drawPolygon(QPolygonF({p, QPointF(p.x() - half, base_y), QPointF(p.x() + half, base_y)}));
+    painter.drawLine(QPointF(p.x() - half - 3, base_y), QPointF(p.x() + half + 3, base_y));
+    for (int i = 0; i < 5; ++i) {
+      const double x = p.x() - half - 1 + i * (2 * half + 2) / 4;
+      painter.drawLine(QPointF(x, base_y), QPointF(x - 4, base_y + dir * 4));
+    }
+  }
+
+  // Node dots.
+  const bool show_dots = ShowNodeDots(t);
+  if (show_dots) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kInk);
+    for (const QPointF& p : at) {
+      if (view.contains(p)) painter.drawEllipse(p, kNodeRadius, kNodeRadius);
+    }
+  }
+  auto highlight_node = [&](const Pick& p, const QColor& colour) {
+    if (p.kind != Pick::Kind::kNode || p.number < 1 || p.number > model_.NN) return;
+    painter.setPen(QPen(colour, 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(at[static_cast<std::size_t>(p.number - 1)], 6.0, 6.0);
+  };
+  highlight_node(hover, kHover);
+  highlight_node(selected, kSelected);
+
+  PaintLabels(painter, at, area, options, show_dots, symbols);
+  painter.setClipping(false);
+  PaintFrame(painter, t, area);
+  painter.restore();
+}
+
+void TrussDrawing::PaintLabels(QPainter& painter, const std::vector<QPointF>& at, const QRectF& area,
+                               const DrawOptions& options, bool dots, const std::vector<QRectF>& symbols) const {
+  if (!options.node_numbers && !options.element_numbers) return;
+  QFont font = painter.font();
+  font.setPointSizeF(7.5);
+  painter.setFont(font);
+  const QFontMetricsF metrics(font, painter.device());
+  const QRectF inner = area.adjusted(2, kTopMargin - 8, -2, -30);  // clear of title and legend
+  Occupancy occupancy(inner);
+
+  // Labels go only where they overlap no label, node dot or support symbol
+  // drawn before them.
+  for (const QRectF& r : symbols) occupancy.Mark(r);
+  std::vector<std::int32_t> nodes;  // the nodes in view, when few enough to matter
+  for (std::int32_t n = 1; n <= model_.NN && nodes.size() <= kMaxLabels; ++n) {
+    if (inner.contains(at[static_cast<std::size_t>(n - 1)])) nodes.push_back(n);
+  }
+  const bool few_nodes = nodes.size() <= kMaxLabels;
+  if (dots && few_nodes) {
+    for (std::int32_t n : nodes) {
+      const QPointF& p = at[static_cast<std::size_t>(n - 1)];
+      occupancy.Mark(QRectF(p.x() - kNodeRadius, p.y() - kNodeRadius, 2 * kNodeRadius, 2 * kNodeRadius));
+    }
+  }
+  const double h = metrics.height();
+  auto width = [&](const QString& text) { return metrics.horizontalAdvance(text) + 2; };
+
+  if (options.node_numbers && few_nodes) {
+    painter.setPen(kInk);
+    for (std::int32_t n : nodes) {
+      const QPointF& p = at[static_cast<std::size_t>(n - 1)];
+      const QString text = QString::number(n);
+      const double w = width(text);
+      // Above right, below right, above left, below left of the node.
+      for (const QRectF& box : {QRectF(p.x() + 4, p.y() - h - 2, w, h), QRectF(p.x() + 4, p.y() + 2, w, h),
+                                QRectF(p.x() - 4 - w, p.y() - h - 2, w, h), QRectF(p.x() - 4 - w, p.y() + 2, w, h)}) {
+        if (occupancy.Claim(box)) {
+          painter.drawText(box, Qt::AlignCenter, text);
+          break;
+        }
+      }
+    }
+  }
+  if (options.element_numbers) {
+    std::vector<std::pair<std::int32_t, QPointF>> elements;
+    for (std::int32_t e = 1; e <= model_.NE && elements.size() <= kMaxLabels; ++e) {
+      const AnalysisElement& el = model_.Element(e);
+      const QPointF mid = (at[static_cast<std::size_t>(el.node1 - 1)] + at[static_cast<std::size_t>(el.node2 - 1)]) / 2;
+      if (inner.contains(mid)) elements.emplace_back(e, mid);
+    }
+    if (elements.size() <= kMaxLabels) {
+      // On the element's middle, on a white ground that interrupts the line.
+      for (const auto& [e, mid] : elements) {
+        const QString text = QString::number(e);
+        const double w = width(text) + 2;
+        const QRectF box(mid.x() - w / 2, mid.y() - h / 2, w, h);
+        if (!occupancy.Claim(box)) continue;
+        painter.fillRect(box, Qt::white);
+        painter.setPen(GroupColour(model_.Element(e).group).darker(130));
+        painter.drawText(box, Qt::AlignCenter, text);
+      }
+    }
+  }
+}
+
+void TrussDrawing::PaintFrame(QPainter& painter, const ViewTransform& t, const QRectF& area) const {
+  const QColor veil(255, 255, 255, 215);
+  QFont font = painter.font();
+
+  // Title and units, top left.
+  font.setPointSizeF(11);
+  font.setBold(true);
+  painter.setFont(font);
+  const QString title = model_.title.empty() ? QStringLiteral("(no title)") : Text(model_.title);
+  const QFontMetricsF title_metrics(font, painter.device());
+  font.setPointSizeF(8.5);
+  font.setBold(false);
+  const QFontMetricsF small(font, painter.device());
+  auto unit = [](const std::string& u) { return u.empty() ? QStringLiteral("?") : Text(u); };
+  const QString units = QStringLiteral("Units: length %1, area %2, force %3")
+                            .arg(unit(model_.unit_length), unit(model_.unit_area), unit(model_.unit_force));
+  const double block_w = std::max(title_metrics.horizontalAdvance(title), small.horizontalAdvance(units)) + 16;
+  const QRectF block(area.left() + 4, area.top() + 4, block_w, title_metrics.height() + small.height() + 10);
+  painter.fillRect(block, veil);
+  painter.setPen(kInk);
+  font.setPointSizeF(11);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(QPointF(block.left() + 8, block.top() + 4 + title_metrics.ascent()), title);
+  font.setPointSizeF(8.5);
+  font.setBold(false);
+  painter.setFont(font);
+  painter.setPen(QColor(90, 90, 90));
+  painter.drawText(QPointF(block.left() + 8, block.top() + 6 + title_metrics.height() + small.ascent()), units);
+
+  // Legend, bottom left: one sample line per group.
+  const double row_y = area.bottom() - 14;
+  double x = area.left() + 12;
+  std::vector<std::pair<QString, QColor>> legend;
+  for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model_.groups.size()); ++g) {
+    legend.emplace_back(Text(GroupName(model_, g)), GroupColour(g));
+  }
+  double legend_w = 8;
+  for (const auto& [name, colour] : legend) legend_w += 30 + small.horizontalAdvance(name) + 14;
+  painter.fillRect(QRectF(area.left() + 4, row_y - small.height() / 2 - 5, legend_w, small.height() + 10), veil);
+  for (const auto& [name, colour] : legend) {
+    painter.setPen(QPen(colour, 2.5));
+    painter.drawLine(QPointF(x, row_y), QPointF(x + 24, row_y));
+    x += 30;
+    painter.setPen(kInk);
+    painter.drawText(QPointF(x, row_y + small.ascent() / 2 - 1), name);
+    x += small.horizontalAdvance(name) + 14;
+  }
+
+  // Scale bar, bottom right: a round length about 100 pixels long.
+  if (t.scale > 0 && std::isfinite(t.scale)) {
+    const double length = RoundLength(100 / t.scale);
+    const double px = length * t.scale;
+    const QString label = Text(NumberText(length)) + " " + unit(model_.unit_length);
+    const double label_w = small.horizontalAdvance(label);
+    const double right = area.right() - 16;
+    painter.fillRect(QRectF(right - std::max(px, label_w) - 8, row_y - small.height() - 6,
+                            std::max(px, label_w) + 16, small.height() + 14),
+                     veil);
+    painter.setPen(QPen(kInk, 1.5));
+    painter.drawLine(QPointF(right - px, row_y + 3), QPointF(right, row_y + 3));
+    painter.drawLine(QPointF(right - px, row_y - 1), QPointF(right - px, row_y + 7));
+    painter.drawLine(QPointF(right, row_y - 1), QPointF(right, row_y + 7));
+    painter.drawText(QPointF(right - px / 2 - label_w / 2, row_y - 3), label);
+  }
+}
+
+Pick TrussDrawing::PickAt(const ViewTransform& t, const QPointF& device, double tolerance) const {
+  Pick best;
+  double best_distance = tolerance;
+  for (std::int32_t n = 1; n <= model_.NN; ++n) {
+    const AnalysisNode& node = model_.Node(n);
+    const double d = QLineF(t.ToDevice(node.x, node.y), device).length();
+    if (d <= best_distance) {
+      best = {Pick::Kind::kNode, n};
+      best_distance = d;
+    }
+  }
+  if (best.kind == Pick::Kind::kNode) return best;
+  for (std::int32_t e = 1; e <= model_.NE; ++e) {
+    const AnalysisElement& el = model_.Element(e);
+    const AnalysisNode& a = model_.Node(el.node1);
+    const AnalysisNode& b = model_.Node(el.node2);
+    const double d = DistanceToSegment(device, t.ToDevice(a.x, a.y), t.ToDevice(b.x, b.y));
+    if (d <= best_distance) {
+      best = {Pick::Kind::kElement, e};
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace kelvara::preview
