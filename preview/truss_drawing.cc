@@ -27,7 +27,8 @@ constexpr double kLineWidth = 1.6;
 constexpr double kMinDotSpacing = 8;
 // More candidates than this in view cannot carry readable numbers.
 constexpr std::size_t kMaxLabels = 4000;
-constexpr double kLabelCell = 2;  // pixels per cell of the label occupancy map
+constexpr double kLabelCell = 2;
+constexpr double kLabelPoints = 7.5;  // pixels per cell of the label occupancy map
 
 const QColor kInk(40, 40, 40);
 const QColor kHover(255, 170, 0);
@@ -165,16 +166,31 @@ ViewTransform TrussDrawing::Fit(const QRectF& area) const {
 
 bool TrussDrawing::ShowNodeDots(const ViewTransform& t) const { return typical_length_ * t.scale >= kMinDotSpacing; }
 
+std::vector<QPointF> TrussDrawing::DevicePositions(const ViewTransform& t) const {
+  std::vector<QPointF> at;
+  at.reserve(model_.nodes.size());
+  for (const AnalysisNode& n : model_.nodes) at.push_back(t.ToDevice(n.x, n.y));
+  return at;
+}
+
+bool TrussDrawing::SupportAbove(std::int32_t n) const { return model_.Node(n).y > bounds_.center().y(); }
+
+QRectF TrussDrawing::SupportBox(std::int32_t n, const QPointF& p) const {
+  const double dir = SupportAbove(n) ? -1.0 : 1.0;
+  const double half = kSupportSize * 0.6;
+  return QRectF(QPointF(p.x() - half - 4, p.y()), QPointF(p.x() + half + 4, p.y() + dir * (kSupportSize + 5)))
+      .normalized();
+}
+
 void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF& area, const DrawOptions& options,
                          Pick hover, Pick selected) const {
   painter.save();
   painter.setClipRect(area);
   painter.fillRect(area, Qt::white);
-
-  std::vector<QPointF> at;
-  at.reserve(model_.nodes.size());
-  for (const AnalysisNode& n : model_.nodes) at.push_back(t.ToDevice(n.x, n.y));
+  const std::vector<QPointF> at = DevicePositions(t);
   const QRectF view = area.adjusted(-2, -2, 2, 2);
+  auto end1 = [&](const AnalysisElement& el) -> const QPointF& { return at[static_cast<std::size_t>(el.node1 - 1)]; };
+  auto end2 = [&](const AnalysisElement& el) -> const QPointF& { return at[static_cast<std::size_t>(el.node2 - 1)]; };
 
   // Elements, a batch of lines per group. On a raster, an element shorter
   // than a pixel adds nothing to a pixel its group has already drawn, so a
@@ -182,29 +198,30 @@ void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF
   // keeps every element: it can be enlarged later.
   const bool raster = painter.paintEngine() == nullptr || painter.paintEngine()->type() != QPaintEngine::SVG;
   std::vector<QVector<QLineF>> lines(model_.groups.size());
-  std::vector<std::vector<bool>> dots;  // per group: pixels drawn by short elements
-  const int dot_w = static_cast<int>(std::ceil(view.width())) + 1;
-  const int dot_h = static_cast<int>(std::ceil(view.height())) + 1;
+  std::vector<std::vector<bool>> drawn(model_.groups.size());  // per group: pixels drawn by short elements
+  const int pixels_w = static_cast<int>(std::ceil(view.width())) + 1;
+  const int pixels_h = static_cast<int>(std::ceil(view.height())) + 1;
   std::size_t visible = 0;
   for (const AnalysisElement& el : model_.elements) {
-    const QPointF& a = at[static_cast<std::size_t>(el.node1 - 1)];
-    const QPointF& b = at[static_cast<std::size_t>(el.node2 - 1)];
+    const QPointF& a = end1(el);
+    const QPointF& b = end2(el);
     if (!SegmentMeets(a, b, view)) continue;
     const std::size_t g = static_cast<std::size_t>(el.group - 1);
     if (raster && std::abs(a.x() - b.x()) < 1 && std::abs(a.y() - b.y()) < 1) {
-      const int x = std::clamp(static_cast<int>(a.x() - view.left()), 0, dot_w - 1);
-      const int y = std::clamp(static_cast<int>(a.y() - view.top()), 0, dot_h - 1);
-      if (dots.empty()) dots.resize(model_.groups.size());
-      if (dots[g].empty()) dots[g].assign(static_cast<std::size_t>(dot_w) * static_cast<std::size_t>(dot_h), false);
-      auto pixel = dots[g].begin() + static_cast<std::ptrdiff_t>(y) * dot_w + x;
-      if (*pixel) continue;
-      *pixel = true;
+      const int x = std::clamp(static_cast<int>(a.x() - view.left()), 0, pixels_w - 1);
+      const int y = std::clamp(static_cast<int>(a.y() - view.top()), 0, pixels_h - 1);
+      std::vector<bool>& pixels = drawn[g];
+      if (pixels.empty()) pixels.assign(static_cast<std::size_t>(pixels_w) * static_cast<std::size_t>(pixels_h), false);
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels_w) + static_cast<std::size_t>(x);
+      if (pixels[i]) continue;
+      pixels[i] = true;
     }
     lines[g].append(QLineF(a, b));
     ++visible;
   }
+  // The last group first, so the cables lie over the hangers.
   painter.setRenderHint(QPainter::Antialiasing, visible < 20000);
-  for (std::size_t g = 0; g < lines.size(); ++g) {
+  for (std::size_t g = lines.size(); g-- > 0;) {
     if (lines[g].isEmpty()) continue;
     painter.setPen(QPen(GroupColour(static_cast<std::int32_t>(g + 1)), kLineWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawLines(lines[g]);
@@ -212,28 +229,23 @@ void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF
   painter.setRenderHint(QPainter::Antialiasing, true);
 
   // Highlighted elements under the nodes, highlighted nodes over them.
-  auto highlight_element = [&](const Pick& p, const QColor& colour) {
-    if (p.kind != Pick::Kind::kElement || p.number < 1 || p.number > model_.NE) return;
-    const AnalysisElement& el = model_.Element(p.number);
+  for (const auto& [pick, colour] : {std::pair(hover, kHover), std::pair(selected, kSelected)}) {
+    if (pick.kind != Pick::Kind::kElement || pick.number < 1 || pick.number > model_.NE) continue;
+    const AnalysisElement& el = model_.Element(pick.number);
     painter.setPen(QPen(colour, 4.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(at[static_cast<std::size_t>(el.node1 - 1)], at[static_cast<std::size_t>(el.node2 - 1)]);
-  };
-  highlight_element(hover, kHover);
-  highlight_element(selected, kSelected);
+    painter.drawLine(end1(el), end2(el));
+  }
 
   // Support symbols: a triangle with its tip at the node, hatched at its
   // base; supports of the upper cable hang from above.
   painter.setPen(QPen(kInk, 1.2));
-  const double mid_y = bounds_.center().y();
-  std::vector<QRectF> symbols;  // where labels must not go
+  painter.setBrush(QColor(225, 225, 225));
   for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) {
     const QPointF p = at[static_cast<std::size_t>(n - 1)];
-    if (!view.adjusted(-2 * kSupportSize, -2 * kSupportSize, 2 * kSupportSize, 2 * kSupportSize).contains(p)) continue;
-    const double dir = model_.Node(n).y > mid_y ? -1.0 : 1.0;  // -1: base above the node
+    if (!view.intersects(SupportBox(n, p))) continue;
+    const double dir = SupportAbove(n) ? -1.0 : 1.0;
     const double base_y = p.y() + dir * kSupportSize;
     const double half = kSupportSize * 0.6;
-    symbols.push_back(QRectF(QPointF(p.x() - half - 4, p.y()), QPointF(p.x() + half + 4, base_y + dir * 5)).normalized());
-    painter.setBrush(QColor(225, 225, 225));
     painter.drawPolygon(QPolygonF({p, QPointF(p.x() - half, base_y), QPointF(p.x() + half, base_y)}));
     painter.drawLine(QPointF(p.x() - half - 3, base_y), QPointF(p.x() + half + 3, base_y));
     for (int i = 0; i < 5; ++i) {
@@ -242,68 +254,82 @@ void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF
     }
   }
 
-  // Node dots.
-  const bool show_dots = ShowNodeDots(t);
-  if (show_dots) {
+  if (ShowNodeDots(t)) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(kInk);
     for (const QPointF& p : at) {
       if (view.contains(p)) painter.drawEllipse(p, kNodeRadius, kNodeRadius);
     }
   }
-  auto highlight_node = [&](const Pick& p, const QColor& colour) {
-    if (p.kind != Pick::Kind::kNode || p.number < 1 || p.number > model_.NN) return;
+  painter.setBrush(Qt::NoBrush);
+  for (const auto& [pick, colour] : {std::pair(hover, kHover), std::pair(selected, kSelected)}) {
+    if (pick.kind != Pick::Kind::kNode || pick.number < 1 || pick.number > model_.NN) continue;
     painter.setPen(QPen(colour, 2.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(at[static_cast<std::size_t>(p.number - 1)], 6.0, 6.0);
-  };
-  highlight_node(hover, kHover);
-  highlight_node(selected, kSelected);
+    painter.drawEllipse(at[static_cast<std::size_t>(pick.number - 1)], 6.0, 6.0);
+  }
 
-  PaintLabels(painter, at, area, options, show_dots, symbols);
+  // Numbers.
+  QFont font = painter.font();
+  font.setPointSizeF(kLabelPoints);
+  painter.setFont(font);
+  for (const Label& label : PlaceLabels(at, t, area, options, QFontMetricsF(font, painter.device()))) {
+    const QString text = QString::number(label.item.number);
+    if (label.item.kind == Pick::Kind::kNode) {
+      painter.setPen(kInk);
+    } else {
+      // On the element's middle, on a white ground that interrupts the line.
+      painter.fillRect(label.box, Qt::white);
+      painter.setPen(GroupColour(model_.Element(label.item.number).group).darker(130));
+    }
+    painter.drawText(label.box, Qt::AlignCenter, text);
+  }
   painter.setClipping(false);
   PaintFrame(painter, t, area);
   painter.restore();
 }
 
-void TrussDrawing::PaintLabels(QPainter& painter, const std::vector<QPointF>& at, const QRectF& area,
-                               const DrawOptions& options, bool dots, const std::vector<QRectF>& symbols) const {
-  if (!options.node_numbers && !options.element_numbers) return;
-  QFont font = painter.font();
-  font.setPointSizeF(7.5);
-  painter.setFont(font);
-  const QFontMetricsF metrics(font, painter.device());
-  const QRectF inner = area.adjusted(2, kTopMargin - 8, -2, -30);  // clear of title and legend
+std::vector<TrussDrawing::Label> TrussDrawing::PlaceLabels(const ViewTransform& t, const QRectF& area,
+                                                          const DrawOptions& options,
+                                                          const QFontMetricsF& metrics) const {
+  return PlaceLabels(DevicePositions(t), t, area, options, metrics);
+}
+
+std::vector<TrussDrawing::Label> TrussDrawing::PlaceLabels(const std::vector<QPointF>& at, const ViewTransform& t,
+                                                          const QRectF& area, const DrawOptions& options,
+                                                          const QFontMetricsF& metrics) const {
+  std::vector<Label> labels;
+  if (!options.node_numbers && !options.element_numbers) return labels;
+  const QRectF inner = area.adjusted(2, kTopMargin - 8, -2, -30);  // clear of the title and the legend
   Occupancy occupancy(inner);
 
-  // Labels go only where they overlap no label, node dot or support symbol
-  // drawn before them.
-  for (const QRectF& r : symbols) occupancy.Mark(r);
+  // A label goes only where it overlaps no label, node dot or support
+  // symbol placed before it.
+  for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) {
+    occupancy.Mark(SupportBox(n, at[static_cast<std::size_t>(n - 1)]));
+  }
   std::vector<std::int32_t> nodes;  // the nodes in view, when few enough to matter
   for (std::int32_t n = 1; n <= model_.NN && nodes.size() <= kMaxLabels; ++n) {
     if (inner.contains(at[static_cast<std::size_t>(n - 1)])) nodes.push_back(n);
   }
   const bool few_nodes = nodes.size() <= kMaxLabels;
-  if (dots && few_nodes) {
+  if (few_nodes && ShowNodeDots(t)) {
     for (std::int32_t n : nodes) {
       const QPointF& p = at[static_cast<std::size_t>(n - 1)];
       occupancy.Mark(QRectF(p.x() - kNodeRadius, p.y() - kNodeRadius, 2 * kNodeRadius, 2 * kNodeRadius));
     }
   }
   const double h = metrics.height();
-  auto width = [&](const QString& text) { return metrics.horizontalAdvance(text) + 2; };
+  auto width = [&](std::int32_t number) { return metrics.horizontalAdvance(QString::number(number)) + 2; };
 
   if (options.node_numbers && few_nodes) {
-    painter.setPen(kInk);
     for (std::int32_t n : nodes) {
       const QPointF& p = at[static_cast<std::size_t>(n - 1)];
-      const QString text = QString::number(n);
-      const double w = width(text);
+      const double w = width(n);
       // Above right, below right, above left, below left of the node.
       for (const QRectF& box : {QRectF(p.x() + 4, p.y() - h - 2, w, h), QRectF(p.x() + 4, p.y() + 2, w, h),
                                 QRectF(p.x() - 4 - w, p.y() - h - 2, w, h), QRectF(p.x() - 4 - w, p.y() + 2, w, h)}) {
         if (occupancy.Claim(box)) {
-          painter.drawText(box, Qt::AlignCenter, text);
+          labels.push_back({box, {Pick::Kind::kNode, n}});
           break;
         }
       }
@@ -317,18 +343,14 @@ void TrussDrawing::PaintLabels(QPainter& painter, const std::vector<QPointF>& at
       if (inner.contains(mid)) elements.emplace_back(e, mid);
     }
     if (elements.size() <= kMaxLabels) {
-      // On the element's middle, on a white ground that interrupts the line.
       for (const auto& [e, mid] : elements) {
-        const QString text = QString::number(e);
-        const double w = width(text) + 2;
+        const double w = width(e) + 2;
         const QRectF box(mid.x() - w / 2, mid.y() - h / 2, w, h);
-        if (!occupancy.Claim(box)) continue;
-        painter.fillRect(box, Qt::white);
-        painter.setPen(GroupColour(model_.Element(e).group).darker(130));
-        painter.drawText(box, Qt::AlignCenter, text);
+        if (occupancy.Claim(box)) labels.push_back({box, {Pick::Kind::kElement, e}});
       }
     }
   }
+  return labels;
 }
 
 void TrussDrawing::PaintFrame(QPainter& painter, const ViewTransform& t, const QRectF& area) const {
@@ -372,8 +394,7 @@ void TrussDrawing::PaintFrame(QPainter& painter, const ViewTransform& t, const Q
   for (const auto& [name, colour] : legend) legend_w += 30 + small.horizontalAdvance(name) + 14;
   painter.fillRect(QRectF(area.left() + 4, row_y - small.height() / 2 - 5, legend_w, small.height() + 10), veil);
   for (const auto& [name, colour] : legend) {
-    painter.setPen(QPen(colour, 2.5));
-    painter.drawLine(QPointF(x, row_y), QPointF(x + 24, row_y));
+    painter.fillRect(QRectF(x, row_y - 1.5, 24, 3), colour);
     x += 30;
     painter.setPen(kInk);
     painter.drawText(QPointF(x, row_y + small.ascent() / 2 - 1), name);

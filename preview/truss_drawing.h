@@ -16,6 +16,7 @@
 #define KELVARA_PREVIEW_TRUSS_DRAWING_H_
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
@@ -64,12 +65,29 @@ class TrussDrawing {
   // within that distance, else nothing.
   Pick PickAt(const ViewTransform& t, const QPointF& device, double tolerance) const;
 
+  // A node or element number and the box it is drawn in.
+  struct Label {
+    QRectF box;
+    Pick item;
+  };
+
+  // The numbers Paint() draws, in text of the given metrics: node numbers
+  // first, then element numbers, each only where its box overlaps no box
+  // placed before it, no node dot and no support symbol. When more nodes (or
+  // elements) are in view than could carry readable numbers, their numbers
+  // are left out altogether.
+  std::vector<Label> PlaceLabels(const ViewTransform& t, const QRectF& area, const DrawOptions& options,
+                                 const QFontMetricsF& metrics) const;
+
   static QColor GroupColour(std::int32_t g);
 
  private:
+  std::vector<QPointF> DevicePositions(const ViewTransform& t) const;
   bool ShowNodeDots(const ViewTransform& t) const;
-  void PaintLabels(QPainter& painter, const std::vector<QPointF>& at, const QRectF& area,
-                   const DrawOptions& options, bool dots, const std::vector<QRectF>& symbols) const;
+  bool SupportAbove(std::int32_t n) const;
+  QRectF SupportBox(std::int32_t n, const QPointF& p) const;
+  std::vector<Label> PlaceLabels(const std::vector<QPointF>& at, const ViewTransform& t, const QRectF& area,
+                                 const DrawOptions& options, const QFontMetricsF& metrics) const;
   void PaintFrame(QPainter& painter, const ViewTransform& t, const QRectF& area) const;
 
   const AnalysisModel& model_;
