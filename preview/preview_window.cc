@@ -27,7 +27,6 @@ namespace kelvara::preview {
 namespace {
 
 const char kAppName[] = "Kelvara Preview";
-constexpr int kNarrowPanel = 280;  // the width a table can count on in the side panel
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -37,16 +36,39 @@ QString InUnit(const std::string& unit) { return unit.empty() ? QString() : " ("
 QString Range(std::int32_t first, std::int32_t last) {
   if (last < first) return QObject::tr("none");
   if (first == last) return QString::number(first);
-  return QStringLiteral("%1 – %2").arg(first).arg(last);
+  return QStringLiteral("%1–%2").arg(first).arg(last);
 }
 
+// A table as high as its rows (and a scroll bar when its columns are wider
+// than the panel), so that the side panel scrolls rather than each table.
+class FullTable : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+
+  QSize sizeHint() const override {
+    int height = 2 * frameWidth() + verticalHeader()->length();
+    if (!horizontalHeader()->isHidden()) height += horizontalHeader()->sizeHint().height();
+    const int columns = horizontalHeader()->length() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->width());
+    if (columns > width() - 2 * frameWidth()) height += horizontalScrollBar()->sizeHint().height();
+    return {QTableWidget::sizeHint().width(), height};
+  }
+  QSize minimumSizeHint() const override { return {QTableWidget::minimumSizeHint().width(), sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QTableWidget::resizeEvent(event);
+    updateGeometry();  // the scroll bar may have come or gone
+  }
+};
+
 QTableWidget* NewTable(QWidget* parent) {
-  auto* table = new QTableWidget(parent);
+  auto* table = new FullTable(parent);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setFocusPolicy(Qt::NoFocus);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  table->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   table->setWordWrap(false);
   table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   return table;
@@ -56,19 +78,6 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text, Qt::
   auto* item = new QTableWidgetItem(text);
   item->setTextAlignment(align | Qt::AlignVCenter);
   table->setItem(row, column, item);
-}
-
-// Makes the table exactly as high as its rows, so the panel scrolls instead.
-void FitHeight(QTableWidget* table) {
-  table->resizeColumnsToContents();
-  int height = 2 * table->frameWidth();
-  if (table->horizontalHeader()->isVisible()) height += table->horizontalHeader()->sizeHint().height();
-  for (int r = 0; r < table->rowCount(); ++r) height += table->verticalHeader()->sectionSize(r);
-  // Room for a scroll bar when the columns may not fit the panel's width.
-  const int columns = table->horizontalHeader()->length() +
-                      (table->verticalHeader()->isVisible() ? table->verticalHeader()->sizeHint().width() : 0);
-  if (columns > kNarrowPanel) height += table->horizontalScrollBar()->sizeHint().height();
-  table->setFixedHeight(height);
 }
 
 QWidget* Section(const QString& title, QWidget* content, QWidget* extra = nullptr) {
@@ -107,7 +116,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   scroll->setWidget(panel);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(300);
+  scroll->setMinimumWidth(340);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(view_);
@@ -115,7 +124,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
   splitter->setCollapsible(0, false);
-  splitter->setSizes({880, 360});
+  splitter->setSizes({840, 440});
   setCentralWidget(splitter);
 
   location_ = new QLabel;
@@ -124,7 +133,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   connect(view_, &TrussView::Hovered, this, &PreviewWindow::ShowHover);
   connect(view_, &TrussView::Selected, this, &PreviewWindow::ShowSelection);
   FillPanel();
-  resize(1240, 720);
+  resize(1280, 760);
 }
 
 PreviewWindow::~PreviewWindow() {
@@ -213,8 +222,7 @@ void PreviewWindow::FillPanel() {
 
   // Summary: figure, value.
   std::vector<std::pair<QString, QString>> rows = {
-      {tr("Layout"), m.layout == AnalysisLayout::kHangers ? tr("cables joined by hangers")
-                                                          : tr("cables meet at the central node")},
+      {tr("Layout"), m.layout == AnalysisLayout::kHangers ? tr("hangers") : tr("central node")},
       {tr("Span") + InUnit(m.unit_length), Text(NumberText(sum.span))},
       {tr("Height") + InUnit(m.unit_length), Text(NumberText(sum.height))},
       {tr("Nodes"), QString::number(sum.nodes)},
@@ -273,7 +281,10 @@ void PreviewWindow::FillPanel() {
     }
   }
   materials_->setHorizontalHeaderLabels(column_names);
-  for (QTableWidget* table : {summary_, groups_, materials_}) FitHeight(table);
+  for (QTableWidget* table : {summary_, groups_, materials_}) {
+    table->resizeColumnsToContents();
+    table->updateGeometry();
+  }
 }
 
 void PreviewWindow::ShowDetails(const Pick& pick) {

@@ -65,9 +65,9 @@ TEST_F(WindowTest, PanelShowsGroupsMaterialsAndSummary) {
   EXPECT_TRUE(window_->windowTitle().startsWith("t.dat"));
   QTableWidget* groups = window_->groups_table();
   ASSERT_EQ(groups->rowCount(), 3);
-  const QStringList group_rows[] = {{"Upper cable", "1 – 4", "0.2E-02", "100."},
-                                    {"Bottom cable", "5 – 8", "0.3E-02", "100."},
-                                    {"Hangers", "9 – 11", "0.5E-03", "10."}};
+  const QStringList group_rows[] = {{"Upper cable", "1–4", "0.2E-02", "100."},
+                                    {"Bottom cable", "5–8", "0.3E-02", "100."},
+                                    {"Hangers", "9–11", "0.5E-03", "10."}};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(Cell(groups, r, c), group_rows[r][c]) << r << "," << c;
   }
@@ -75,7 +75,7 @@ TEST_F(WindowTest, PanelShowsGroupsMaterialsAndSummary) {
 
   QTableWidget* materials = window_->materials_table();
   ASSERT_EQ(materials->columnCount(), 1);
-  EXPECT_EQ(Cell(materials, 0, 0), "1 – 11");
+  EXPECT_EQ(Cell(materials, 0, 0), "1–11");
   EXPECT_EQ(Cell(materials, 1, 0), "7850.");
   EXPECT_EQ(Cell(materials, 2, 0), "0.21E+09");
 
