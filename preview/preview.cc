@@ -121,6 +121,19 @@ std::string Message(const std::string& file, const Status& s) {
   return text + s.ToString();
 }
 
+// While the application starts: a window system that cannot be reached (no
+// display) is reported as a failure of this program, status 1, instead of
+// Qt's abort.
+void StartupMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    std::cerr << text.toStdString() << '\n';
+    return;
+  }
+  std::cerr << kProgram << ": cannot open a window (is there a display?); --export draws to a file without one\n"
+            << text.toStdString() << '\n';
+  std::_Exit(1);
+}
+
 int Export(const Arguments& args) {
   AnalysisModel model;
   Status s = ReadAnalysisFile(args.file, &model);
@@ -181,7 +194,9 @@ int RunPreview(int argc, char** argv) {
   // interface, and Qt's own options cannot be mistaken for a file.
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
+  qInstallMessageHandler(StartupMessage);
   QApplication app(qt_argc, qt_argv);
+  qInstallMessageHandler(nullptr);
   QApplication::setApplicationName(QStringLiteral("Kelvara Preview"));
   QApplication::setApplicationVersion(QStringLiteral(KELVARA_VERSION));
 #ifdef KELVARA_HAVE_BUILTIN_IMAGES

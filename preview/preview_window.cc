@@ -110,17 +110,24 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   panel_layout->addWidget(Section(tr("Summary"), summary_, mass_note));
   panel_layout->addWidget(Section(tr("Groups"), groups_));
   panel_layout->addWidget(Section(tr("Materials"), materials_));
-  panel_layout->addWidget(Section(tr("Node or element"), details_));
   panel_layout->addStretch(1);
   auto* scroll = new QScrollArea;
   scroll->setWidget(panel);
   scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(340);
+
+  // The details of the node or element stay in sight below the tables.
+  auto* side = new QWidget;
+  side->setMinimumWidth(340);
+  auto* side_layout = new QVBoxLayout(side);
+  side_layout->setContentsMargins(0, 0, 0, 0);
+  side_layout->addWidget(scroll, 1);
+  side_layout->addWidget(Section(tr("Node or element"), details_));
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(view_);
-  splitter->addWidget(scroll);
+  splitter->addWidget(side);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
   splitter->setCollapsible(0, false);

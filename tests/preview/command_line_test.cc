@@ -91,6 +91,8 @@ TEST(CommandLineTest, ReportsBadFilesAndWrongUsage) {
       {{q_dat, "--export"}, 2, "kelvara-preview: --export needs the name of the file to write\n"},
       {{q_dat, q_dat}, 2, "kelvara-preview: only one file can be shown; got 2\n"},
       {{"--colour"}, 2, "kelvara-preview: unknown option '--colour'\n"},
+      // The window needs a display; without one the program says so.
+      {{q_dat}, 1, "kelvara-preview: cannot open a window (is there a display?); --export draws to a file without one\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
