@@ -2,8 +2,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPaintEngine>
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPolygonF>
 #include <QString>
 #include <QVector>
@@ -27,8 +27,8 @@ constexpr double kLineWidth = 1.6;
 constexpr double kMinDotSpacing = 8;
 // More candidates than this in view cannot carry readable numbers.
 constexpr std::size_t kMaxLabels = 4000;
-constexpr double kLabelCell = 2;
-constexpr double kLabelPoints = 7.5;  // pixels per cell of the label occupancy map
+constexpr double kLabelCell = 2;  // pixels per cell of the label occupancy map
+constexpr double kLabelPoints = 7.5;
 
 const QColor kInk(40, 40, 40);
 const QColor kHover(255, 170, 0);
@@ -66,8 +66,8 @@ class Occupancy {
   }
 
  private:
-  int Col(double x) const { return std::clamp(static_cast<int>((x - area_.left()) / kLabelCell), 0, cols_ - 1); }
-  int Row(double y) const { return std::clamp(static_cast<int>((y - area_.top()) / kLabelCell), 0, rows_ - 1); }
+  int Col(double x) const { return static_cast<int>(std::clamp((x - area_.left()) / kLabelCell, 0.0, cols_ - 1.0)); }
+  int Row(double y) const { return static_cast<int>(std::clamp((y - area_.top()) / kLabelCell, 0.0, rows_ - 1.0)); }
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(x);
   }
@@ -81,6 +81,33 @@ class Occupancy {
 bool SegmentMeets(const QPointF& a, const QPointF& b, const QRectF& r) {
   return std::max(a.x(), b.x()) >= r.left() && std::min(a.x(), b.x()) <= r.right() &&
          std::max(a.y(), b.y()) >= r.top() && std::min(a.y(), b.y()) <= r.bottom();
+}
+
+// Cuts the segment a-b to the part inside r (Liang-Barsky), so that a view
+// zoomed far in never hands the painter coordinates far outside the device.
+// Returns false when no part is inside.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  double t0 = 0, t1 = 1;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  const QPointF start = a;
+  a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+  b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+  return true;
 }
 
 double DistanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
@@ -203,9 +230,9 @@ void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF
   const int pixels_h = static_cast<int>(std::ceil(view.height())) + 1;
   std::size_t visible = 0;
   for (const AnalysisElement& el : model_.elements) {
-    const QPointF& a = end1(el);
-    const QPointF& b = end2(el);
-    if (!SegmentMeets(a, b, view)) continue;
+    QPointF a = end1(el);
+    QPointF b = end2(el);
+    if (!SegmentMeets(a, b, view) || !ClipSegment(a, b, view)) continue;
     const std::size_t g = static_cast<std::size_t>(el.group - 1);
     if (raster && std::abs(a.x() - b.x()) < 1 && std::abs(a.y() - b.y()) < 1) {
       const int x = std::clamp(static_cast<int>(a.x() - view.left()), 0, pixels_w - 1);
@@ -232,8 +259,11 @@ void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF
   for (const auto& [pick, colour] : {std::pair(hover, kHover), std::pair(selected, kSelected)}) {
     if (pick.kind != Pick::Kind::kElement || pick.number < 1 || pick.number > model_.NE) continue;
     const AnalysisElement& el = model_.Element(pick.number);
+    QPointF a = end1(el);
+    QPointF b = end2(el);
+    if (!ClipSegment(a, b, view)) continue;
     painter.setPen(QPen(colour, 4.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(end1(el), end2(el));
+    painter.drawLine(a, b);
   }
 
   // Support symbols: a triangle with its tip at the node, hatched at its

@@ -12,7 +12,7 @@ namespace {
 constexpr double kZoomStep = 1.25;
 // How far the view may zoom out from the fitted view, and in from it.
 constexpr double kMinZoom = 1.0 / 20;
-constexpr double kMaxZoom = 1e6;
+constexpr double kMaxZoom = 1e5;
 constexpr int kDragThreshold = 3;  // pixels a press may move and still be a click
 
 }  // namespace

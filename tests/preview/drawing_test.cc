@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <map>
 
@@ -115,6 +116,37 @@ TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
   }
 }
 
+bool HasColour(const QImage& image, const QColor& colour) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == colour) return true;
+    }
+  }
+  return false;
+}
+
+// However far the view is zoomed, an element that crosses it is drawn.
+TEST(DrawingTest, DrawsElementsAcrossTheViewAtAnyZoom) {
+  testing::App();
+  const AnalysisModel m = TestTruss();
+  const TrussDrawing drawing(m);
+  QImage image(400, 300, QImage::Format_RGB32);
+  const QRectF area(0, 0, 400, 300);
+  for (double zoom : {1e-3, 1.0, 1e5, 1e9}) {
+    SCOPED_TRACE(zoom);
+    ViewTransform t = drawing.Fit(area);
+    // Around the middle of element 2, an upper-cable element.
+    const AnalysisElement& el = m.Element(2);
+    const QPointF middle = (t.ToDevice(m.Node(el.node1).x, m.Node(el.node1).y) +
+                            t.ToDevice(m.Node(el.node2).x, m.Node(el.node2).y)) / 2;
+    t.ZoomAround(middle, zoom);
+    QPainter painter(&image);
+    drawing.Paint(painter, t, area, DrawOptions{}, Pick{Pick::Kind::kElement, 10});
+    painter.end();
+    EXPECT_TRUE(HasColour(image, TrussDrawing::GroupColour(1)));
+  }
+}
+
 // Counts the lines drawn in each stroke colour of an SVG written by Qt: each
 // <g> element carries the pen, each line in it is a <polyline>.
 std::map<QString, int> PolylinesByColour(const QString& svg) {
@@ -161,13 +193,7 @@ TEST(ExportTest, PngIsThePageWithTheTrussOnIt) {
   const QImage image(path, "PNG");
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), ExportPageSize(m));
-  // The upper cable's colour is on the page.
-  const QColor blue = TrussDrawing::GroupColour(1);
-  bool found = false;
-  for (int y = 0; y < image.height() && !found; ++y) {
-    for (int x = 0; x < image.width() && !found; ++x) found = image.pixelColor(x, y) == blue;
-  }
-  EXPECT_TRUE(found);
+  EXPECT_TRUE(HasColour(image, TrussDrawing::GroupColour(1)));
 }
 
 TEST(ExportTest, RefusesWhatItCannotWrite) {
