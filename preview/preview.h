@@ -17,7 +17,8 @@
 // a file that cannot be read or a drawing that cannot be written, 2 for wrong
 // usage. Started by the dialog with one absolute path, it shows that file;
 // a file that cannot be read is reported in a message box and ends the
-// program with status 1.
+// program with status 1, and so does a window system that cannot be reached
+// (no display), with a message on standard error.
 #ifndef KELVARA_PREVIEW_PREVIEW_H_
 #define KELVARA_PREVIEW_PREVIEW_H_
 
