@@ -1,0 +1,4 @@
+// kelvara-preview: see preview/preview.h.
+#include "preview/preview.h"
+
+int main(int argc, char** argv) { return kelvara::preview::RunPreview(argc, argv); }

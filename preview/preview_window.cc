@@ -1,0 +1,354 @@
+#include "preview/preview_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "model/model.h"
+#include "preview/export.h"
+#include "preview/truss_view.h"
+#include "writer/number_text.h"
+
+namespace kelvara::preview {
+namespace {
+
+const char kAppName[] = "Kelvara Preview";
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+// " (unit)" after a caption, nothing when the file names no unit.
+QString InUnit(const std::string& unit) { return unit.empty() ? QString() : " (" + Text(unit) + ")"; }
+
+QString Range(std::int32_t first, std::int32_t last) {
+  if (last < first) return QObject::tr("none");
+  if (first == last) return QString::number(first);
+  return QStringLiteral("%1–%2").arg(first).arg(last);
+}
+
+// A table as high as its rows (and a scroll bar when its columns are wider
+// than the panel), so that the side panel scrolls rather than each table.
+class FullTable : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+
+  QSize sizeHint() const override {
+    int height = 2 * frameWidth() + verticalHeader()->length();
+    if (!horizontalHeader()->isHidden()) height += horizontalHeader()->sizeHint().height();
+    const int columns = horizontalHeader()->length() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->width());
+    if (columns > width() - 2 * frameWidth()) height += horizontalScrollBar()->sizeHint().height();
+    return {QTableWidget::sizeHint().width(), height};
+  }
+  QSize minimumSizeHint() const override { return {QTableWidget::minimumSizeHint().width(), sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QTableWidget::resizeEvent(event);
+    updateGeometry();  // the scroll bar may have come or gone
+  }
+};
+
+QTableWidget* NewTable(QWidget* parent) {
+  auto* table = new FullTable(parent);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setFocusPolicy(Qt::NoFocus);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  table->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  table->setWordWrap(false);
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  return table;
+}
+
+void SetCell(QTableWidget* table, int row, int column, const QString& text, Qt::Alignment align = Qt::AlignRight) {
+  auto* item = new QTableWidgetItem(text);
+  item->setTextAlignment(align | Qt::AlignVCenter);
+  table->setItem(row, column, item);
+}
+
+QWidget* Section(const QString& title, QWidget* content, QWidget* extra = nullptr) {
+  auto* box = new QGroupBox(title);
+  auto* layout = new QVBoxLayout(box);
+  layout->addWidget(content);
+  if (extra != nullptr) layout->addWidget(extra);
+  return box;
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
+  setWindowTitle(kAppName);
+  view_ = new TrussView(this);
+
+  auto* panel = new QWidget;
+  auto* panel_layout = new QVBoxLayout(panel);
+  summary_ = NewTable(panel);
+  groups_ = NewTable(panel);
+  materials_ = NewTable(panel);
+  auto* mass_note = new QLabel(tr("Mass: length × area × mass density of the element's material, "
+                                  "in the file's own units."));
+  mass_note->setWordWrap(true);
+  details_ = new QLabel;
+  details_->setWordWrap(true);
+  details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  details_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  details_->setMinimumHeight(details_->fontMetrics().lineSpacing() * 6);
+  panel_layout->addWidget(Section(tr("Summary"), summary_, mass_note));
+  panel_layout->addWidget(Section(tr("Groups"), groups_));
+  panel_layout->addWidget(Section(tr("Materials"), materials_));
+  panel_layout->addStretch(1);
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(panel);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  // The details of the node or element stay in sight below the tables.
+  auto* side = new QWidget;
+  side->setMinimumWidth(340);
+  auto* side_layout = new QVBoxLayout(side);
+  side_layout->setContentsMargins(0, 0, 0, 0);
+  side_layout->addWidget(scroll, 1);
+  side_layout->addWidget(Section(tr("Node or element"), details_));
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(view_);
+  splitter->addWidget(side);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  splitter->setCollapsible(0, false);
+  splitter->setSizes({840, 440});
+  setCentralWidget(splitter);
+
+  location_ = new QLabel;
+  statusBar()->addPermanentWidget(location_);
+  CreateActions();
+  connect(view_, &TrussView::Hovered, this, &PreviewWindow::ShowHover);
+  connect(view_, &TrussView::Selected, this, &PreviewWindow::ShowSelection);
+  FillPanel();
+  resize(1280, 760);
+}
+
+PreviewWindow::~PreviewWindow() {
+  view_->SetModel(nullptr);  // the view must not outlive the model it draws
+}
+
+void PreviewWindow::CreateActions() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  QToolBar* tools = addToolBar(tr("Tools"));
+  tools->setMovable(false);
+
+  QAction* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("&Open..."), this,
+                                  &PreviewWindow::ChooseFile);
+  open->setShortcut(QKeySequence::Open);
+  reload_ = file->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("&Reload"), this,
+                            &PreviewWindow::Reload);
+  reload_->setShortcut(QKeySequence::Refresh);
+  export_ = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Export Drawing..."), this,
+                            &PreviewWindow::ExportAs);
+  export_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  file->addSeparator();
+  QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
+  quit->setShortcut(QKeySequence::Quit);
+  tools->addAction(open);
+  tools->addAction(reload_);
+  tools->addAction(export_);
+  tools->addSeparator();
+
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QAction* fit = view->addAction(tr("&Fit to Window"), view_, &TrussView::FitToWindow);
+  fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_0)});
+  QAction* zoom_in = view->addAction(tr("Zoom &In"), view_, &TrussView::ZoomIn);
+  zoom_in->setShortcuts(QKeySequence::ZoomIn);
+  QAction* zoom_out = view->addAction(tr("Zoom &Out"), view_, &TrussView::ZoomOut);
+  zoom_out->setShortcuts(QKeySequence::ZoomOut);
+  view->addSeparator();
+  node_numbers_ = view->addAction(tr("&Node Numbers"), view_, &TrussView::SetNodeNumbers);
+  node_numbers_->setCheckable(true);
+  node_numbers_->setChecked(view_->options().node_numbers);
+  node_numbers_->setShortcut(QKeySequence(Qt::Key_N));
+  element_numbers_ = view->addAction(tr("&Element Numbers"), view_, &TrussView::SetElementNumbers);
+  element_numbers_->setCheckable(true);
+  element_numbers_->setChecked(view_->options().element_numbers);
+  element_numbers_->setShortcut(QKeySequence(Qt::Key_E));
+  tools->addAction(fit);
+  tools->addAction(zoom_in);
+  tools->addAction(zoom_out);
+  tools->addSeparator();
+  tools->addAction(node_numbers_);
+  tools->addAction(element_numbers_);
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(tr("&About"), this, [this] {
+    QMessageBox::about(this, tr("About %1").arg(kAppName),
+                       QString(kAppName) + "\n\n" + Text(AboutText()));
+  });
+}
+
+Status PreviewWindow::Open(const QString& path) {
+  auto fresh = std::make_unique<AnalysisModel>();
+  const Status s = ReadAnalysisFile(path.toStdString(), fresh.get());
+  if (!s.ok()) return s;
+  view_->SetModel(fresh.get());  // before the old model goes
+  model_ = std::move(fresh);
+  path_ = path;
+  FillPanel();
+  return s;
+}
+
+void PreviewWindow::FillPanel() {
+  const bool open = model_ != nullptr;
+  reload_->setEnabled(open);
+  export_->setEnabled(open);
+  setWindowTitle(open ? QFileInfo(path_).fileName() + " – " + kAppName : QString(kAppName));
+  location_->setText(open ? QDir::toNativeSeparators(path_) : QString());
+  ShowDetails({});
+  summary_->clear();
+  groups_->clear();
+  materials_->clear();
+  summary_->setRowCount(0);
+  groups_->setRowCount(0);
+  materials_->setRowCount(0);
+  if (!open) return;
+  const AnalysisModel& m = *model_;
+  const Summary sum = Summarize(m);
+
+  // Summary: figure, value.
+  std::vector<std::pair<QString, QString>> rows = {
+      {tr("Layout"), m.layout == AnalysisLayout::kHangers ? tr("hangers") : tr("central node")},
+      {tr("Span") + InUnit(m.unit_length), Text(NumberText(sum.span))},
+      {tr("Height") + InUnit(m.unit_length), Text(NumberText(sum.height))},
+      {tr("Nodes"), QString::number(sum.nodes)},
+      {tr("Elements"), QString::number(sum.elements)},
+  };
+  for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
+    const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
+    const QString name = Text(GroupName(m, g));
+    rows.emplace_back(name + ": " + tr("length") + InUnit(m.unit_length), Text(NumberText(gs.length)));
+    rows.emplace_back(name + ": " + tr("mass"), Text(NumberText(gs.mass)));
+  }
+  summary_->setColumnCount(2);
+  summary_->setRowCount(static_cast<int>(rows.size()));
+  summary_->horizontalHeader()->hide();
+  summary_->verticalHeader()->hide();
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    SetCell(summary_, r, 0, rows[static_cast<std::size_t>(r)].first, Qt::AlignLeft);
+    SetCell(summary_, r, 1, rows[static_cast<std::size_t>(r)].second);
+  }
+  summary_->horizontalHeader()->setStretchLastSection(true);
+
+  // Groups: name, elements, area, initial force.
+  groups_->setColumnCount(4);
+  groups_->setHorizontalHeaderLabels(
+      {tr("Group"), tr("Elements"), tr("Area") + InUnit(m.unit_area), tr("Initial force") + InUnit(m.unit_force)});
+  groups_->verticalHeader()->hide();
+  groups_->setRowCount(static_cast<int>(m.groups.size()));
+  for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
+    const AnalysisGroup& group = m.Group(g);
+    const int r = g - 1;
+    QPixmap swatch(12, 12);
+    swatch.fill(TrussDrawing::GroupColour(g));
+    auto* name = new QTableWidgetItem(QIcon(swatch), Text(GroupName(m, g)));
+    groups_->setItem(r, 0, name);
+    SetCell(groups_, r, 1, Range(group.first, group.last));
+    SetCell(groups_, r, 2, Text(ValueText(group.area)));
+    SetCell(groups_, r, 3, Text(ValueText(group.force)));
+  }
+
+  // Materials, one column each: the elements they cover, then their values.
+  static const char* const kRows[] = {"Elements",          "Mass density", "Elasticity modulus", "Tension sigma",
+                                      "Compression sigma", "Value 5",      "Value 6"};
+  materials_->setRowCount(static_cast<int>(std::size(kRows)));
+  materials_->setColumnCount(static_cast<int>(m.materials.size()));
+  QStringList row_names, column_names;
+  for (const char* r : kRows) row_names << tr(r);
+  materials_->setVerticalHeaderLabels(row_names);
+  std::int32_t covered = 0;
+  for (std::int32_t k = 1; k <= static_cast<std::int32_t>(m.materials.size()); ++k) {
+    const AnalysisMaterial& material = m.Material(k);
+    column_names << tr("Material %1").arg(k);
+    SetCell(materials_, 0, k - 1, Range(covered + 1, material.type_end));
+    covered = std::max(covered, material.type_end);
+    for (int c = 0; c < kMaterialColumns; ++c) {
+      SetCell(materials_, c + 1, k - 1, Text(ValueText(material.values[static_cast<std::size_t>(c)])));
+    }
+  }
+  materials_->setHorizontalHeaderLabels(column_names);
+  for (QTableWidget* table : {summary_, groups_, materials_}) {
+    table->resizeColumnsToContents();
+    table->updateGeometry();
+  }
+}
+
+void PreviewWindow::ShowDetails(const Pick& pick) {
+  const std::string text = model_ ? Describe(*model_, pick) : std::string();
+  details_->setText(text.empty() ? tr("Point at a node or an element to see it here; click to keep it.")
+                                 : Text(text));
+}
+
+void PreviewWindow::ShowHover(Pick pick) {
+  if (!model_) return;
+  if (pick.kind == Pick::Kind::kNone) {
+    statusBar()->clearMessage();
+    ShowDetails(view_->selected());
+    return;
+  }
+  ShowDetails(pick);
+  statusBar()->showMessage(Text(Describe(*model_, pick)).replace('\n', QStringLiteral(" · ")));
+}
+
+void PreviewWindow::ShowSelection(Pick pick) { ShowDetails(pick); }
+
+void PreviewWindow::Complain(const Status& status) {
+  QMessageBox::critical(this, kAppName, Text(status.ToString()));
+}
+
+void PreviewWindow::ChooseFile() {
+  const QString start = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
+  const QString chosen = QFileDialog::getOpenFileName(this, tr("Open Analysis Geometry File"), start,
+                                                      tr("Analysis geometry files (*.dat);;All files (*)"));
+  if (chosen.isEmpty()) return;
+  const Status s = Open(chosen);
+  if (!s.ok()) Complain(s);
+}
+
+void PreviewWindow::Reload() {
+  if (path_.isEmpty()) return;
+  const Status s = Open(path_);
+  if (!s.ok()) Complain(s);
+}
+
+void PreviewWindow::ExportAs() {
+  if (!model_) return;
+  const QString svg_filter = tr("SVG drawing (*.svg)");
+  const QString png_filter = tr("PNG image (*.png)");
+  QString filter = svg_filter;
+  const QFileInfo info(path_);
+  QString target = QFileDialog::getSaveFileName(this, tr("Export Drawing"),
+                                                info.absolutePath() + "/" + info.completeBaseName() + ".svg",
+                                                svg_filter + ";;" + png_filter, &filter);
+  if (target.isEmpty()) return;
+  if (ExportFormatOf(target) == ExportFormat::kNone) target += filter == png_filter ? ".png" : ".svg";
+  const Status s = ExportDrawing(*model_, target, view_->options());
+  if (!s.ok()) {
+    Complain(s);
+    return;
+  }
+  statusBar()->showMessage(tr("Exported the drawing to %1").arg(QDir::toNativeSeparators(target)), 8000);
+}
+
+}  // namespace kelvara::preview

@@ -1,0 +1,78 @@
+#include "preview/summary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "writer/number_text.h"
+
+namespace kelvara::preview {
+
+double ElementLength(const AnalysisModel& model, std::int32_t e) {
+  const AnalysisElement& el = model.Element(e);
+  const AnalysisNode& a = model.Node(el.node1);
+  const AnalysisNode& b = model.Node(el.node2);
+  return std::hypot(double{b.x} - double{a.x}, double{b.y} - double{a.y});
+}
+
+Summary Summarize(const AnalysisModel& model) {
+  Summary s;
+  s.nodes = model.NN;
+  s.elements = model.NE;
+  if (!model.nodes.empty()) {
+    double x0 = model.nodes.front().x, x1 = x0, y0 = model.nodes.front().y, y1 = y0;
+    for (const AnalysisNode& n : model.nodes) {
+      x0 = std::min(x0, double{n.x});
+      x1 = std::max(x1, double{n.x});
+      y0 = std::min(y0, double{n.y});
+      y1 = std::max(y1, double{n.y});
+    }
+    s.span = x1 - x0;
+    s.height = y1 - y0;
+  }
+  s.groups.resize(model.groups.size());
+  for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model.elements.size()); ++e) {
+    const AnalysisElement& el = model.Element(e);
+    GroupSummary& g = s.groups[static_cast<std::size_t>(el.group - 1)];
+    const double length = ElementLength(model, e);
+    const double density = model.Material(el.material).values[MASS_DENSITY];
+    ++g.elements;
+    g.length += length;
+    g.mass += length * double{model.Group(el.group).area} * density;
+  }
+  return s;
+}
+
+std::string GroupName(const AnalysisModel& model, std::int32_t g) {
+  static const char* const kFamilies[] = {"Upper cable", "Bottom cable", "Hangers"};
+  if (model.groups.size() == 3 && g >= 1 && g <= 3) return kFamilies[g - 1];
+  return "Group " + std::to_string(g);
+}
+
+std::string NumberText(double value) { return ValueText(static_cast<float>(value)); }
+
+std::string Describe(const AnalysisModel& model, const Pick& pick) {
+  auto unit = [](const std::string& u) { return u.empty() ? std::string() : " " + u; };
+  if (pick.kind == Pick::Kind::kNode && pick.number >= 1 && pick.number <= model.NN) {
+    const AnalysisNode& node = model.Node(pick.number);
+    std::string text = "Node " + std::to_string(pick.number);
+    if (model.IsSupport(pick.number)) text += " (support)";
+    text += "\nx = " + ValueText(node.x) + unit(model.unit_length) + ", y = " + ValueText(node.y) +
+            unit(model.unit_length) + "\nElements:";
+    for (std::int32_t e : node.topo) {
+      if (e != 0) text += " " + std::to_string(e);
+    }
+    return text;
+  }
+  if (pick.kind == Pick::Kind::kElement && pick.number >= 1 && pick.number <= model.NE) {
+    const AnalysisElement& el = model.Element(pick.number);
+    const AnalysisGroup& group = model.Group(el.group);
+    return "Element " + std::to_string(pick.number) + " (" + GroupName(model, el.group) + ", group " +
+           std::to_string(el.group) + ")\nNodes " + std::to_string(el.node1) + " and " + std::to_string(el.node2) +
+           "\nLength " + NumberText(ElementLength(model, pick.number)) + unit(model.unit_length) + "\nArea " +
+           ValueText(group.area) + unit(model.unit_area) + "\nInitial force " + ValueText(group.force) +
+           unit(model.unit_force) + "\nMaterial " + std::to_string(el.material);
+  }
+  return {};
+}
+
+}  // namespace kelvara::preview

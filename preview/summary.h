@@ -1,0 +1,64 @@
+// The figures the preview shows beside the drawing, computed from a model
+// read from an Analysis geometry file. Standard library only.
+//
+// Lengths are straight distances between an element's end nodes; masses are
+// length x area x mass density of the element's material, summed per group,
+// in the file's own units (no unit is converted). Sums are formed in double
+// precision from the single-precision values of the file.
+#ifndef KELVARA_PREVIEW_SUMMARY_H_
+#define KELVARA_PREVIEW_SUMMARY_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "writer/analysis_reader.h"
+
+namespace kelvara::preview {
+
+struct GroupSummary {
+  std::int32_t elements = 0;
+  double length = 0;  // total length of the group's elements
+  double mass = 0;    // total of length x area x mass density
+};
+
+struct Summary {
+  double span = 0;    // extent of the nodes along x
+  double height = 0;  // extent of the nodes along y
+  std::int32_t nodes = 0;
+  std::int32_t elements = 0;
+  std::vector<GroupSummary> groups;  // group g at index g - 1
+};
+
+Summary Summarize(const AnalysisModel& model);
+
+// The distance between the end nodes of element e.
+double ElementLength(const AnalysisModel& model, std::int32_t e);
+
+// What the preview calls group g: the three groups of a Kelvara model are
+// its member families ("Upper cable", "Bottom cable", "Hangers"); a file with
+// another number of groups gets "Group g".
+std::string GroupName(const AnalysisModel& model, std::int32_t g);
+
+// A node or an element of the model, or nothing.
+struct Pick {
+  enum class Kind { kNone, kNode, kElement };
+  Kind kind = Kind::kNone;
+  std::int32_t number = 0;
+
+  friend bool operator==(const Pick&, const Pick&) = default;
+};
+
+// What the preview tells about a node (number, coordinates, the elements
+// meeting there, whether it is a support) or an element (number, group, end
+// nodes, length, area, initial force, material), one fact a line. Empty for
+// nothing or a number outside the model.
+std::string Describe(const AnalysisModel& model, const Pick& pick);
+
+// A number as the files write it (the trimmed number text of its
+// single-precision value), so a figure reads the same here as in a file.
+std::string NumberText(double value);
+
+}  // namespace kelvara::preview
+
+#endif  // KELVARA_PREVIEW_SUMMARY_H_

@@ -1,0 +1,216 @@
+// The figures beside the drawing, the drawing's numbers and the export.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <map>
+
+#include "preview/export.h"
+#include "preview/summary.h"
+#include "preview/truss_drawing.h"
+#include "qt_app.h"
+#include "truss_files.h"
+#include "writer/analysis_reader.h"
+
+namespace kelvara::preview {
+namespace {
+
+AnalysisModel Read(const std::string& path) {
+  AnalysisModel m;
+  const Status s = ReadAnalysisFile(path, &m);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return m;
+}
+
+AnalysisModel TestTruss() {
+  AnalysisModel m;
+  const Status s = ReadAnalysisText(testing::kTestTrussText, "t.dat", &m);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return m;
+}
+
+// Figures worked out by hand for the 4-module test truss: both cables have
+// elements of sqrt(5^2 + 0.75^2) and sqrt(5^2 + 0.25^2) twice each; the
+// hangers are 1.5, 1 and 1.5 long; material 1 has density 7850.
+TEST(SummaryTest, FiguresOfTheTestTruss) {
+  const AnalysisModel m = TestTruss();
+  const Summary s = Summarize(m);
+  EXPECT_EQ(s.span, 20.0);
+  EXPECT_EQ(s.height, 3.0);
+  EXPECT_EQ(s.nodes, 10);
+  EXPECT_EQ(s.elements, 11);
+  const double cable = 2 * (std::sqrt(25.5625) + std::sqrt(25.0625));  // 20.1243664
+  const struct {
+    std::int32_t elements;
+    double length;
+    double mass;
+  } want[] = {
+      {4, cable, 315.95255},   // x 0.002 x 7850
+      {4, cable, 473.92883},   // x 0.003 x 7850
+      {3, 4.0, 15.7},          // x 0.0005 x 7850
+  };
+  ASSERT_EQ(s.groups.size(), 3u);
+  for (std::size_t g = 0; g < 3; ++g) {
+    EXPECT_EQ(s.groups[g].elements, want[g].elements);
+    EXPECT_NEAR(s.groups[g].length, want[g].length, 1e-9);
+    EXPECT_NEAR(s.groups[g].mass, want[g].mass, 1e-4);
+  }
+}
+
+TEST(SummaryTest, DescribesNodesAndElements) {
+  const AnalysisModel m = TestTruss();
+  const struct {
+    Pick pick;
+    const char* text;
+  } cases[] = {
+      {{Pick::Kind::kNode, 3}, "Node 3\nx = 10. m, y = 2. m\nElements: 2 3 10"},
+      {{Pick::Kind::kNode, 9}, "Node 9 (support)\nx = 0. m, y = 3. m\nElements: 1"},
+      {{Pick::Kind::kElement, 10},
+       "Element 10 (Hangers, group 3)\nNodes 3 and 4\nLength 1. m\nArea 0.5E-03 m2\nInitial force 10. kN\nMaterial 1"},
+      {{Pick::Kind::kElement, 1},
+       "Element 1 (Upper cable, group 1)\nNodes 1 and 9\nLength 5.055937 m\nArea 0.2E-02 m2\nInitial force 100. kN\n"
+       "Material 1"},
+      {{Pick::Kind::kElement, 12}, ""},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Describe(m, c.pick), c.text);
+}
+
+TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
+  testing::App();
+  const std::string folder = testing::TempFolder();
+  QFont font;
+  font.setPointSizeF(7.5);
+  const QFontMetricsF metrics(font);
+  const QRectF page(0, 0, 1600, 480);
+  // Fitted, and zoomed in so that the dense model has its nodes some
+  // pixels apart: still too close for every number.
+  const struct {
+    int nm;
+    double zoom;
+    bool all_shown;
+  } cases[] = {{4, 1, true}, {400, 1, false}, {400, 10, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nm) + " zoomed " + std::to_string(c.zoom));
+    const AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(c.nm, false), folder, "t"));
+    const TrussDrawing drawing(m);
+    ViewTransform t = drawing.Fit(page);
+    t.ZoomAround(page.center(), c.zoom);
+    const auto labels = drawing.PlaceLabels(t, page, DrawOptions{}, metrics);
+    if (c.all_shown) {
+      EXPECT_EQ(labels.size(), static_cast<std::size_t>(m.NN + m.NE));
+    } else {
+      EXPECT_LT(labels.size(), static_cast<std::size_t>(m.NN + m.NE));
+      EXPECT_GT(labels.size(), 0u);
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_TRUE(page.contains(labels[i].box));
+      for (std::size_t j = i + 1; j < labels.size(); ++j) {
+        ASSERT_FALSE(labels[i].box.intersects(labels[j].box)) << labels[i].item.number << " " << labels[j].item.number;
+      }
+    }
+    EXPECT_TRUE(drawing.PlaceLabels(t, page, DrawOptions{false, false}, metrics).empty());
+  }
+}
+
+bool HasColour(const QImage& image, const QColor& colour) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == colour) return true;
+    }
+  }
+  return false;
+}
+
+// However far the view is zoomed, an element that crosses it is drawn.
+TEST(DrawingTest, DrawsElementsAcrossTheViewAtAnyZoom) {
+  testing::App();
+  const AnalysisModel m = TestTruss();
+  const TrussDrawing drawing(m);
+  QImage image(400, 300, QImage::Format_RGB32);
+  const QRectF area(0, 0, 400, 300);
+  for (double zoom : {1e-3, 1.0, 1e5, 1e9}) {
+    SCOPED_TRACE(zoom);
+    ViewTransform t = drawing.Fit(area);
+    // Around the middle of element 2, an upper-cable element.
+    const AnalysisElement& el = m.Element(2);
+    const QPointF middle = (t.ToDevice(m.Node(el.node1).x, m.Node(el.node1).y) +
+                            t.ToDevice(m.Node(el.node2).x, m.Node(el.node2).y)) / 2;
+    t.ZoomAround(middle, zoom);
+    QPainter painter(&image);
+    drawing.Paint(painter, t, area, DrawOptions{}, Pick{Pick::Kind::kElement, 10});
+    painter.end();
+    EXPECT_TRUE(HasColour(image, TrussDrawing::GroupColour(1)));
+  }
+}
+
+// Counts the lines drawn in each stroke colour of an SVG written by Qt: each
+// <g> element carries the pen, each line in it is a <polyline>.
+std::map<QString, int> PolylinesByColour(const QString& svg) {
+  std::map<QString, int> count;
+  static const QRegularExpression group(R"re(<g ([^>]*)>(.*?)</g>)re", QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression stroke(R"re(stroke="(#[0-9a-f]{6})")re");
+  for (auto it = group.globalMatch(svg); it.hasNext();) {
+    const auto g = it.next();
+    const auto colour = stroke.match(g.captured(1));
+    if (colour.hasMatch()) count[colour.captured(1)] += static_cast<int>(g.captured(2).count(QStringLiteral("<polyline")));
+  }
+  return count;
+}
+
+TEST(ExportTest, SvgHoldsOneLinePerElement) {
+  testing::App();
+  const std::string folder = testing::TempFolder();
+  for (const auto& [nm, meet] : {std::pair(4, false), std::pair(4, true), std::pair(12, true), std::pair(300, false)}) {
+    SCOPED_TRACE(std::to_string(nm) + (meet ? " central node" : " hangers"));
+    const AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(nm, meet), folder, "t"));
+    const QString path = QString::fromStdString(folder + "/t.svg");
+    const Status s = ExportDrawing(m, path, DrawOptions{});
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::map<QString, int> lines = PolylinesByColour(QString::fromUtf8(file.readAll()));
+    int total = 0;
+    for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
+      const auto found = lines.find(TrussDrawing::GroupColour(g).name());
+      const int drawn = found == lines.end() ? 0 : found->second;
+      EXPECT_EQ(drawn, m.Group(g).last - m.Group(g).first + 1) << "group " << g;
+      total += drawn;
+    }
+    EXPECT_EQ(total, m.NE);
+  }
+}
+
+TEST(ExportTest, PngIsThePageWithTheTrussOnIt) {
+  testing::App();
+  const std::string folder = testing::TempFolder();
+  const AnalysisModel m = TestTruss();
+  const QString path = QString::fromStdString(folder + "/t.PNG");
+  ASSERT_TRUE(ExportDrawing(m, path, DrawOptions{}).ok());
+  const QImage image(path, "PNG");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), ExportPageSize(m));
+  EXPECT_TRUE(HasColour(image, TrussDrawing::GroupColour(1)));
+}
+
+TEST(ExportTest, RefusesWhatItCannotWrite) {
+  testing::App();
+  const AnalysisModel m = TestTruss();
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"/nonexistent-folder/t.svg", "cannot write /nonexistent-folder/t.svg: "},
+      {"/tmp/t.pdf", "cannot export to /tmp/t.pdf: the name must end in .svg or .png"},
+  };
+  for (const auto& c : cases) {
+    const Status s = ExportDrawing(m, c.path, DrawOptions{});
+    EXPECT_EQ(s.ToString().substr(0, std::string(c.message).size()), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace kelvara::preview
