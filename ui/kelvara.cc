@@ -93,6 +93,15 @@ void LoadImages(ProgramRecords& r, platform::Runtime& runtime) {
   r.images.loadx = load("LoadX-1.bmp", ImageKind::kBitmap);
 }
 
+bool UseBuiltinImages() {
+#if KELVARA_BUILTIN_IMAGES
+  InitBuiltinImages();
+  return true;
+#else
+  return false;
+#endif
+}
+
 int KELVARA(platform::Runtime& runtime) {
   ProgramRecords r;
   runtime.SetAboutText(AboutText());
@@ -104,9 +113,7 @@ int KELVARA(platform::Runtime& runtime) {
     std::cerr << "kelvara: " << error << "\nWith a Geom file, 'kelvara GEOMFILE' works without a display.\n";
     return 1;
   }
-#if KELVARA_BUILTIN_IMAGES
-  InitBuiltinImages();
-#endif
+  UseBuiltinImages();
   runtime.UseProgramIcon();
   LoadImages(r, runtime);
   Dialog dialog(runtime);

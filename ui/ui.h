@@ -116,6 +116,10 @@ struct ProgramRecords {
   std::ostream* report = &std::cout;  // where generation's node-count report goes
 };
 
+// Makes the built-in images (the truss schematic, bitmap 103, and the program
+// icon) available to the toolkit. False when this build has none.
+bool UseBuiltinImages();
+
 // The main routine. Returns the program's exit status: 0, or 1 when the
 // dialog cannot be shown or the command-line start failed.
 int KELVARA(platform::Runtime& runtime);
