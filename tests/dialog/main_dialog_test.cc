@@ -535,14 +535,15 @@ TEST_F(MainDialog, AboutOnF1AndInTheContextMenu) {
       if (a->text() == "About Kelvara") about = a;
     }
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(Window()->contextMenuPolicy(), Qt::ActionsContextMenu);
-    about->trigger();
+    QApplication::setActiveWindow(Window());
+    QTest::keyClick(Edit(kNmEdit), Qt::Key_F1);
   });
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "About Kelvara");
   EXPECT_EQ(messages_[0].text, AboutText());
   EXPECT_EQ(messages_[0].text.rfind("Kelvara 2.0\n", 0), 0u);
+  EXPECT_EQ(records_.ps.NM, 0);  // F1 typed nothing
 }
 
 TEST_F(MainDialog, CommandLineStartWritesTheAnalysisFile) {

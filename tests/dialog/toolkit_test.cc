@@ -134,6 +134,29 @@ TEST_F(Toolkit, ButtonImagesComeFromTheStartFolder) {
   });
 }
 
+TEST_F(Toolkit, StartedProgramsRunWithoutAShellWhileTheDialogWaits) {
+  runtime_.SetProgramHandler({});  // the real runner
+  bool enabled_while_waiting = true;
+  platform::ProgramResult waited;
+  platform::ProgramResult missing;
+  Run([&] {
+    QTimer::singleShot(100, [&] {
+      enabled_while_waiting = Window()->isEnabled();
+      Window()->close();  // ignored while the program runs
+    });
+    waited = runtime_.RunProgram({"/bin/sh", {"-c", "sleep 0.5; exit 3"}});
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(Window()->isEnabled());
+    EXPECT_FALSE(Enabled(kCreateGeomButton));  // still disabled as before
+    missing = runtime_.RunProgram({"kelvara-no-such-program", {"a b"}});
+  });
+  EXPECT_FALSE(enabled_while_waiting);
+  EXPECT_TRUE(waited.started);
+  EXPECT_EQ(waited.exit_status, 3);
+  EXPECT_FALSE(missing.started);
+  EXPECT_FALSE(missing.error.empty());
+}
+
 TEST_F(Toolkit, PictureShowsTheTrussSchematic) {
   const bool built_in = UseBuiltinImages();
   Run([&] {
