@@ -267,9 +267,12 @@ Image Runtime::LoadImageFile(const std::string& path, ImageKind kind) const {
 
 void Runtime::UseProgramIcon() const {
   if (QApplication::instance() == nullptr) return;
+  // The drawing itself where SVG can be read, else its rendering.
+  const bool svg = QImageReader::supportedImageFormats().contains("svg");
   for (const char* resource : {":/kelvara/kelvara.svg", ":/kelvara/kelvara.png"}) {
-    if (QFile::exists(QString::fromLatin1(resource))) {
-      QApplication::setWindowIcon(QIcon(QString::fromLatin1(resource)));
+    const QString name = QString::fromLatin1(resource);
+    if ((svg || !name.endsWith(QLatin1String(".svg"))) && QFile::exists(name)) {
+      QApplication::setWindowIcon(QIcon(name));
       return;
     }
   }
@@ -338,7 +341,7 @@ FileAnswer Runtime::ChooseFile(const FileRequest& request) {
   }
   const fs::path folder = path.parent_path();
   if (!fs::is_directory(folder, ec)) {
-    ShowMessage({request.title, folder.string() + ": the folder does not exist", MessageIcon::kError});
+    ShowMessage({"Message", folder.string() + ": the folder does not exist", MessageIcon::kError});
     return {};
   }
   // Choosing a file makes its folder the current folder.

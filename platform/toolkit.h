@@ -208,8 +208,8 @@ class Runtime {
 
   // The file chooser. When a file is chosen, the default extension is added
   // to a name that has none and names no existing file, a chosen file whose
-  // folder does not exist is refused, and the chosen file's folder becomes
-  // the current folder.
+  // folder does not exist is refused (in a message box captioned "Message"),
+  // and the chosen file's folder becomes the current folder.
   FileAnswer ChooseFile(const FileRequest& request);
 
   // Starts program with exactly these arguments (no shell, no word
