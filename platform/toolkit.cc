@@ -674,7 +674,7 @@ void Dialog::SetImage(int id, const Image& image) {
   auto* button = qobject_cast<QPushButton*>(c->widget);
   if (button == nullptr) return;
   // The image at its own size, made smaller only when the button is smaller.
-  const QSize room = button->size() - QSize(6, 6);
+  const QSize room = button->size() - QSize(2, 2);
   QSize size;
   if (image.data()->kind == ImageKind::kBitmap) {
     size = image.data()->pixmap.size();
