@@ -136,20 +136,23 @@ TEST_F(Toolkit, ButtonImagesComeFromTheStartFolder) {
 
 TEST_F(Toolkit, StartedProgramsRunWithoutAShellWhileTheDialogWaits) {
   runtime_.SetProgramHandler({});  // the real runner
+  bool waiting = false;
   bool enabled_while_waiting = true;
   platform::ProgramResult waited;
   platform::ProgramResult missing;
   Run([&] {
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(0, [&] {  // runs in the wait's event loop
+      waiting = runtime_.Waiting();
       enabled_while_waiting = Window()->isEnabled();
-      Window()->close();  // ignored while the program runs
+      if (waiting) Window()->close();  // ignored while the program runs
     });
-    waited = runtime_.RunProgram({"/bin/sh", {"-c", "sleep 0.5; exit 3"}});
+    waited = runtime_.RunProgram({"/bin/sh", {"-c", "sleep 1; exit 3"}});
     EXPECT_TRUE(Window()->isVisible());
     EXPECT_TRUE(Window()->isEnabled());
     EXPECT_FALSE(Enabled(kCreateGeomButton));  // still disabled as before
     missing = runtime_.RunProgram({"kelvara-no-such-program", {"a b"}});
   });
+  EXPECT_TRUE(waiting);
   EXPECT_FALSE(enabled_while_waiting);
   EXPECT_TRUE(waited.started);
   EXPECT_EQ(waited.exit_status, 3);
