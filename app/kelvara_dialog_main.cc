@@ -1,0 +1,8 @@
+// kelvara-dialog: the Kelvara dialog. `kelvara` with no arguments starts it.
+#include "platform/toolkit.h"
+#include "ui/ui.h"
+
+int main(int argc, char** argv) {
+  kelvara::platform::Runtime runtime(argc, argv);
+  return kelvara::KELVARA(runtime);
+}

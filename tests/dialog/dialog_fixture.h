@@ -1,0 +1,199 @@
+// The harness of the dialog tests: the real Main dialog, run modally by
+// DIALOG1, driven from inside its modal run the way a user drives it (typing
+// into edits, clicking buttons and list entries). Message boxes, the file
+// chooser and started programs are answered through the runtime's handlers.
+#ifndef KELVARA_TESTS_DIALOG_DIALOG_FIXTURE_H_
+#define KELVARA_TESTS_DIALOG_DIALOG_FIXTURE_H_
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/toolkit.h"
+#include "platform/toolkit_qt.h"
+#include "ui/ui.h"
+
+namespace kelvara::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  DialogTest() : runtime_(argc_, argv_), dialog_(runtime_) {}
+
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '-';
+    }
+    folder_ = fs::temp_directory_path() / ("kelvara-dialog-" + name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    folder_ = fs::canonical(folder_);
+    previous_folder_ = fs::current_path();
+    fs::current_path(folder_);
+    if (!records_.START_FOLDER.TryAssign(folder_.string())) records_.START_FOLDER.Clear();
+    records_.report = &report_;
+    runtime_.SetAboutText(AboutText());
+    runtime_.SetMessageHandler([this](const platform::MessageRequest& m) { messages_.push_back(m); });
+    runtime_.SetFileHandler([this](const platform::FileRequest& request) {
+      requests_.push_back(request);
+      if (answers_.empty()) return platform::FileAnswer{};
+      const platform::FileAnswer answer = answers_.front();
+      answers_.pop_front();
+      return answer;
+    });
+    runtime_.SetProgramHandler([this](const platform::ProgramRequest& p) {
+      programs_.push_back(p);
+      return program_result_;
+    });
+  }
+
+  void TearDown() override {
+    std::error_code ec;
+    fs::current_path(previous_folder_, ec);
+    fs::remove_all(folder_, ec);
+  }
+
+  // Runs the Main dialog through DIALOG1; the script acts once the dialog is
+  // shown. A dialog the script leaves open is closed with Esc. Returns the
+  // modal result.
+  int Run(const std::function<void()>& script) {
+    QTimer::singleShot(0, [&] {
+      script();
+      if (QDialog* d = Window(); d != nullptr && d->isVisible()) QTest::keyClick(d, Qt::Key_Escape);
+    });
+    DIALOG1(records_, dialog_);
+    return records_.modal_result;
+  }
+
+  QDialog* Window() { return platform::DialogWidget(dialog_); }
+  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(platform::ControlWidget(dialog_, id)); }
+  QPushButton* Button(int id) { return qobject_cast<QPushButton*>(platform::ControlWidget(dialog_, id)); }
+  QListWidget* List() { return qobject_cast<QListWidget*>(platform::ControlWidget(dialog_, kMaterialList)); }
+
+  // Types at the end of the edit's text, key by key.
+  void Type(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->end(false);
+    Keys(edit, text);
+  }
+  // Replaces the edit's text as a user does: select all, type.
+  void Retype(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    Keys(edit, text);
+  }
+  // One key a character; characters beyond ASCII come as the key's text.
+  static void Keys(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+      if (c.unicode() < 128) {
+        QTest::keyClick(widget, c.toLatin1());
+      } else {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+    }
+  }
+  void Click(int id) {
+    QPushButton* button = Button(id);
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void SelectEntry(int k) {
+    QListWidget* list = List();
+    ASSERT_NE(list, nullptr);
+    const QRect rect = list->visualItemRect(list->item(k - 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  }
+  std::string Text(int id) { return Edit(id)->text().toStdString(); }
+  bool Enabled(int id) { return dialog_.GetLogical(id, platform::Index::kEnabled); }
+
+  // Fills in a whole truss: the example deck of the README.
+  void TypeDeck() {
+    Retype(kTitleEdit, "Deck");
+    Type(kNmEdit, "8");
+    Type(kLmEdit, "6");
+    Type(kFsEdit, "1.5");
+    Type(kFiEdit, "1.2");
+    Type(kHEdit, "4");
+    Type(kAreaUpperEdit, "0.002");
+    Type(kAreaBottomEdit, "2e-3");
+    Type(kAreaHangerEdit, "0.0005");
+    Type(kTypeUpperEdit, "1");
+    Type(kTypeBottomEdit, "1");
+    Type(kTypeHangerEdit, "2");
+    Type(kH0Edit, "100");
+    ApplyRow(1, "7850", "210000000", "1600000", "0");
+    ApplyRow(2, "7850", "2e8", "500000", "0");
+    Type(kUnitLengthEdit, "m");
+    Type(kUnitAreaEdit, "m2");
+    Type(kUnitForceEdit, "kN");
+  }
+  void ApplyRow(int k, const QString& mass, const QString& elasticity, const QString& tension,
+                const QString& compression) {
+    SelectEntry(k);
+    Retype(kMassDensityEdit, mass);
+    Retype(kElasticityEdit, elasticity);
+    Retype(kTensionEdit, tension);
+    Retype(kCompressionEdit, compression);
+    Click(kApplyButton);
+  }
+  // Names the Geom file by typing it (enables CREATE).
+  void NameGeomFile(const std::string& name) { Retype(kGeomFileEdit, QString::fromStdString(name)); }
+
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const platform::MessageRequest& m : messages_) texts.push_back(m.text);
+    return texts;
+  }
+
+  static inline int argc_ = 1;
+  static inline char arg0_[] = "dialog_tests";
+  static inline char* argv_[] = {arg0_, nullptr};
+
+  platform::Runtime runtime_;
+  platform::Dialog dialog_;
+  ProgramRecords records_;
+  std::ostringstream report_;
+  fs::path folder_;
+  fs::path previous_folder_;
+  std::vector<platform::MessageRequest> messages_;
+  std::vector<platform::FileRequest> requests_;
+  std::deque<platform::FileAnswer> answers_;
+  std::vector<platform::ProgramRequest> programs_;
+  platform::ProgramResult program_result_{true, 0, false, {}};
+};
+
+}  // namespace kelvara::testing
+
+#endif  // KELVARA_TESTS_DIALOG_DIALOG_FIXTURE_H_

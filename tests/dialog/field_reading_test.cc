@@ -1,0 +1,141 @@
+// Field reading: the text-to-number rules, every edit reaching its field as
+// the user types, and the material table.
+#include <cmath>
+#include <limits>
+
+#include "dialog_fixture.h"
+
+namespace kelvara::testing {
+namespace {
+
+TEST(TextToNumber, Reals) {
+  const float inf = std::numeric_limits<float>::infinity();
+  static const struct {
+    const char* text;
+    float value;
+  } cases[] = {
+      {"1.5e3", 1500}, {"2d2", 200},      {".5", 0.5f},   {"3e", 3},         {"12abc", 12},
+      {"abc", 0},      {"", 0},           {"1,5", 1},     {"  -2.5", -2.5f}, {"+7.", 7},
+      {"1.2.3", 1.2f}, {"e5", 0},         {".", 0},       {"-", 0},          {"1e+", 1},
+      {"5D-1", 0.5f},  {"0.1", 0.1f},     {"1e39", inf},  {"-1e39", -inf},   {"1e-400", 0},
+      {"\t4", 4},      {"1E+999999", inf}, {"3.4028235e38", std::numeric_limits<float>::max()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextToReal(c.text), c.value) << c.text;
+}
+
+TEST(TextToNumber, Integers) {
+  static const struct {
+    const char* text;
+    std::int32_t value;
+  } cases[] = {
+      {"12", 12},  {"  -3", -3}, {"+4x", 4},        {"x4", 0},   {"", 0},
+      {"1.9", 1},  {"-", 0},     {"9999999", 9999999}, {"0007", 7}, {"1 2", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextToInteger(c.text), c.value) << c.text;
+}
+
+using FieldReading = DialogTest;
+
+TEST_F(FieldReading, EveryEditReachesItsField) {
+  Run([&] {
+    Type(kNmEdit, "1");
+    EXPECT_EQ(records_.ps.NM, 1);  // at every keystroke
+    Type(kNmEdit, "2");
+    EXPECT_EQ(records_.ps.NM, 12);
+    Type(kLmEdit, "1.5e3");
+    Type(kFsEdit, "2d2");
+    Type(kFiEdit, ".5");
+    Type(kHEdit, "3e");
+    Type(kAreaUpperEdit, "12abc");
+    Type(kAreaBottomEdit, "abc");
+    Type(kAreaHangerEdit, "1,5");
+    Type(kTypeUpperEdit, " 2");
+    Type(kTypeBottomEdit, "12345678");  // a buffer of 7
+    Type(kTypeHangerEdit, "-4");
+    Type(kH0Edit, QString(24, '0') + "5");  // a buffer of 24
+    Retype(kTitleEdit, QString(85, 'T'));
+    Type(kUnitLengthEdit, QString(25, 'u'));
+    Type(kUnitAreaEdit, QString::fromUtf8("m\u00b2"));
+    Type(kUnitForceEdit, QString::fromUtf8("k\u20ac"));  // outside Latin-1
+  });
+  const ParameterSet& ps = records_.ps;
+  EXPECT_EQ(ps.LM, 1500);
+  EXPECT_EQ(ps.FS, 200);
+  EXPECT_EQ(ps.FI, 0.5f);
+  EXPECT_EQ(ps.H, 3);
+  EXPECT_EQ(ps.AREA_UPPER, 12);
+  EXPECT_EQ(ps.AREA_BOTTOM, 0);
+  EXPECT_EQ(ps.AREA_HANGER, 1);
+  EXPECT_EQ(ps.MTYPE_UPPER, 2);
+  EXPECT_EQ(ps.MTYPE_BOTTOM, 1234567);
+  EXPECT_EQ(ps.MTYPE_HANGER, -4);
+  EXPECT_EQ(ps.H0, 0);
+  EXPECT_EQ(ps.TITLE.View(), std::string(80, 'T'));
+  EXPECT_EQ(ps.UNIT_LENGTH.View(), std::string(20, 'u'));
+  EXPECT_EQ(ps.UNIT_AREA.Trimmed(), "m\xb2");  // one byte a character
+  EXPECT_EQ(ps.UNIT_FORCE.Trimmed(), "k?");
+}
+
+TEST_F(FieldReading, ProgramTextsRunNoCallback) {
+  Run([&] {
+    EXPECT_EQ(Text(kTitleEdit), "My Problem");
+    EXPECT_TRUE(records_.ps.TITLE.IsBlank());
+    Click(kLoadButton);  // cancelled: nothing changes
+  });
+  EXPECT_TRUE(records_.ps.TITLE.IsBlank());
+  EXPECT_EQ(records_.ps.GEOM_FILE.Trimmed(), "");
+}
+
+TEST_F(FieldReading, MaterialRowsShowApplyAndMark) {
+  Run([&] {
+    ASSERT_EQ(List()->count(), 3);
+    EXPECT_EQ(List()->item(0)->text(), "1");
+    EXPECT_EQ(List()->item(2)->text(), "3");
+
+    SelectEntry(2);  // never applied: zeros
+    for (int id : {kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit}) EXPECT_EQ(Text(id), "0.");
+    EXPECT_EQ(records_.dialog.selected_row, 2);
+
+    ApplyRow(3, "7850", "2.1e8", "1.6e6", "-5");
+    EXPECT_EQ(records_.ps.NMAT, 3);
+    EXPECT_EQ(List()->item(2)->text(), "3 +    ");
+    ApplyRow(2, "1", "2", "3", "4");
+    EXPECT_EQ(records_.ps.NMAT, 3);  // never lowered
+    EXPECT_EQ(List()->item(1)->text(), "2 +    ");
+    EXPECT_EQ(List()->item(0)->text(), "1");
+
+    // Typed but not applied: lost when another entry is selected.
+    Retype(kMassDensityEdit, "999");
+    SelectEntry(3);
+    EXPECT_EQ(Text(kMassDensityEdit), "7850.");
+    EXPECT_EQ(Text(kElasticityEdit), "0.21E+09");
+    EXPECT_EQ(Text(kTensionEdit), "1600000.");
+    EXPECT_EQ(Text(kCompressionEdit), "-5.");
+    SelectEntry(2);
+    EXPECT_EQ(Text(kMassDensityEdit), "1.");
+  });
+  const MaterialRow row3 = {7850, 2.1e8f, 1.6e6f, -5, 0, 0};
+  const MaterialRow row2 = {1, 2, 3, 4, 0, 0};
+  EXPECT_EQ(records_.ps.Material(3), row3);
+  EXPECT_EQ(records_.ps.Material(2), row2);
+  EXPECT_EQ(records_.ps.Material(1), MaterialRow{});
+  EXPECT_EQ(records_.dialog.rows_applied, 0b110u);
+}
+
+TEST_F(FieldReading, ApplyWithoutSelectionChangesNothing) {
+  Run([&] {
+    Retype(kMassDensityEdit, "7850");
+    Click(kApplyButton);
+    EXPECT_EQ(List()->item(0)->text(), "1");
+  });
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].caption, "Message");
+  EXPECT_EQ(messages_[0].icon, platform::MessageIcon::kError);
+  EXPECT_NE(messages_[0].text.find("Select a material type"), std::string::npos);
+  EXPECT_EQ(records_.ps.NMAT, 0);
+  EXPECT_EQ(records_.ps.Material(1), MaterialRow{});
+  EXPECT_EQ(records_.dialog.rows_applied, 0u);
+}
+
+}  // namespace
+}  // namespace kelvara::testing

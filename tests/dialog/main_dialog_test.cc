@@ -1,0 +1,569 @@
+// The Main dialog end to end: start-up, closing, CREATE with its checks, the
+// two files, loading, file choosing, VIEW and PREVIEW.
+#include <QAction>
+#include <QApplication>
+#include <cstdlib>
+
+#include "dialog_fixture.h"
+
+namespace kelvara::testing {
+namespace {
+
+using platform::MessageIcon;
+
+const fs::path kDeck = fs::path(KELVARA_EXAMPLES) / "deck.geo";
+
+class MainDialog : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    unsetenv("KELVARA_EDITOR");
+  }
+  void TearDown() override {
+    unsetenv("KELVARA_EDITOR");
+    DialogTest::TearDown();
+  }
+  // Fresh records and answers for another run in the same test.
+  void Reset() {
+    records_ = ProgramRecords{};
+    records_.report = &report_;
+    if (!records_.START_FOLDER.TryAssign(folder_.string())) records_.START_FOLDER.Clear();
+    messages_.clear();
+    requests_.clear();
+    programs_.clear();
+  }
+  std::string Deck() {
+    fs::copy_file(kDeck, folder_ / "deck.geo", fs::copy_options::overwrite_existing);
+    return (folder_ / "deck.geo").string();
+  }
+};
+
+TEST_F(MainDialog, StartsWithTheFileButtonsDisabled) {
+  Run([&] {
+    EXPECT_EQ(Window()->windowTitle(), "KELVARA");
+    for (int id : {kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton, kCreateAnalysisButton,
+                   kViewAnalysisButton, kPreviewButton}) {
+      EXPECT_FALSE(Enabled(id)) << id;
+    }
+    for (int id : {kLoadButton, kSelectGeomButton, kApplyButton, kDoneButton}) EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Button(kCancelButton)->isVisible());
+    EXPECT_TRUE(Button(kDoneButton)->isVisible());
+    EXPECT_TRUE(Button(kDoneButton)->isDefault());
+    EXPECT_EQ(dialog_.GetText(kLoadButton), "LOAD from\nOld FILE");  // images keep their captions
+  });
+}
+
+TEST_F(MainDialog, EndsWithTheIdOfWhatClosedIt) {
+  const struct {
+    const char* how;
+    std::function<void()> act;
+    int result;
+  } cases[] = {
+      {"Esc", [&] { QTest::keyClick(Window(), Qt::Key_Escape); }, 2},
+      {"close box", [&] { Window()->close(); }, 2},
+      {"DONE", [&] { Click(kDoneButton); }, 1},
+      {"Enter in an edit", [&] { QTest::keyClick(Edit(kNmEdit), Qt::Key_Return); }, 1},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    EXPECT_EQ(Run(c.act), c.result) << c.how;
+    EXPECT_TRUE(messages_.empty()) << c.how;
+    EXPECT_EQ(records_.tables.NN, 0) << c.how;  // no Geom file named: no generation
+  }
+}
+
+TEST_F(MainDialog, DoneGeneratesFromTheGeomFileAndEscDoesNot) {
+  Deck();
+  EXPECT_EQ(Run([&] {
+              NameGeomFile("deck.geo");
+              QTest::keyClick(Window(), Qt::Key_Escape);
+            }),
+            2);
+  EXPECT_EQ(records_.tables.NN, 0);
+
+  Reset();
+  EXPECT_EQ(Run([&] {
+              NameGeomFile("deck.geo");
+              Click(kDoneButton);
+            }),
+            1);
+  EXPECT_EQ(records_.tables.NN, 18);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MainDialog, DoneStaysOpenWhenGenerationFails) {
+  bool open_after_done = false;
+  EXPECT_EQ(Run([&] {
+              NameGeomFile("missing.geo");
+              Click(kDoneButton);
+              open_after_done = Window()->isVisible();
+            }),
+            2);
+  EXPECT_TRUE(open_after_done);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].caption, "Message");
+  EXPECT_EQ(messages_[0].icon, MessageIcon::kError);
+  EXPECT_NE(messages_[0].text.find("missing.geo"), std::string::npos) << messages_[0].text;
+}
+
+TEST_F(MainDialog, CreateWithEveryFieldEmptyShowsFiveBoxesInOrder) {
+  Run([&] {
+    NameGeomFile("empty.geo");
+    Click(kCreateGeomButton);
+  });
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                "Error: \"Number of Modulus or Modulus Length\" NOT completed",
+                                "Error: \"SAG\" NOT completed",
+                                "Error: \"AREA\" NOT completed",
+                                "Error: \"Material Type\" NOT completed",
+                                "Error: \"MATERIAL\" NOT selected",
+                            }));
+  for (const platform::MessageRequest& m : messages_) {
+    EXPECT_EQ(m.caption, "Message");
+    EXPECT_EQ(m.icon, MessageIcon::kError);
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "empty.geo"));
+}
+
+TEST_F(MainDialog, CreateChecksAndRefusals) {
+  const struct {
+    const char* name;
+    std::function<void()> change;  // applied to the deck
+    std::vector<std::string> messages;  // none: the file is written
+  } cases[] = {
+      {"the deck", [] {}, {}},
+      {"cables meet, NM odd",
+       [&] {
+         Retype(kFiEdit, "1.5");
+         Retype(kHEdit, "3");
+         Retype(kNmEdit, "7");
+       },
+       {"Error: \"Number of Moduli\" must be an even number"}},
+      {"cables meet, NM even",
+       [&] {
+         Retype(kFiEdit, "1.5");
+         Retype(kHEdit, "3");
+       },
+       {}},
+      {"h below fs + fi, whatever NM",
+       [&] {
+         Retype(kHEdit, "2");
+         Retype(kNmEdit, "7");
+       },
+       {"Error: \"h\" must be >= \"fs + fi\""}},
+      {"negative sags pass the sag check",
+       [&] {
+         Retype(kHEdit, "-4");
+         Retype(kFsEdit, "-1.5");
+         Retype(kFiEdit, "-1.2");
+       },
+       {}},
+      {"NM empty", [&] { Retype(kNmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
+      {"FS empty", [&] { Retype(kFsEdit, "x"); }, {"Error: \"SAG\" NOT completed"}},
+      {"an area empty", [&] { Retype(kAreaHangerEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
+      {"a type empty", [&] { Retype(kTypeBottomEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
+      {"row NMAT without elasticity",
+       [&] { ApplyRow(2, "7850", "0", "500000", "0"); },
+       {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed"}},
+      {"NM 2 where the cables meet",
+       [&] {
+         Retype(kFiEdit, "1.5");
+         Retype(kHEdit, "3");
+         Retype(kNmEdit, "2");
+       },
+       {"Error: NM (number of modules) is 2; when the cables meet at the central node (FS + FI >= H) the number "
+        "of modules must be even and at least 4"}},
+      {"NM 1 with hangers",
+       [&] { Retype(kNmEdit, "1"); },
+       {"Error: NM (number of modules) is 1; a truss with hangers needs at least 2 modules"}},
+      {"a value too large for single precision",
+       [&] { Retype(kLmEdit, "1e39"); },
+       {"Error: LM (module length) is not a finite number"}},
+      {"a type outside the table",
+       [&] { Retype(kTypeHangerEdit, "7"); },
+       {"Error: the material type of the hangers is 7; material types run from 1 to 5"}},
+      {"types the file cannot express",
+       [&] {
+         Retype(kTypeUpperEdit, "2");
+         Retype(kTypeHangerEdit, "1");
+       },
+       {"Error: material types 2, 1, 1 (upper cable, bottom cable, hangers) cannot be expressed: the Analysis "
+        "geometry file gives materials as element ranges in that order, so the types must start at 1 and rise by "
+        "at most 1 from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)"}},
+      {"a type above NMAT whose row was never applied",
+       [&] {
+         Retype(kTypeBottomEdit, "2");
+         Retype(kTypeHangerEdit, "3");
+       },
+       {"Error: the hangers use material type 3, but material row 3 was never set"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    fs::remove(folder_ / "truss.geo");
+    Run([&] {
+      TypeDeck();
+      c.change();
+      NameGeomFile("truss.geo");
+      Click(kCreateGeomButton);
+    });
+    if (c.messages.empty()) {
+      ASSERT_EQ(messages_.size(), 1u) << ::testing::PrintToString(MessageTexts());
+      EXPECT_EQ(messages_[0].caption, "Create Message");
+      EXPECT_TRUE(fs::exists(folder_ / "truss.geo"));
+    } else {
+      EXPECT_EQ(MessageTexts(), c.messages);
+      EXPECT_FALSE(fs::exists(folder_ / "truss.geo"));
+    }
+  }
+}
+
+TEST_F(MainDialog, OnlyRowNmatIsCheckedButUsedRowsMustBeSet) {
+  Run([&] {
+    TypeDeck();
+    ApplyRow(3, "7850", "2e8", "500000", "0");  // NMAT 3; rows 1 and 2 stay as applied
+    Retype(kTypeHangerEdit, "1");
+    NameGeomFile("truss.geo");
+    Click(kCreateGeomButton);
+  });
+  EXPECT_EQ(records_.ps.NMAT, 3);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].caption, "Create Message");
+
+  // Row 3 applied alone: it passes the check of row NMAT, but the member
+  // types name rows that hold nothing.
+  Reset();
+  Run([&] {
+    ApplyRow(3, "7850", "2e8", "500000", "0");
+    Type(kNmEdit, "4");
+    Type(kLmEdit, "5");
+    Type(kFsEdit, "1");
+    Type(kFiEdit, "1");
+    Type(kHEdit, "3");
+    for (int id : {kAreaUpperEdit, kAreaBottomEdit, kAreaHangerEdit}) Type(id, "0.001");
+    for (int id : {kTypeUpperEdit, kTypeBottomEdit, kTypeHangerEdit}) Type(id, "1");
+    NameGeomFile("rows.geo");
+    Click(kCreateGeomButton);
+  });
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                "Error: the upper cable uses material type 1, but material row 1 was never set",
+                                "Error: the bottom cable uses material type 1, but material row 1 was never set",
+                                "Error: the hangers use material type 1, but material row 1 was never set",
+                            }));
+  EXPECT_FALSE(fs::exists(folder_ / "rows.geo"));
+}
+
+TEST_F(MainDialog, CreatesBothFilesAndEnablesStepByStep) {
+  const std::string analysis = (folder_ / "deck.dat").string();
+  answers_.push_back({true, analysis});
+  Run([&] {
+    TypeDeck();
+    NameGeomFile("deck.geo");
+    EXPECT_TRUE(Enabled(kCreateGeomButton));
+    EXPECT_FALSE(Enabled(kViewGeomButton));
+    Click(kCreateGeomButton);
+    EXPECT_TRUE(Enabled(kViewGeomButton));
+    EXPECT_TRUE(Enabled(kSelectAnalysisButton));
+    EXPECT_FALSE(Enabled(kCreateAnalysisButton));
+
+    Click(kSelectAnalysisButton);
+    EXPECT_EQ(Text(kAnalysisFileEdit), analysis);
+    EXPECT_TRUE(Enabled(kCreateAnalysisButton));
+    EXPECT_TRUE(Enabled(kViewAnalysisButton));
+    EXPECT_FALSE(Enabled(kPreviewButton));
+
+    Retype(kNmEdit, "10");  // typed after the Geom file was written
+    Click(kCreateAnalysisButton);
+    EXPECT_TRUE(Enabled(kPreviewButton));
+    EXPECT_TRUE(Window()->isVisible());
+  });
+  EXPECT_EQ(ReadFile(folder_ / "deck.geo"), ReadFile(kDeck));  // byte for byte
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0].caption, "Create Message");
+  EXPECT_EQ(messages_[0].icon, MessageIcon::kInformation);
+  EXPECT_EQ(messages_[0].text, " Created File:deck.geo");
+  EXPECT_EQ(messages_[1].caption, "Kelvara Message");
+  EXPECT_EQ(messages_[1].icon, MessageIcon::kInformation);
+  EXPECT_EQ(messages_[1].text, "* Created VESTRA \"GeometryFile\":\n" + analysis);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].title, "Select Vestra Input File");
+  EXPECT_EQ(requests_[0].filter_index, 1);
+
+  // The Analysis geometry file describes the Geom file on disk (NM 8: 18
+  // nodes); the dialog's record keeps what the user typed since.
+  const std::string text = ReadFile(analysis);
+  EXPECT_NE(text.find("\r\nDeck\r\n18   "), std::string::npos);
+  EXPECT_EQ(records_.ps.NM, 10);
+  EXPECT_EQ(records_.ps.Material(2)[ELASTICITY_MODULUS], 2e8f);
+}
+
+TEST_F(MainDialog, FileErrorsKeepTheDialogAndTheValues) {
+  bool open = false;
+  Run([&] {
+    TypeDeck();
+    NameGeomFile("no-such-folder/deck.geo");
+    Click(kCreateGeomButton);
+    Retype(kAnalysisFileEdit, "out.dat");  // typed: CREATE is enabled without a Geom file
+    Click(kCreateAnalysisButton);
+    open = Window()->isVisible();
+  });
+  EXPECT_TRUE(open);
+  ASSERT_EQ(messages_.size(), 2u);
+  for (const platform::MessageRequest& m : messages_) {
+    EXPECT_EQ(m.caption, "Message");
+    EXPECT_EQ(m.icon, MessageIcon::kError);
+    EXPECT_NE(m.text.find("no-such-folder/deck.geo"), std::string::npos) << m.text;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "out.dat"));
+  EXPECT_EQ(records_.ps.NM, 8);
+  EXPECT_TRUE(records_.ps.TITLE.Trimmed() == "Deck");
+  EXPECT_EQ(records_.ps.UNIT_FORCE.Trimmed(), "kN");
+}
+
+TEST_F(MainDialog, LoadShowsEveryValue) {
+  const std::string deck = Deck();
+  answers_.push_back({true, deck});
+  Run([&] {
+    Click(kLoadButton);
+    const struct {
+      int id;
+      const char* text;
+    } shown[] = {
+        {kTitleEdit, "Deck"},         {kNmEdit, "8"},
+        {kLmEdit, "6."},              {kUnitLengthEdit, "m"},
+        {kUnitAreaEdit, "m2"},        {kUnitForceEdit, "kN"},
+        {kFsEdit, "1.5"},             {kFiEdit, "1.2"},
+        {kHEdit, "4."},               {kAreaUpperEdit, "0.2E-02"},
+        {kAreaBottomEdit, "0.2E-02"}, {kAreaHangerEdit, "0.5E-03"},
+        {kTypeUpperEdit, "1"},        {kTypeBottomEdit, "1"},
+        {kTypeHangerEdit, "2"},       {kH0Edit, "100."},
+        {kMassDensityEdit, "7850."},  {kElasticityEdit, "0.21E+09"},
+        {kTensionEdit, "1600000."},   {kCompressionEdit, "0."},
+    };
+    for (const auto& s : shown) EXPECT_EQ(Text(s.id), s.text) << s.id;
+    EXPECT_EQ(dialog_.GetInteger(kMaterialList, platform::Index::kSelection), 1);
+    EXPECT_EQ(Text(kGeomFileEdit), deck);
+    EXPECT_TRUE(Enabled(kSelectAnalysisButton));
+    EXPECT_FALSE(Enabled(kCreateGeomButton));  // CREATE needs Select or a typed name
+    SelectEntry(2);
+    EXPECT_EQ(Text(kElasticityEdit), "0.2E+09");
+  });
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].title, "Select Old Geom File");
+  EXPECT_EQ(requests_[0].filter_index, 4);
+  const ParameterSet& ps = records_.ps;
+  EXPECT_EQ(ps.GEOM_FILE.Trimmed(), deck);
+  EXPECT_EQ(ps.NM, 8);
+  EXPECT_EQ(ps.NMAT, 2);
+  EXPECT_EQ(ps.MTYPE_HANGER, 2);
+  EXPECT_EQ(records_.dialog.selected_row, 2);
+  EXPECT_EQ(records_.dialog.rows_applied, 0b11u);
+}
+
+TEST_F(MainDialog, LoadShowsEveryDigitOfALargeNm) {
+  std::string text = ReadFile(kDeck);
+  text.replace(text.find("\r\n8\r\n"), 5, "\r\n12345\r\n");
+  WriteFile(folder_ / "long.geo", text);
+  answers_.push_back({true, (folder_ / "long.geo").string()});
+  Run([&] {
+    Click(kLoadButton);
+    EXPECT_EQ(Text(kNmEdit), "12345");
+  });
+  EXPECT_EQ(records_.ps.NM, 12345);
+}
+
+TEST_F(MainDialog, FailedLoadChangesNothing) {
+  WriteFile(folder_ / "broken.geo", "Broken\r\n8\r\n1.5   x\r\n");
+  answers_.push_back({true, (folder_ / "broken.geo").string()});
+  Run([&] {
+    Type(kNmEdit, "5");
+    NameGeomFile("mine.geo");
+    Click(kLoadButton);
+    EXPECT_EQ(Text(kNmEdit), "5");
+    EXPECT_EQ(Text(kTitleEdit), "My Problem");
+    EXPECT_FALSE(Enabled(kSelectAnalysisButton));
+    EXPECT_TRUE(Window()->isVisible());
+  });
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].caption, "Message");
+  EXPECT_EQ(messages_[0].icon, MessageIcon::kError);
+  EXPECT_EQ(messages_[0].text.rfind((folder_ / "broken.geo").string() + ":3: ", 0), 0u) << messages_[0].text;
+  EXPECT_EQ(records_.ps.NM, 5);
+  EXPECT_TRUE(records_.ps.TITLE.IsBlank());
+  EXPECT_EQ(records_.ps.GEOM_FILE.Trimmed(), "mine.geo");  // CREATE cannot hit the broken file
+}
+
+TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
+  fs::create_directory(folder_ / "Dat");
+  answers_.push_back({true, (folder_ / "Dat" / "truss").string()});  // new, no extension
+  answers_.push_back({});                                              // cancelled
+  const std::string chosen = (folder_ / "Dat" / "truss.dat").string();
+  Run([&] {
+    Click(kSelectGeomButton);
+    EXPECT_EQ(Text(kGeomFileEdit), chosen);
+    EXPECT_TRUE(Enabled(kCreateGeomButton));
+    EXPECT_TRUE(Enabled(kViewGeomButton));
+    Click(kSelectGeomButton);
+    EXPECT_EQ(Text(kGeomFileEdit), chosen);
+  });
+  EXPECT_EQ(records_.ps.GEOM_FILE.Trimmed(), chosen);
+  EXPECT_EQ(fs::current_path(), folder_ / "Dat");  // the chosen file's folder
+  ASSERT_EQ(requests_.size(), 2u);
+  const platform::FileRequest& first = requests_[0];
+  EXPECT_EQ(first.title, "Select Geom File");
+  EXPECT_EQ(first.filter_index, 4);
+  EXPECT_EQ(first.default_extension, "dat");
+  EXPECT_EQ(first.initial_folder, (folder_ / "Dat" / "").string());
+  EXPECT_EQ(first.file_name, "");
+  const std::vector<std::pair<std::string, std::string>> filters = {
+      {"Data Files (*.dat)", "*.dat"},
+      {"Text Files (*.txt)", "*.txt"},
+      {"Fortran Files (*.f90;*.f)", "*.f90;*.f"},
+      {"Geom Files", "*.geo"},
+      {"All files (*.*)", "*.*"},
+  };
+  ASSERT_EQ(first.filters.size(), filters.size());
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    EXPECT_EQ(first.filters[i].caption, filters[i].first);
+    EXPECT_EQ(first.filters[i].pattern, filters[i].second);
+  }
+  EXPECT_EQ(requests_[1].file_name, chosen);
+  EXPECT_EQ(requests_[1].initial_folder, (folder_ / "Dat" / "Dat" / "").string());
+}
+
+TEST_F(MainDialog, RefusedChoicesChangeNothing) {
+  answers_.push_back({true, (folder_ / "no-such-folder" / "x.geo").string()});
+  answers_.push_back({true, (folder_ / std::string(270, 'n')).string() + ".geo"});
+  Run([&] {
+    Click(kSelectGeomButton);
+    Click(kSelectGeomButton);
+    EXPECT_FALSE(Enabled(kCreateGeomButton));
+    EXPECT_EQ(Text(kGeomFileEdit), "");
+  });
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0].text, (folder_ / "no-such-folder").string() + ": the folder does not exist");
+  EXPECT_NE(messages_[1].text.find("longer than 260 characters"), std::string::npos);
+  EXPECT_TRUE(records_.ps.GEOM_FILE.IsBlank());
+  EXPECT_EQ(fs::current_path(), folder_);
+}
+
+TEST_F(MainDialog, TypedNamesEnableCreateOnly) {
+  Run([&] {
+    NameGeomFile("typed.geo");
+    EXPECT_TRUE(Enabled(kCreateGeomButton));
+    EXPECT_FALSE(Enabled(kViewGeomButton));
+    Retype(kAnalysisFileEdit, "typed.dat");
+    EXPECT_TRUE(Enabled(kCreateAnalysisButton));
+    EXPECT_FALSE(Enabled(kViewAnalysisButton));
+    Retype(kAnalysisFileEdit, QString(261, 'a'));  // too long: not cut to another name
+  });
+  EXPECT_EQ(records_.ps.GEOM_FILE.Trimmed(), "typed.geo");
+  EXPECT_TRUE(records_.ps.ANALYSIS_FILE.IsBlank());
+  EXPECT_TRUE(records_.dialog.analysis_name_too_long);
+}
+
+TEST_F(MainDialog, ViewStartsTheEditorWithThePathAsItsOneArgument) {
+  const std::string deck = Deck();
+  const struct {
+    const char* editor;  // KELVARA_EDITOR, or none
+    const char* program;
+  } cases[] = {
+      {nullptr, "xdg-open"},
+      {"/opt/My Editor/edit", "/opt/My Editor/edit"},  // a path, never split into words
+  };
+  for (const auto& c : cases) {
+    Reset();
+    if (c.editor != nullptr) setenv("KELVARA_EDITOR", c.editor, 1);
+    answers_.push_back({true, deck});
+    Run([&] {
+      Click(kSelectGeomButton);
+      Click(kViewGeomButton);
+    });
+    ASSERT_EQ(programs_.size(), 1u);
+    EXPECT_EQ(programs_[0].program, c.program);
+    EXPECT_EQ(programs_[0].arguments, std::vector<std::string>{deck});
+    EXPECT_TRUE(messages_.empty());
+  }
+}
+
+TEST_F(MainDialog, ViewSaysWhatFailed) {
+  const std::string deck = Deck();
+  answers_.push_back({true, deck});                             // Select
+  answers_.push_back({true, deck});                             // LOAD
+  answers_.push_back({true, (folder_ / "new.dat").string()});  // Select
+  program_result_ = {false, 0, false, "execvp: No such file or directory"};
+  setenv("KELVARA_EDITOR", "no-such-editor", 1);
+  Run([&] {
+    Click(kSelectGeomButton);
+    Click(kViewGeomButton);
+    Click(kLoadButton);  // enables Select for the Analysis geometry file
+    Click(kSelectAnalysisButton);
+    Click(kViewAnalysisButton);  // the file does not exist yet
+  });
+  ASSERT_EQ(programs_.size(), 1u);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0].caption, "Message");
+  EXPECT_EQ(messages_[0].icon, MessageIcon::kError);
+  EXPECT_EQ(messages_[0].text, deck +
+                                   ": cannot open it in the text editor: the program \"no-such-editor\" could not be "
+                                   "started (execvp: No such file or directory).\nThe text editor is the program "
+                                   "named by the environment variable KELVARA_EDITOR, which is set to "
+                                   "\"no-such-editor\".");
+  EXPECT_EQ(messages_[1].text, (folder_ / "new.dat").string() + ": the file does not exist; create it first with CREATE");
+}
+
+TEST_F(MainDialog, PreviewStartsTheProgramWithTheAbsolutePath) {
+  Deck();
+  WriteFile(folder_ / "kelvara-preview", "#!/bin/sh\n");
+  fs::permissions(folder_ / "kelvara-preview", fs::perms::owner_all);
+  Run([&] {
+    NameGeomFile("deck.geo");
+    Retype(kAnalysisFileEdit, "truss.dat");  // a relative name
+    Click(kCreateAnalysisButton);
+    Click(kPreviewButton);
+  });
+  ASSERT_EQ(programs_.size(), 1u);
+  EXPECT_EQ(programs_[0].program, (folder_ / "kelvara-preview").string());
+  EXPECT_EQ(programs_[0].arguments, std::vector<std::string>{(folder_ / "truss.dat").string()});
+}
+
+TEST_F(MainDialog, AboutOnF1AndInTheContextMenu) {
+  Run([&] {
+    QAction* about = nullptr;
+    for (QAction* a : Window()->actions()) {
+      if (a->text() == "About Kelvara") about = a;
+    }
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(Window()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QApplication::setActiveWindow(Window());
+    QTest::keyClick(Edit(kNmEdit), Qt::Key_F1);
+  });
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].caption, "About Kelvara");
+  EXPECT_EQ(messages_[0].text, AboutText());
+  EXPECT_EQ(messages_[0].text.rfind("Kelvara 2.0\n", 0), 0u);
+  EXPECT_EQ(records_.ps.NM, 0);  // F1 typed nothing
+}
+
+TEST_F(MainDialog, CommandLineStartWritesTheAnalysisFile) {
+  Deck();
+  static char program[] = "kelvara-dialog";
+  static char geom[] = "deck.geo";
+  static char out[] = "out.dat";
+  char* argv[] = {program, geom, out, nullptr};
+  int argc = 3;
+  platform::Runtime runtime(argc, argv);
+  EXPECT_EQ(KELVARA(runtime), 0);
+  EXPECT_NE(ReadFile(folder_ / "out.dat").find("END_of_FILE: out.dat\r\n"), std::string::npos);
+
+  char missing[] = "missing.geo";
+  char* argv_missing[] = {program, missing, nullptr};
+  int argc_missing = 2;
+  platform::Runtime failing(argc_missing, argv_missing);
+  EXPECT_EQ(KELVARA(failing), 1);
+  EXPECT_FALSE(fs::exists(folder_ / "missing.dat"));
+}
+
+}  // namespace
+}  // namespace kelvara::testing

@@ -1,0 +1,173 @@
+// The toolkit's side of the Main dialog: template 101 laid out in dialog
+// units, captions that fit, tab order, images, and values set by the program
+// that run no callback.
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <set>
+
+#include "dialog_fixture.h"
+
+namespace kelvara::testing {
+namespace {
+
+using platform::ControlKind;
+using platform::ControlTemplate;
+
+using Toolkit = DialogTest;
+
+TEST_F(Toolkit, TemplateHoldsSeventyTwoControlsInPlaceOrder) {
+  const platform::DialogTemplate& t = Template101();
+  ASSERT_EQ(t.controls.size(), 72u);
+  std::vector<int> ids;
+  for (std::size_t i = 0; i < t.controls.size(); ++i) {
+    EXPECT_EQ(t.controls[i].place, static_cast<int>(i) + 1);
+    if (t.controls[i].id != -1) ids.push_back(t.controls[i].id);
+  }
+  const std::vector<int> order = {1001, 1006, 1007, 1011, 1012, 1013, 1003, 1004, 1005, 1008, 1009, 1010,
+                                  1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1024, 1026, 1031, 1,
+                                  2,    1022, 1025, 1027, 1032, 1033, 1034, 1036, 1037, 1038};
+  EXPECT_EQ(ids, order);
+}
+
+TEST_F(Toolkit, LayoutInDialogUnitsWithCaptionsThatFit) {
+  Run([&] {
+    const platform::BaseUnits units = platform::DialogBaseUnits(dialog_);
+    ASSERT_GT(units.x, 0);
+    ASSERT_GT(units.y, 0);
+    auto px_x = [&](int d) { return (d * units.x + 2) / 4; };
+    auto px_y = [&](int d) { return (d * units.y + 4) / 8; };
+    EXPECT_EQ(Window()->size(), QSize(px_x(330), px_y(351)));
+    const QFontMetrics fm(platform::DialogFont(dialog_));
+    const QRect client = Window()->rect();
+    std::vector<std::pair<int, QRect>> solid;  // every control but the group boxes
+    for (const ControlTemplate& c : Template101().controls) {
+      QWidget* w = platform::ControlAtPlace(dialog_, c.place);
+      ASSERT_NE(w, nullptr) << c.place;
+      const QRect want(px_x(c.x), px_y(c.y), px_x(c.width), px_y(c.height));
+      EXPECT_TRUE(client.contains(w->geometry())) << c.place;
+      if (c.kind == ControlKind::kLabel) {
+        // A label may only grow, into free room, so its whole caption shows.
+        EXPECT_TRUE(w->geometry().intersects(want)) << c.place;
+        const QString text = qobject_cast<QLabel*>(w)->text();
+        const QRect need =
+            fm.boundingRect(QRect(0, 0, w->width(), 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        EXPECT_LE(need.width(), w->width()) << c.caption;
+        EXPECT_LE(need.height(), w->height()) << c.caption;
+        EXPECT_EQ(text.count('\n') + 1, QString(c.caption).count('\n') + 1);
+      } else {
+        EXPECT_EQ(w->geometry(), want) << c.place;
+      }
+      if (c.kind != ControlKind::kGroupBox && c.id != kCancelButton) solid.emplace_back(c.place, w->geometry());
+    }
+    for (const auto& [place, rect] : solid) {
+      for (const auto& [other, other_rect] : solid) {
+        if (place < other) {
+          EXPECT_FALSE(rect.intersects(other_rect)) << place << " covers " << other;
+        }
+      }
+    }
+  });
+}
+
+TEST_F(Toolkit, TabOrderIsTemplateOrder) {
+  Run([&] {
+    std::vector<QWidget*> places;
+    for (const ControlTemplate& c : Template101().controls) places.push_back(platform::ControlAtPlace(dialog_, c.place));
+    const std::set<QWidget*> known(places.begin(), places.end());
+    std::vector<QWidget*> chain;
+    for (QWidget* w = Window()->nextInFocusChain(); w != Window(); w = w->nextInFocusChain()) {
+      if (known.count(w) != 0) chain.push_back(w);
+    }
+    EXPECT_EQ(chain, places);
+    EXPECT_EQ(Edit(kTitleEdit)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    EXPECT_EQ(platform::ControlAtPlace(dialog_, 37)->focusPolicy(), Qt::NoFocus);  // a group box
+  });
+}
+
+TEST_F(Toolkit, ValuesSetByTheProgramRunNoCallback) {
+  Run([&] {
+    dialog_.SetText(kNmEdit, "12");
+    dialog_.SetInteger(kMaterialList, 2, platform::Index::kSelection);
+    EXPECT_EQ(dialog_.GetInteger(kMaterialList, platform::Index::kSelection), 2);
+    EXPECT_EQ(Text(kMassDensityEdit), "");  // SUB_READ did not show row 2
+    dialog_.SetText(kGeomFileEdit, "set.geo");
+    EXPECT_FALSE(Enabled(kCreateGeomButton));
+    dialog_.SetLogical(kCreateGeomButton, true, platform::Index::kEnabled);
+    EXPECT_TRUE(Enabled(kCreateGeomButton));
+    EXPECT_EQ(dialog_.GetText(kNmEdit, 7), "12     ");
+    EXPECT_EQ(dialog_.GetText(kTitleEdit, 4), "My P");
+  });
+  EXPECT_EQ(records_.ps.NM, 0);
+  EXPECT_EQ(records_.dialog.selected_row, 0);
+  EXPECT_TRUE(records_.ps.GEOM_FILE.IsBlank());
+}
+
+TEST_F(Toolkit, ButtonImagesComeFromTheStartFolder) {
+  // No images at all: the buttons are blank but work.
+  answers_.push_back({});
+  Run([&] {
+    EXPECT_TRUE(Button(kSelectGeomButton)->icon().isNull());
+    EXPECT_TRUE(Button(kSelectGeomButton)->text().isEmpty());
+    Click(kSelectGeomButton);
+  });
+  EXPECT_EQ(requests_.size(), 1u);
+
+  fs::create_directory(folder_ / "uir");
+  QImage red(32, 32, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  for (const char* icon : {"Icon1.ico", "Icon2.ico", "Open.ico", "Inputfile1.ico", "Notepad.ico"}) {
+    ASSERT_TRUE(red.save(QString::fromStdString((folder_ / "uir" / icon).string()), "ICO"));
+  }
+  ASSERT_TRUE(red.save(QString::fromStdString((folder_ / "uir" / "LoadX-1.bmp").string()), "BMP"));
+  LoadImages(records_, runtime_);
+  Run([&] {
+    for (int id : {kSelectGeomButton, kSelectAnalysisButton, kCreateGeomButton, kCreateAnalysisButton,
+                   kViewGeomButton, kViewAnalysisButton, kLoadButton, kPreviewButton}) {
+      QPushButton* button = Button(id);
+      ASSERT_FALSE(button->icon().isNull()) << id;
+      EXPECT_EQ(button->icon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red)) << id;
+      EXPECT_LE(button->iconSize().width(), button->width()) << id;
+      EXPECT_LE(button->iconSize().height(), button->height()) << id;
+    }
+    EXPECT_FALSE(Window()->windowIcon().isNull());
+  });
+}
+
+TEST_F(Toolkit, StartedProgramsRunWithoutAShellWhileTheDialogWaits) {
+  runtime_.SetProgramHandler({});  // the real runner
+  bool waiting = false;
+  bool enabled_while_waiting = true;
+  platform::ProgramResult waited;
+  platform::ProgramResult missing;
+  Run([&] {
+    QTimer::singleShot(0, [&] {  // runs in the wait's event loop
+      waiting = runtime_.Waiting();
+      enabled_while_waiting = Window()->isEnabled();
+      if (waiting) Window()->close();  // ignored while the program runs
+    });
+    waited = runtime_.RunProgram({"/bin/sh", {"-c", "sleep 1; exit 3"}});
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(Window()->isEnabled());
+    EXPECT_FALSE(Enabled(kCreateGeomButton));  // still disabled as before
+    missing = runtime_.RunProgram({"kelvara-no-such-program", {"a b"}});
+  });
+  EXPECT_TRUE(waiting);
+  EXPECT_FALSE(enabled_while_waiting);
+  EXPECT_TRUE(waited.started);
+  EXPECT_EQ(waited.exit_status, 3);
+  EXPECT_FALSE(missing.started);
+  EXPECT_FALSE(missing.error.empty());
+}
+
+TEST_F(Toolkit, PictureShowsTheTrussSchematic) {
+  const bool built_in = UseBuiltinImages();
+  Run([&] {
+    auto* picture = qobject_cast<QLabel*>(platform::ControlAtPlace(dialog_, 57));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(!picture->pixmap().isNull(), built_in);
+  });
+}
+
+}  // namespace
+}  // namespace kelvara::testing

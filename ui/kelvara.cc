@@ -1,0 +1,167 @@
+// KELVARA, DIALOG1 and SUB_DIALOG: start-up and the set-up of the Main dialog.
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "ui/ui.h"
+#include "writer/writer.h"
+
+#if KELVARA_BUILTIN_IMAGES
+#include "ui/images/builtin_images.h"
+#endif
+
+namespace kelvara {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Dialog;
+using platform::Index;
+
+// The command-line start: no dialog; the first argument names the Geom file,
+// the second the Analysis geometry file written from it.
+int CommandLineStart(ProgramRecords& r, platform::Runtime& runtime) {
+  const std::string geom = runtime.Argument(1);
+  if (geom == "--version") {
+    std::cout << runtime.AboutText() << '\n';
+    return 0;
+  }
+  auto fail = [](const std::string& text) {
+    std::cerr << "kelvara: " << text << '\n';
+    return 1;
+  };
+  if (geom.empty()) return fail("the Geom file name is empty");
+  if (!r.ps.GEOM_FILE.TryAssign(geom)) return fail(geom + ": the path is longer than 260 characters");
+  const std::string analysis =
+      runtime.ArgumentCount() > 2 ? runtime.Argument(2) : fs::path(geom).replace_extension(".dat").string();
+  if (!r.ps.ANALYSIS_FILE.TryAssign(analysis)) return fail(analysis + ": the path is longer than 260 characters");
+  const Status s = WRITE_VESTRAINPUTFILE(r.ps, r.tables, *r.report, LocalTimeNow());
+  if (!s.ok()) return fail(s.file().empty() ? geom + ": " + s.ToString() : s.ToString());
+  std::string message = AnalysisCreatedMessage(r.ps);
+  const std::size_t crlf = message.find("\r\n");
+  if (crlf != std::string::npos) message.replace(crlf, 2, "\n");
+  std::cout << message << '\n';
+  return 0;
+}
+
+// DONE generates the model from the Geom file before the dialog closes; a
+// failure is shown and the dialog stays open.
+bool GenerateBeforeDone(ProgramRecords& r, Dialog& dialog) {
+  const char* leave = "\nEsc closes Kelvara without generating the model.";
+  if (r.dialog.geom_name_too_long) {
+    dialog.runtime().ShowMessage({"Message",
+                                  std::string("the Geom file name is longer than 260 characters; choose a file "
+                                              "with a shorter path") +
+                                      leave,
+                                  platform::MessageIcon::kError});
+    return false;
+  }
+  if (r.ps.GEOM_FILE.IsBlank()) return true;
+  ParameterSet generated = r.ps;
+  const Status s = READGEOMFILE_GENERATE(generated, r.tables, *r.report);
+  if (s.ok()) return true;
+  dialog.runtime().ShowMessage({"Message", s.ToString() + leave, platform::MessageIcon::kError});
+  return false;
+}
+
+}  // namespace
+
+void LoadImages(ProgramRecords& r, platform::Runtime& runtime) {
+  std::vector<fs::path> folders;
+  const std::string start(r.START_FOLDER.Trimmed());
+  if (!start.empty()) folders.push_back(fs::path(start) / "uir");
+  const std::string beside = platform::Runtime::ExecutableFolder();
+  if (!beside.empty()) {
+    folders.push_back(fs::path(beside) / "uir");
+    folders.push_back(fs::path(beside) / ".." / "share" / "kelvara" / "uir");
+  }
+  auto load = [&](const char* file, platform::ImageKind kind) {
+    for (const fs::path& folder : folders) {
+      std::error_code ec;
+      const fs::path path = folder / file;
+      if (!fs::is_regular_file(path, ec)) continue;
+      platform::Image image = runtime.LoadImageFile(path.string(), kind);
+      if (!image.empty()) return image;
+    }
+    return platform::Image();
+  };
+  using platform::ImageKind;
+  r.images.icon1 = load("Icon1.ico", ImageKind::kIcon);
+  r.images.icon2 = load("Icon2.ico", ImageKind::kIcon);
+  r.images.open = load("Open.ico", ImageKind::kIcon);
+  r.images.inputfile1 = load("Inputfile1.ico", ImageKind::kIcon);
+  r.images.notepad = load("Notepad.ico", ImageKind::kIcon);
+  r.images.loadx = load("LoadX-1.bmp", ImageKind::kBitmap);
+}
+
+bool UseBuiltinImages() {
+#if KELVARA_BUILTIN_IMAGES
+  InitBuiltinImages();
+  return true;
+#else
+  return false;
+#endif
+}
+
+int KELVARA(platform::Runtime& runtime) {
+  ProgramRecords r;
+  runtime.SetAboutText(AboutText());
+  if (!r.START_FOLDER.TryAssign(runtime.CurrentFolder())) r.START_FOLDER.Clear();
+  if (runtime.ArgumentCount() > 1) return CommandLineStart(r, runtime);
+
+  std::string error;
+  if (!runtime.StartGui(&error)) {
+    std::cerr << "kelvara: " << error << "\nWith a Geom file, 'kelvara GEOMFILE' works without a display.\n";
+    return 1;
+  }
+  UseBuiltinImages();
+  runtime.UseProgramIcon();
+  LoadImages(r, runtime);
+  Dialog dialog(runtime);
+  DIALOG1(r, dialog);
+  return 0;
+}
+
+void DIALOG1(ProgramRecords& r, Dialog& dialog) {
+  dialog.Initialise(Template101());
+
+  dialog.SetCallback(kMainDialog, [&r](Dialog& d, int id, int reason) { SUB_DIALOG(r, d, id, reason); });
+  dialog.SetCallback(kLoadButton, [&r](Dialog& d, int id, int reason) { LOADFROMFILE(r, d, id, reason); });
+  for (int id : {kTitleEdit, kNmEdit, kLmEdit, kUnitLengthEdit, kUnitAreaEdit, kUnitForceEdit, kFsEdit, kFiEdit,
+                 kHEdit, kAreaUpperEdit, kAreaBottomEdit, kAreaHangerEdit, kTypeUpperEdit, kTypeBottomEdit,
+                 kTypeHangerEdit, kMaterialList, kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit,
+                 kApplyButton, kH0Edit}) {
+    dialog.SetCallback(id, [&r](Dialog& d, int i, int reason) { SUB_READ(r, d, i, reason); });
+  }
+  for (int id : {kSelectGeomButton, kGeomFileEdit, kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton,
+                 kAnalysisFileEdit, kCreateAnalysisButton, kViewAnalysisButton, kPreviewButton}) {
+    dialog.SetCallback(id, [&r](Dialog& d, int i, int reason) { SUB_CREATE(r, d, i, reason); });
+  }
+  dialog.SetCloseCheck([&r](Dialog& d, int id) { return id != kDoneButton || GenerateBeforeDone(r, d); });
+
+  dialog.SetInteger(kMaterialList, kListedMaterials, Index::kEntryCount);
+  for (int k = 1; k <= kListedMaterials; ++k) dialog.SetText(kMaterialList, std::to_string(k), k);
+  dialog.SetText(kTitleEdit, "My Problem");
+  for (int id : {kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton, kCreateAnalysisButton,
+                 kViewAnalysisButton, kPreviewButton}) {
+    dialog.SetLogical(id, false, Index::kEnabled);
+  }
+
+  r.modal_result = dialog.RunModal();
+  dialog.Release();
+}
+
+void SUB_DIALOG(ProgramRecords& r, Dialog& dialog, int id, int reason) {
+  (void)id;
+  if (reason != platform::kInitialise) return;
+  dialog.SetIcon(r.images.icon1);
+  dialog.SetImage(kSelectGeomButton, r.images.open);
+  dialog.SetImage(kSelectAnalysisButton, r.images.open);
+  dialog.SetImage(kCreateGeomButton, r.images.inputfile1);
+  dialog.SetImage(kCreateAnalysisButton, r.images.inputfile1);
+  dialog.SetImage(kViewGeomButton, r.images.notepad);
+  dialog.SetImage(kViewAnalysisButton, r.images.notepad);
+  dialog.SetImage(kLoadButton, r.images.loadx);
+  dialog.SetImage(kPreviewButton, r.images.icon2);
+}
+
+}  // namespace kelvara

@@ -1,0 +1,291 @@
+// SUB_CREATE: the file names, CREATE, VIEW and PREVIEW.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ui/ui.h"
+#include "writer/writer.h"
+
+namespace kelvara {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MessageIcon;
+
+constexpr char kEditorVariable[] = "KELVARA_EDITOR";
+constexpr char kDefaultEditor[] = "xdg-open";
+constexpr char kPreviewProgram[] = "kelvara-preview";
+
+void ShowError(platform::Dialog& dialog, const std::string& text) {
+  dialog.runtime().ShowMessage({"Message", text, MessageIcon::kError});
+}
+
+void Enable(platform::Dialog& dialog, int id) { dialog.SetLogical(id, true, platform::Index::kEnabled); }
+
+// Reads a file name edit into its path; a name that does not fit is not cut
+// (that would name another file) but remembered as too long.
+void ReadPathEdit(platform::Dialog& dialog, int id, PathText& path, bool& too_long) {
+  const std::string text = dialog.GetText(id);
+  too_long = !path.TryAssign(text);
+  if (too_long) path.Clear();
+}
+
+std::string TooLong(const char* what) {
+  return std::string("the ") + what + " name is longer than 260 characters; choose a file with a shorter path";
+}
+
+// "1 + 2" with the line break a message box shows.
+std::string OneLineBreak(std::string text) {
+  const std::size_t crlf = text.find("\r\n");
+  if (crlf != std::string::npos) text.replace(crlf, 2, "\n");
+  return text;
+}
+
+std::string EditorSetting() {
+  const char* value = std::getenv(kEditorVariable);
+  if (value != nullptr && *value != '\0') {
+    return std::string("The text editor is the program named by the environment variable ") + kEditorVariable +
+           ", which is set to \"" + value + "\".";
+  }
+  return std::string("The text editor is the program named by the environment variable ") + kEditorVariable +
+         "; it is not set, so Kelvara uses " + kDefaultEditor + ", the desktop's usual way to open a file.";
+}
+
+// Opens the file in the text editor and waits until the editor ends.
+void ViewFile(platform::Dialog& dialog, const PathText& path, bool too_long, const char* what) {
+  if (too_long) {
+    ShowError(dialog, TooLong(what));
+    return;
+  }
+  const std::string file(path.Trimmed());
+  if (file.empty()) {
+    ShowError(dialog, std::string("no ") + what + " is named yet; choose one with Select or type its name");
+    return;
+  }
+  std::error_code ec;
+  if (!fs::exists(fs::path(file), ec)) {
+    ShowError(dialog, file + ": the file does not exist; create it first with CREATE");
+    return;
+  }
+  const char* variable = std::getenv(kEditorVariable);
+  const std::string editor = (variable != nullptr && *variable != '\0') ? variable : kDefaultEditor;
+  // A name that starts with '-' would read as an option.
+  const std::string argument = file.front() == '-' ? "./" + file : file;
+  const platform::ProgramResult result = dialog.runtime().RunProgram({editor, {argument}});
+  if (!result.started) {
+    ShowError(dialog, file + ": cannot open it in the text editor: the program \"" + editor +
+                          "\" could not be started (" + result.error + ").\n" + EditorSetting());
+  } else if (result.crashed || result.exit_status != 0) {
+    ShowError(dialog, file + ": the text editor \"" + editor + "\" " +
+                          (result.crashed ? std::string("ended abnormally")
+                                          : "ended with exit status " + std::to_string(result.exit_status)) +
+                          ".\n" + EditorSetting());
+  }
+}
+
+// Shows the Analysis geometry file in the preview program, given its
+// absolute path, and waits until the program ends.
+void Preview(ProgramRecords& r, platform::Dialog& dialog) {
+  if (r.dialog.analysis_name_too_long) {
+    ShowError(dialog, TooLong("Analysis geometry file"));
+    return;
+  }
+  const std::string name(PathWithoutPadding(r.ps.ANALYSIS_FILE.View()));
+  if (name.empty()) {
+    ShowError(dialog, "no Analysis geometry file is named yet; choose one with Select or type its name");
+    return;
+  }
+  const platform::PathParts parts = platform::Runtime::SplitPath(name);
+  const std::string file = parts.drive + parts.folder + parts.name + parts.extension;
+  std::error_code ec;
+  if (!fs::exists(fs::path(file), ec)) {
+    ShowError(dialog, file + ": the file does not exist; create it first with CREATE");
+    return;
+  }
+  const std::string start_folder(r.START_FOLDER.Trimmed());
+  const std::string beside = platform::Runtime::ExecutableFolder();
+  const std::string program = platform::Runtime::FindProgram({start_folder, beside}, kPreviewProgram);
+  if (program.empty()) {
+    ShowError(dialog, file + ": cannot show it: the preview program " + kPreviewProgram + " is neither in " +
+                          (start_folder.empty() ? std::string("the start folder") : start_folder) + " nor in " +
+                          (beside.empty() ? std::string("the program's folder") : beside));
+    return;
+  }
+  const platform::ProgramResult result = dialog.runtime().RunProgram({program, {file}});
+  if (!result.started) {
+    ShowError(dialog, file + ": cannot show it: the preview program " + program + " could not be started (" +
+                          result.error + ")");
+  } else if (result.crashed) {
+    ShowError(dialog, file + ": the preview program " + program + " ended abnormally");
+  }
+}
+
+void CreateGeomFile(ProgramRecords& r, platform::Dialog& dialog) {
+  const std::vector<std::string> refusals = GeomCreateRefusals(r.ps, r.dialog.rows_applied);
+  for (const std::string& message : refusals) ShowError(dialog, message);
+  if (!refusals.empty()) return;
+  if (r.dialog.geom_name_too_long) {
+    ShowError(dialog, TooLong("Geom file"));
+    return;
+  }
+  const Status s = WRITEGEOMINPUTFILE(r.ps);
+  if (!s.ok()) {
+    ShowError(dialog, s.ToString());
+    return;
+  }
+  dialog.runtime().ShowMessage({"Create Message", GeomCreatedMessage(r.ps), MessageIcon::kInformation});
+  Enable(dialog, kViewGeomButton);
+  Enable(dialog, kSelectAnalysisButton);
+}
+
+void CreateAnalysisFile(ProgramRecords& r, platform::Dialog& dialog) {
+  if (r.dialog.geom_name_too_long) {
+    ShowError(dialog, TooLong("Geom file"));
+    return;
+  }
+  if (r.dialog.analysis_name_too_long) {
+    ShowError(dialog, TooLong("Analysis geometry file"));
+    return;
+  }
+  // Generation reloads the Parameter set from the Geom file; it works on a
+  // copy so that the values the user typed since stay in the dialog's record.
+  ParameterSet generated = r.ps;
+  const Status s = WRITE_VESTRAINPUTFILE(generated, r.tables, *r.report, LocalTimeNow());
+  if (!s.ok()) {
+    ShowError(dialog, s.ToString());
+    return;
+  }
+  dialog.runtime().ShowMessage(
+      {"Kelvara Message", OneLineBreak(AnalysisCreatedMessage(generated)), MessageIcon::kInformation});
+  Enable(dialog, kViewAnalysisButton);
+  Enable(dialog, kPreviewButton);
+}
+
+}  // namespace
+
+std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned rows_applied) {
+  std::vector<std::string> out;
+  const bool modules_missing = ps.NM == 0 || ps.LM == 0;
+  if (modules_missing) out.emplace_back("Error: \"Number of Modulus or Modulus Length\" NOT completed");
+
+  bool sag_failed = false;
+  if (ps.H == 0 || ps.FS == 0 || ps.FI == 0) {
+    out.emplace_back("Error: \"SAG\" NOT completed");
+    sag_failed = true;
+  } else if (ps.H > 0 && ps.FS > 0 && ps.FI > 0) {
+    const double sum = double{ps.FS} + double{ps.FI};
+    if (sum > double{ps.H}) {
+      out.emplace_back("Error: \"h\" must be >= \"fs + fi\"");
+      sag_failed = true;
+    } else if (ps.NM > 0 && ps.NM % 2 != 0 && sum == double{ps.H}) {
+      out.emplace_back("Error: \"Number of Moduli\" must be an even number");
+      sag_failed = true;
+    }
+  }
+
+  if (ps.AREA_HANGER == 0 || ps.AREA_UPPER == 0 || ps.AREA_BOTTOM == 0) {
+    out.emplace_back("Error: \"AREA\" NOT completed");
+  }
+  if (ps.MTYPE_UPPER == 0 || ps.MTYPE_BOTTOM == 0 || ps.MTYPE_HANGER == 0) {
+    out.emplace_back("Error: \"Material Type\" NOT completed");
+  }
+  if (ps.NMAT == 0) {
+    out.emplace_back("Error: \"MATERIAL\" NOT selected");
+  } else if (ps.NMAT >= 1 && ps.NMAT <= MAX_MATERIALS) {
+    const MaterialRow& row = ps.Material(ps.NMAT);
+    if (row[ELASTICITY_MODULUS] == 0 || row[SIGMA_TENSION] == 0) {
+      out.emplace_back("Error: \"Elasticity Modulus or SIGMA1\" NOT completed");
+    }
+  }
+
+  // What the core refuses besides, unless one of the checks above already
+  // said it: a zero the checks named, the module count of a layout that the
+  // sag check found unsettled, or a member's material row missing when no
+  // row was applied at all.
+  auto type_of = [&ps](Field field) {
+    return field == Field::kTypeUpper ? ps.MTYPE_UPPER : field == Field::kTypeBottom ? ps.MTYPE_BOTTOM : ps.MTYPE_HANGER;
+  };
+  std::vector<std::string> shown;
+  auto consider = [&](const Refusal& refusal, bool row_check) {
+    bool covered = false;
+    switch (refusal.field) {
+      case Field::kNM:
+        covered = ps.NM == 0 || sag_failed;
+        break;
+      case Field::kLM:
+        covered = ps.LM == 0;
+        break;
+      case Field::kFS:
+        covered = ps.FS == 0;
+        break;
+      case Field::kTypeUpper:
+      case Field::kTypeBottom:
+      case Field::kTypeHanger: {
+        const std::int32_t type = type_of(refusal.field);
+        const bool row_missing = row_check && type >= 1 && type <= MAX_MATERIALS;
+        covered = type == 0 || (row_missing && ps.NMAT == 0);
+        break;
+      }
+      default:
+        break;
+    }
+    if (covered || std::find(shown.begin(), shown.end(), refusal.message) != shown.end()) return;
+    shown.push_back(refusal.message);
+    out.push_back("Error: " + refusal.message);
+  };
+  for (const Refusal& refusal : ModelRefusals(ps)) consider(refusal, false);
+  for (const Refusal& refusal : GeomWriteRefusals(ps, rows_applied)) consider(refusal, true);
+  return out;
+}
+
+void SUB_CREATE(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+  (void)reason;
+  ParameterSet& ps = r.ps;
+  DialogState& state = r.dialog;
+  switch (id) {
+    case kSelectGeomButton:
+      if (GETFILE(dialog.runtime(), ps.GEOM_FILE, kGeomFilesFilter, "Select Geom File") > 0) {
+        state.geom_name_too_long = false;
+        dialog.SetText(kGeomFileEdit, ps.GEOM_FILE.Trimmed());
+        Enable(dialog, kCreateGeomButton);
+        Enable(dialog, kViewGeomButton);
+      }
+      break;
+    case kGeomFileEdit:
+      ReadPathEdit(dialog, kGeomFileEdit, ps.GEOM_FILE, state.geom_name_too_long);
+      Enable(dialog, kCreateGeomButton);
+      break;
+    case kCreateGeomButton:
+      CreateGeomFile(r, dialog);
+      break;
+    case kViewGeomButton:
+      ViewFile(dialog, ps.GEOM_FILE, state.geom_name_too_long, "Geom file");
+      break;
+    case kSelectAnalysisButton:
+      if (GETFILE(dialog.runtime(), ps.ANALYSIS_FILE, kDataFilesFilter, "Select Vestra Input File") > 0) {
+        state.analysis_name_too_long = false;
+        dialog.SetText(kAnalysisFileEdit, ps.ANALYSIS_FILE.Trimmed());
+        Enable(dialog, kCreateAnalysisButton);
+        Enable(dialog, kViewAnalysisButton);
+      }
+      break;
+    case kAnalysisFileEdit:
+      ReadPathEdit(dialog, kAnalysisFileEdit, ps.ANALYSIS_FILE, state.analysis_name_too_long);
+      Enable(dialog, kCreateAnalysisButton);
+      break;
+    case kCreateAnalysisButton:
+      CreateAnalysisFile(r, dialog);
+      break;
+    case kViewAnalysisButton:
+      ViewFile(dialog, ps.ANALYSIS_FILE, state.analysis_name_too_long, "Analysis geometry file");
+      break;
+    case kPreviewButton:
+      Preview(r, dialog);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kelvara

@@ -1,0 +1,167 @@
+// SUB_READ: every user edit of a field reaches the Parameter set at once;
+// the material list shows a row, APPLY stores one.
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <variant>
+
+#include "ui/ui.h"
+#include "writer/number_text.h"
+
+namespace kelvara {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Rounds once to single precision; a magnitude beyond the largest single
+// precision value (by at least half its last step) becomes an infinity.
+float ToSingle(double value) {
+  const double overflow = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+  if (std::isfinite(value) && std::fabs(value) >= overflow) {
+    return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(value);
+}
+
+// The Parameter set field an edit stores into, and the edit's buffer length.
+struct EditField {
+  int id;
+  std::size_t buffer;
+  std::variant<Title*, UnitName*, std::int32_t*, float*> field;
+};
+
+}  // namespace
+
+std::int32_t TextToInteger(std::string_view buffer) {
+  std::size_t i = 0;
+  while (i < buffer.size() && IsBlank(buffer[i])) ++i;
+  bool negative = false;
+  if (i < buffer.size() && (buffer[i] == '+' || buffer[i] == '-')) negative = buffer[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < buffer.size() && IsDigit(buffer[i]); ++i) {
+    value = value * 10 + (buffer[i] - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+      value = std::numeric_limits<std::int32_t>::max();  // only when a caller passes a long buffer
+    }
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+float TextToReal(std::string_view buffer) {
+  std::size_t i = 0;
+  while (i < buffer.size() && IsBlank(buffer[i])) ++i;
+  bool negative = false;
+  if (i < buffer.size() && (buffer[i] == '+' || buffer[i] == '-')) negative = buffer[i++] == '-';
+  std::string number;  // the digits and point, then the exponent, for from_chars
+  bool point = false;
+  int digits = 0;
+  for (; i < buffer.size(); ++i) {
+    const char c = buffer[i];
+    if (IsDigit(c)) {
+      ++digits;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+    number += c;
+  }
+  if (digits == 0) return 0.0f;
+  bool negative_exponent = false;
+  if (i < buffer.size() && (buffer[i] == 'e' || buffer[i] == 'E' || buffer[i] == 'd' || buffer[i] == 'D')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < buffer.size() && (buffer[j] == '+' || buffer[j] == '-')) {
+      negative_exponent = buffer[j] == '-';
+      exponent += buffer[j++];
+    }
+    const std::size_t first_digit = j;
+    while (j < buffer.size() && IsDigit(buffer[j])) exponent += buffer[j++];
+    if (j > first_digit) number += exponent;
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    value = negative_exponent ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return ToSingle(negative ? -value : value);
+}
+
+void SUB_READ(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+  (void)reason;
+  ParameterSet& ps = r.ps;
+  DialogState& state = r.dialog;
+  const EditField fields[] = {
+      {kTitleEdit, 80, &ps.TITLE},
+      {kNmEdit, 7, &ps.NM},
+      {kLmEdit, 24, &ps.LM},
+      {kUnitLengthEdit, 20, &ps.UNIT_LENGTH},
+      {kUnitAreaEdit, 20, &ps.UNIT_AREA},
+      {kUnitForceEdit, 20, &ps.UNIT_FORCE},
+      {kFsEdit, 24, &ps.FS},
+      {kFiEdit, 24, &ps.FI},
+      {kHEdit, 24, &ps.H},
+      {kAreaUpperEdit, 24, &ps.AREA_UPPER},
+      {kAreaBottomEdit, 24, &ps.AREA_BOTTOM},
+      {kAreaHangerEdit, 24, &ps.AREA_HANGER},
+      {kTypeUpperEdit, 7, &ps.MTYPE_UPPER},
+      {kTypeBottomEdit, 7, &ps.MTYPE_BOTTOM},
+      {kTypeHangerEdit, 7, &ps.MTYPE_HANGER},
+      {kH0Edit, 24, &ps.H0},
+  };
+  for (const EditField& f : fields) {
+    if (f.id != id) continue;
+    const std::string text = dialog.GetText(id, f.buffer);
+    if (auto* title = std::get_if<Title*>(&f.field)) (*title)->Assign(text);
+    if (auto* unit = std::get_if<UnitName*>(&f.field)) (*unit)->Assign(text);
+    if (auto* integer = std::get_if<std::int32_t*>(&f.field)) **integer = TextToInteger(text);
+    if (auto* real = std::get_if<float*>(&f.field)) **real = TextToReal(text);
+    return;
+  }
+
+  constexpr int kMaterialEdits[] = {kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit};
+  constexpr MaterialColumn kColumns[] = {MASS_DENSITY, ELASTICITY_MODULUS, SIGMA_TENSION, SIGMA_COMPRESSION};
+  for (std::size_t n = 0; n < 4; ++n) {
+    if (kMaterialEdits[n] == id) {
+      state.material_texts[n].Assign(dialog.GetText(id, 20));
+      return;
+    }
+  }
+
+  if (id == kMaterialList) {
+    const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
+    state.selected_row = k;
+    if (k < 1 || k > MAX_MATERIALS) return;  // the user cleared the selection
+    for (std::size_t n = 0; n < 4; ++n) {
+      dialog.SetText(kMaterialEdits[n], ValueText(ps.Material(k)[kColumns[n]]));
+    }
+    return;
+  }
+
+  if (id == kApplyButton) {
+    const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
+    state.selected_row = k;
+    if (k < 1 || k > kListedMaterials) {
+      dialog.runtime().ShowMessage({"Message",
+                                    "Select a material type in the list first; APPLY stores the four values "
+                                    "into the selected material type.",
+                                    platform::MessageIcon::kError});
+      return;
+    }
+    for (std::size_t n = 0; n < 4; ++n) {
+      state.material_texts[n].Assign(dialog.GetText(kMaterialEdits[n], 20));
+      ps.Material(k)[kColumns[n]] = TextToReal(state.material_texts[n].View());
+    }
+    if (k > ps.NMAT) ps.NMAT = k;
+    state.rows_applied |= 1u << (k - 1);
+    std::string mark = std::to_string(k) + " +";
+    mark.resize(7, ' ');
+    dialog.SetText(kMaterialList, mark, k);
+  }
+}
+
+}  // namespace kelvara
