@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,18 +23,24 @@ constexpr std::size_t kFlushSize = 1 << 20;
 // buffer is in flight; the first failure is kept and reported.
 class BackgroundWrites {
  public:
-  explicit BackgroundWrites(AtomicFile& file) : file_(file), thread_([this] { Run(); }) {}
+  // Buffers are not cleared when made, so a small file touches little memory.
+  static std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::unique_ptr<char[]>(new char[size]); }
+
+  BackgroundWrites(AtomicFile& file, std::size_t buffer_size) : file_(file), buffer_size_(buffer_size) {}
   BackgroundWrites(const BackgroundWrites&) = delete;
   BackgroundWrites& operator=(const BackgroundWrites&) = delete;
   ~BackgroundWrites() { Finish(); }
 
-  // Takes over buffer[0..used) and gives back an empty buffer to fill.
-  Status Submit(std::vector<char>* buffer, std::size_t used) {
+  // Takes over buffer[0..used) and gives back a buffer to fill. The thread
+  // starts with the first full buffer; a small file is written directly.
+  Status Submit(std::unique_ptr<char[]>* buffer, std::size_t used, bool last) {
+    if (last && !thread_.joinable()) return file_.Write(std::string_view(buffer->get(), used));
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return !busy_; });
     if (!status_.ok()) return status_;
     std::swap(*buffer, in_flight_);
-    if (buffer->size() < in_flight_.size()) buffer->resize(in_flight_.size());
+    if (*buffer == nullptr) *buffer = NewBuffer(buffer_size_);
     used_ = used;
     busy_ = true;
     work_.notify_one();
@@ -59,7 +66,7 @@ class BackgroundWrites {
       work_.wait(lock, [this] { return busy_ || stop_; });
       if (!busy_) return;
       lock.unlock();
-      Status s = file_.Write(std::string_view(in_flight_.data(), used_));
+      Status s = file_.Write(std::string_view(in_flight_.get(), used_));
       lock.lock();
       if (status_.ok()) status_ = s;
       busy_ = false;
@@ -68,15 +75,16 @@ class BackgroundWrites {
   }
 
   AtomicFile& file_;
+  const std::size_t buffer_size_;
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable idle_;
-  std::vector<char> in_flight_;
+  std::unique_ptr<char[]> in_flight_;
   std::size_t used_ = 0;
   bool busy_ = false;
   bool stop_ = false;
   Status status_;
-  std::thread thread_;  // last: starts once everything above exists
+  std::thread thread_;
 };
 
 // Builds lines into a buffer and hands full buffers to the file. No line of
@@ -87,18 +95,19 @@ class LineWriter {
  public:
   static constexpr std::size_t kMaxLine = 512;
 
-  explicit LineWriter(AtomicFile& file) : writes_(file), buffer_(kFlushSize + kMaxLine) {}
+  explicit LineWriter(AtomicFile& file)
+      : writes_(file, kFlushSize + kMaxLine), buffer_(BackgroundWrites::NewBuffer(kFlushSize + kMaxLine)) {}
 
   void Text(std::string_view text) {
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
   void Separator() {
-    std::memcpy(buffer_.data() + used_, "   ", 3);
+    std::memcpy(buffer_.get() + used_, "   ", 3);
     used_ += 3;
   }
   void Integer(std::int64_t value, int width) {
-    char* const out = buffer_.data() + used_;
+    char* const out = buffer_.get() + used_;
     used_ += static_cast<std::size_t>(width);
     if (value < 0 || value > 999999999 || width > 10) {
       IntegerField(value, width, out);
@@ -117,18 +126,18 @@ class LineWriter {
     }
     while (p > out) *--p = ' ';
   }
-  void Real(float x) { used_ = static_cast<std::size_t>(AppendValueText(x, buffer_.data() + used_) - buffer_.data()); }
+  void Real(float x) { used_ = static_cast<std::size_t>(AppendValueText(x, buffer_.get() + used_) - buffer_.get()); }
   Status EndLine() {
     buffer_[used_++] = '\r';
     buffer_[used_++] = '\n';
     if (used_ < kFlushSize) return Status::Ok();
     const std::size_t used = used_;
     used_ = 0;
-    return writes_.Submit(&buffer_, used);
+    return writes_.Submit(&buffer_, used, false);
   }
   // Hands on what is left and waits until everything is in the file.
   Status Finish() {
-    Status s = writes_.Submit(&buffer_, used_);
+    Status s = writes_.Submit(&buffer_, used_, true);
     used_ = 0;
     const Status last = writes_.Finish();
     return s.ok() ? last : s;
@@ -136,7 +145,7 @@ class LineWriter {
 
  private:
   BackgroundWrites writes_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };
 
