@@ -8,7 +8,10 @@
 // most twice the size of the model tables (coordinates, topology, element
 // properties). The copy is a buffered read and write through user space, the
 // way any program copies a file; the kernel's in-place copy (copy_file_range,
-// as cp uses) is printed for reference. Exit status 0 when both targets hold.
+// as cp uses) is printed for reference. The time is compared twice: with the
+// copy as it lands in the page cache, and with both the run's output and the
+// copy made durable with fsync (the time until the bytes are on the disk).
+// Exit status 0 when the memory target and both time targets hold.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -74,6 +77,17 @@ double BufferedCopy(const std::string& from, const std::string& to) {
   return Seconds(start, Clock::now());
 }
 
+// Makes a file durable: returns the seconds an fsync of it takes.
+double SyncFile(const std::string& path) {
+  const auto start = Clock::now();
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return Seconds(start, Clock::now());
+}
+
 double KernelCopy(const std::string& from, const std::string& to) {
   fs::remove(to);
   const auto start = Clock::now();
@@ -111,7 +125,7 @@ int main(int argc, char** argv) {
       << "1      7850.   0.21E+09   1600000.   0.   0.   0.\r\n2      7850.   0.2E+09   500000.   0.   0.   0.\r\n"
       << "m                   \r\nm2                  \r\nkN                  \r\nEND of Geom InputFile\r\n";
   }
-  std::vector<double> times, buffered, kernel;
+  std::vector<double> times, buffered, kernel, durable_run, durable_copy;
   long peak_kb = 0;
   for (int r = 0; r < runs; ++r) {
     fs::remove(dat);
@@ -122,7 +136,10 @@ int main(int argc, char** argv) {
     }
     times.push_back(run.seconds);
     peak_kb = std::max(peak_kb, run.peak_kb);
-    buffered.push_back(BufferedCopy(dat, copy));
+    durable_run.push_back(run.seconds + SyncFile(dat));
+    const double copied = BufferedCopy(dat, copy);
+    buffered.push_back(copied);
+    durable_copy.push_back(copied + SyncFile(copy));
     kernel.push_back(KernelCopy(dat, copy));
   }
   const double bytes = static_cast<double>(fs::file_size(dat));
@@ -140,8 +157,14 @@ int main(int argc, char** argv) {
   std::printf("  buffered copy       %7.3f s   %7.1f MB/s\n", copy_t, bytes / 1e6 / copy_t);
   std::printf("  kernel copy         %7.3f s   %7.1f MB/s   (copy_file_range, for reference)\n", Median(kernel),
               bytes / 1e6 / Median(kernel));
-  std::printf("  time:   %.2f x the buffered copy (target at most 3)   %s\n", t / copy_t, time_ok ? "met" : "MISSED");
+  const double disk_ratio = Median(durable_run) / Median(durable_copy);
+  std::printf("  on disk, each followed by fsync: kelvara %.3f s, buffered copy %.3f s\n", Median(durable_run),
+              Median(durable_copy));
+  std::printf("  time:   %.2f x the copy in the page cache (target at most 3)   %s\n", t / copy_t,
+              time_ok ? "met" : "MISSED");
+  std::printf("          %.2f x the copy to disk (target at most 3)         %s\n", disk_ratio,
+              disk_ratio <= 3 ? "met" : "MISSED");
   std::printf("  memory: %.2f x the model tables (target at most 2)    %s\n", peak / tables, memory_ok ? "met" : "MISSED");
   fs::remove_all(work);
-  return time_ok && memory_ok ? 0 : 1;
+  return time_ok && disk_ratio <= 3 && memory_ok ? 0 : 1;
 }

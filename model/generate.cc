@@ -39,9 +39,48 @@ Status OutOfMemory() { return Status::Error("not enough memory for the model tab
 
 }  // namespace
 
+Topology::Topology(std::int32_t rows, HandOver& out) : rows_(rows), out_(out) {
+  status_ = out_.Create();
+  window_.assign(static_cast<std::size_t>(kWindow) * 4, 0);
+}
+
+void Topology::Slide(std::int64_t new_base) {
+  // Rows base_ .. new_base - 1 are final: they go to the file in order.
+  const std::int64_t leaving = std::min(new_base - base_, kWindow);
+  if (status_.ok()) status_ = out_.Append(window_.data(), static_cast<std::size_t>(leaving) * 4 * sizeof(std::int32_t));
+  std::copy(window_.begin() + leaving * 4, window_.end(), window_.begin());
+  std::fill(window_.end() - leaving * 4, window_.end(), 0);
+  // Rows skipped without being touched are zero.
+  static const std::vector<std::int32_t> kZeros(static_cast<std::size_t>(kWindow) * 4, 0);
+  for (std::int64_t row = base_ + kWindow; row < new_base && status_.ok();) {
+    const std::int64_t n = std::min(new_base - row, kWindow);
+    status_ = out_.Append(kZeros.data(), static_cast<std::size_t>(n) * 4 * sizeof(std::int32_t));
+    row += n;
+  }
+  base_ = new_base;
+}
+
 void Topology::Set(std::int32_t node, int column, std::int32_t element) {
-  if (node < 1 || node > rows) return;
-  entries[static_cast<std::size_t>(node - 1) * 4 + static_cast<std::size_t>(column - 1)] = element;
+  if (node < 1 || node > rows_ || !status_.ok()) return;
+  if (node < base_) {
+    // A row already in the file: patch it there.
+    const std::size_t offset = (static_cast<std::size_t>(node - 1) * 4 + static_cast<std::size_t>(column - 1)) *
+                               sizeof(std::int32_t);
+    status_ = out_.WriteAt(offset, &element, sizeof element);
+    return;
+  }
+  if (node >= base_ + kWindow) Slide(node - kWindow / 2);
+  window_[static_cast<std::size_t>(node - base_) * 4 + static_cast<std::size_t>(column - 1)] = element;
+}
+
+Status Topology::Finish() {
+  while (status_.ok() && base_ <= rows_) {
+    const std::int64_t n = std::min<std::int64_t>(rows_ - base_ + 1, kWindow);
+    status_ = out_.Append(window_.data(), static_cast<std::size_t>(n) * 4 * sizeof(std::int32_t));
+    std::fill(window_.begin(), window_.end(), 0);
+    base_ += n;
+  }
+  return status_;
 }
 
 void TGEN_PRIM(const StationNodes& prev_nodes, const ModuleElems& prev_elems, const StationNodes& next_nodes,
@@ -96,13 +135,7 @@ Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report) {
     return Status::Error("NM (number of modules) " + std::to_string(nm) + " gives no model");
   }
   tables.NN = static_cast<std::int32_t>(nn);
-  Topology topo;
-  topo.rows = tables.NN;
-  try {
-    topo.entries.assign(static_cast<std::size_t>(tables.NN) * 4, 0);
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory();
-  }
+  Topology topo(tables.NN, tables.topology);
 
   StationNodes prev_nodes{};
   ModuleElems prev_elems{};
@@ -131,7 +164,7 @@ Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report) {
 
   const std::int32_t created = std::max(prev_nodes[0], prev_nodes[1]);
   if (created != tables.NN) report << NodeCountReport(created, tables.NN) << '\n';
-  return tables.topology.Write(topo.entries);
+  return topo.Finish();
 }
 
 // Hands a table over in pieces of kPiece entries, built by fill(first, n, out).

@@ -37,11 +37,29 @@ Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report);
 
 // The walk's module steps. Node and element arrays are (upper, bottom) and
 // (upper, bottom, hanger); topo is NN rows of 4 columns.
-struct Topology {
-  std::int32_t rows = 0;
-  std::vector<std::int32_t> entries;  // row-major, 4 per node
+//
+// TOPO is built straight into its hand-over file through a window of rows:
+// the walk moves along the span, so the rows behind it are final and go to
+// the file in order; the rare entry for a row already in the file (the first
+// module, recorded last) is patched there. Memory stays small and fixed for
+// any NM.
+class Topology {
+ public:
+  Topology(std::int32_t rows, HandOver& out);
   // Sets TOPO(node, column) (both from 1); entries outside the table are dropped.
   void Set(std::int32_t node, int column, std::int32_t element);
+  // Writes the rows still in the window; the first failure of any step.
+  Status Finish();
+
+ private:
+  void Slide(std::int64_t new_base);
+
+  static constexpr std::int64_t kWindow = 8192;  // rows
+  std::int32_t rows_;
+  HandOver& out_;
+  std::vector<std::int32_t> window_;  // rows base_ .. base_ + kWindow - 1, 4 entries each
+  std::int64_t base_ = 1;
+  Status status_;
 };
 using StationNodes = std::array<std::int32_t, 2>;
 using ModuleElems = std::array<std::int32_t, 3>;

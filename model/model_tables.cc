@@ -47,6 +47,28 @@ Status HandOver::Append(const void* data, std::size_t bytes) {
   return Status::Ok();
 }
 
+Status HandOver::ReadAt(std::size_t offset, void* data, std::size_t bytes) {
+  if (file_ == nullptr || offset + bytes > bytes_) return Status::Error("the model tables were not generated");
+  errno = 0;
+  const bool ok = std::fflush(file_) == 0 && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+                  std::fread(data, 1, bytes, file_) == bytes && std::fseek(file_, 0, SEEK_END) == 0;
+  if (!ok) {
+    return Status::Error(std::string("cannot read a temporary file of the model tables: ") + std::strerror(errno));
+  }
+  return Status::Ok();
+}
+
+Status HandOver::WriteAt(std::size_t offset, const void* data, std::size_t bytes) {
+  if (file_ == nullptr || offset + bytes > bytes_) return Status::Error("the model tables were not generated");
+  errno = 0;
+  const bool ok = std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+                  std::fwrite(data, 1, bytes, file_) == bytes && std::fseek(file_, 0, SEEK_END) == 0;
+  if (!ok) {
+    return Status::Error(std::string("cannot write a temporary file for the model tables: ") + std::strerror(errno));
+  }
+  return Status::Ok();
+}
+
 Status HandOver::Rewind(std::size_t expected_bytes) {
   if (file_ == nullptr || expected_bytes != bytes_) return Status::Error("the model tables were not generated");
   errno = 0;

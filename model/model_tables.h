@@ -93,6 +93,10 @@ class HandOver {
     return s;
   }
 
+  // Reads or rewrites bytes of the record written so far, at `offset`.
+  Status ReadAt(std::size_t offset, void* data, std::size_t bytes);
+  Status WriteAt(std::size_t offset, const void* data, std::size_t bytes);
+
   bool is_open() const { return file_ != nullptr; }
   std::size_t size() const { return bytes_; }  // bytes of the record
   void Close();
