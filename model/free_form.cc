@@ -49,12 +49,11 @@ bool ParseInteger(std::string_view text, std::int32_t* value) {
   return true;
 }
 
-RealParse ParseReal(std::string_view text, float* value) {
-  // Grammar: [sign] digits-with-at-most-one-point [exponent-letter [sign] digits]
-  std::string s;
+std::size_t RealPrefix(std::string_view text, std::string* normalized, bool* negative) {
+  normalized->clear();
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  *negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) *negative = text[i++] == '-';
   int digits = 0;
   bool point = false;
   for (; i < text.size(); ++i) {
@@ -66,19 +65,30 @@ RealParse ParseReal(std::string_view text, float* value) {
     } else {
       break;
     }
-    s.push_back(c);
+    normalized->push_back(c);
   }
-  if (digits == 0) return RealParse::kNotANumber;
-  if (i < text.size()) {
-    const char c = text[i];
-    if (c != 'e' && c != 'E' && c != 'd' && c != 'D') return RealParse::kNotANumber;
-    s.push_back('e');
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) s.push_back(text[i++]);
-    int exponent_digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++exponent_digits) s.push_back(text[i]);
-    if (exponent_digits == 0 || i != text.size()) return RealParse::kNotANumber;
+  if (digits == 0) {
+    normalized->clear();
+    return 0;
   }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    const std::size_t first_digit = j;
+    while (j < text.size() && IsDigit(text[j])) exponent += text[j++];
+    if (j > first_digit) {
+      normalized->append(exponent);
+      i = j;
+    }
+  }
+  return i;
+}
+
+RealParse ParseReal(std::string_view text, float* value) {
+  std::string s;
+  bool negative = false;
+  if (text.empty() || RealPrefix(text, &s, &negative) != text.size()) return RealParse::kNotANumber;
   float v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec == std::errc::result_out_of_range) {

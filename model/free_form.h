@@ -31,6 +31,14 @@ bool SplitValues(std::string_view line, std::vector<std::string_view>* values);
 
 bool ParseInteger(std::string_view text, std::int32_t* value);
 
+// The length of the longest prefix of text that has the form of a real:
+// [sign] digits with at most one point, at least one digit in all, then
+// optionally an exponent letter (e, E, d or D), [sign] and digits; an
+// exponent without digits is not part of it. 0 when there is none. The
+// number goes to *normalized without its sign and with "e" as exponent
+// letter, ready for std::from_chars, and its sign to *negative.
+std::size_t RealPrefix(std::string_view text, std::string* normalized, bool* negative);
+
 enum class RealParse { kOk, kNotANumber, kOutOfRange };
 RealParse ParseReal(std::string_view text, float* value);
 

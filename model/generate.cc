@@ -308,26 +308,11 @@ Status READGEOMFILE_GENERATE(ParameterSet& ps, ModelTables& tables, std::ostream
   Status s = ReadGeomFile(ps, &c);
   if (!s.ok()) return s;
   ParameterSet next = ps;
-  next.TITLE = c.TITLE;
-  next.NM = c.NM;
-  next.FS = c.FS;
-  next.FI = c.FI;
-  next.H = c.H;
-  next.LM = c.LM;
-  next.AREA_UPPER = c.AREA_UPPER;
-  next.MTYPE_UPPER = c.MTYPE_UPPER;
-  next.AREA_BOTTOM = c.AREA_BOTTOM;
-  next.MTYPE_BOTTOM = c.MTYPE_BOTTOM;
-  next.AREA_HANGER = c.AREA_HANGER;
-  next.MTYPE_HANGER = c.MTYPE_HANGER;
-  next.H0 = c.H0;
+  StoreUserFields(c, next);
   SetDerivedFields(next);
   for (MaterialRow& row : next.MATERIALS) row.fill(0.0f);
   next.NMAT = next.LargestMemberType();
   for (const GeomContents::Row& row : c.rows) next.Material(row.k) = row.values;
-  next.UNIT_LENGTH = c.UNIT_LENGTH;
-  next.UNIT_AREA = c.UNIT_AREA;
-  next.UNIT_FORCE = c.UNIT_FORCE;
 
   const std::string file(ps.GEOM_FILE.Trimmed());
   const std::vector<Refusal> refusals = ModelRefusals(next);

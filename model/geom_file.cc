@@ -197,10 +197,7 @@ Status ReadGeomFile(const ParameterSet& ps, GeomContents* out) {
   return ReadGeomContents(reader, out);
 }
 
-Status READOLDFILE(ParameterSet& ps) {
-  GeomContents c;
-  Status s = ReadGeomFile(ps, &c);
-  if (!s.ok()) return s;
+void StoreUserFields(const GeomContents& c, ParameterSet& ps) {
   ps.TITLE = c.TITLE;
   ps.NM = c.NM;
   ps.FS = c.FS;
@@ -214,14 +211,21 @@ Status READOLDFILE(ParameterSet& ps) {
   ps.AREA_HANGER = c.AREA_HANGER;
   ps.MTYPE_HANGER = c.MTYPE_HANGER;
   ps.H0 = c.H0;
+  ps.UNIT_LENGTH = c.UNIT_LENGTH;
+  ps.UNIT_AREA = c.UNIT_AREA;
+  ps.UNIT_FORCE = c.UNIT_FORCE;
+}
+
+Status READOLDFILE(ParameterSet& ps) {
+  GeomContents c;
+  Status s = ReadGeomFile(ps, &c);
+  if (!s.ok()) return s;
+  StoreUserFields(c, ps);
   ps.NMAT = ps.LargestMemberType();
   for (const GeomContents::Row& row : c.rows) {
     ps.Material(row.k) = row.values;
     ps.NMAT = std::max(ps.NMAT, row.k);
   }
-  ps.UNIT_LENGTH = c.UNIT_LENGTH;
-  ps.UNIT_AREA = c.UNIT_AREA;
-  ps.UNIT_FORCE = c.UNIT_FORCE;
   return Status::Ok();
 }
 

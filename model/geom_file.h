@@ -58,6 +58,9 @@ struct GeomContents {
 // file does not hold.
 Status ReadGeomContents(LineReader& reader, GeomContents* out);
 
+// Stores every field the file holds except the material rows and NMAT.
+void StoreUserFields(const GeomContents& c, ParameterSet& ps);
+
 // Opens the Geom file named by ps.GEOM_FILE and reads it.
 Status ReadGeomFile(const ParameterSet& ps, GeomContents* out);
 

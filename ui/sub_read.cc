@@ -7,6 +7,7 @@
 #include <system_error>
 #include <variant>
 
+#include "model/free_form.h"
 #include "ui/ui.h"
 #include "writer/number_text.h"
 
@@ -53,39 +54,15 @@ std::int32_t TextToInteger(std::string_view buffer) {
 float TextToReal(std::string_view buffer) {
   std::size_t i = 0;
   while (i < buffer.size() && IsBlank(buffer[i])) ++i;
+  std::string number;
   bool negative = false;
-  if (i < buffer.size() && (buffer[i] == '+' || buffer[i] == '-')) negative = buffer[i++] == '-';
-  std::string number;  // the digits and point, then the exponent, for from_chars
-  bool point = false;
-  int digits = 0;
-  for (; i < buffer.size(); ++i) {
-    const char c = buffer[i];
-    if (IsDigit(c)) {
-      ++digits;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-    number += c;
-  }
-  if (digits == 0) return 0.0f;
-  bool negative_exponent = false;
-  if (i < buffer.size() && (buffer[i] == 'e' || buffer[i] == 'E' || buffer[i] == 'd' || buffer[i] == 'D')) {
-    std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < buffer.size() && (buffer[j] == '+' || buffer[j] == '-')) {
-      negative_exponent = buffer[j] == '-';
-      exponent += buffer[j++];
-    }
-    const std::size_t first_digit = j;
-    while (j < buffer.size() && IsDigit(buffer[j])) exponent += buffer[j++];
-    if (j > first_digit) number += exponent;
-  }
+  if (RealPrefix(buffer.substr(i), &number, &negative) == 0) return 0.0f;
   double value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   (void)end;
   if (error == std::errc::result_out_of_range) {
+    const std::size_t e = number.find('e');
+    const bool negative_exponent = e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
     value = negative_exponent ? 0.0 : std::numeric_limits<double>::infinity();
   }
   return ToSingle(negative ? -value : value);

@@ -107,39 +107,8 @@ class LineWriter {
     used_ += 3;
   }
   void Integer(std::int64_t value, int width) {
-    char* const out = buffer_.get() + used_;
+    IntegerField(value, width, buffer_.get() + used_);
     used_ += static_cast<std::size_t>(width);
-    if (value < 0 || value > 999999999 || width > 10) {
-      IntegerField(value, width, out);
-      return;
-    }
-    // The common case, a count or number that fits its field: digit pairs
-    // from the right, then blanks.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char digits[10];
-    char* p = digits + sizeof digits;
-    auto v = static_cast<std::uint32_t>(value);
-    while (v >= 100) {
-      p -= 2;
-      std::memcpy(p, kPairs + (v % 100) * 2, 2);
-      v /= 100;
-    }
-    if (v >= 10) {
-      p -= 2;
-      std::memcpy(p, kPairs + v * 2, 2);
-    } else {
-      *--p = static_cast<char>('0' + v);
-    }
-    const int len = static_cast<int>(digits + sizeof digits - p);
-    if (len > width) {
-      IntegerField(value, width, out);
-      return;
-    }
-    std::memset(out, ' ', static_cast<std::size_t>(width - len));
-    std::memcpy(out + width - len, p, static_cast<std::size_t>(len));
   }
   void Real(float x) { used_ = static_cast<std::size_t>(AppendValueText(x, buffer_.get() + used_) - buffer_.get()); }
   Status EndLine() {

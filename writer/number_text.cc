@@ -225,6 +225,14 @@ std::uint64_t RoundScaled(Binary b, int s) {
   return RoundHalfEven(q, true, sticky);
 }
 
+// The seven decimal digits of a rounded value, first digit first.
+void SevenDigits(std::uint32_t value, char* digits) {
+  for (int i = 6; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
 }  // namespace
 
 Rounded7 RoundTo7Digits(float magnitude) {
@@ -264,11 +272,7 @@ void GeneralRealField(float x, char* out) {
   }
   const Rounded7 r = RoundTo7Digits(std::fabs(x));
   char digits[7];
-  std::uint32_t d = r.digits;
-  for (int i = 6; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + d % 10);
-    d /= 10;
-  }
+  SevenDigits(r.digits, digits);
   char text[kRealFieldWidth];
   int len = 0;
   if (negative) text[len++] = '-';
@@ -411,11 +415,7 @@ char* AppendValueText(float x, char* out) {
   // the fraction loses its trailing zeros, the point and exponent stay.
   const Rounded7 r = RoundTo7Digits(std::fabs(x));
   char digits[7];
-  std::uint32_t d = r.digits;
-  for (int i = 6; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + d % 10);
-    d /= 10;
-  }
+  SevenDigits(r.digits, digits);
   char* p = out;
   if (std::signbit(x)) *p++ = '-';
   const bool fixed = r.exponent >= 0 && r.exponent <= 7;

@@ -15,18 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!kelvara::ReadGeomContents(reader, &contents).ok()) return 0;
 
   kelvara::ParameterSet ps;
-  ps.NM = contents.NM;
-  ps.FS = contents.FS;
-  ps.FI = contents.FI;
-  ps.H = contents.H;
-  ps.LM = contents.LM;
-  ps.H0 = contents.H0;
-  ps.AREA_UPPER = contents.AREA_UPPER;
-  ps.AREA_BOTTOM = contents.AREA_BOTTOM;
-  ps.AREA_HANGER = contents.AREA_HANGER;
-  ps.MTYPE_UPPER = contents.MTYPE_UPPER;
-  ps.MTYPE_BOTTOM = contents.MTYPE_BOTTOM;
-  ps.MTYPE_HANGER = contents.MTYPE_HANGER;
+  kelvara::StoreUserFields(contents, ps);
   ps.NMAT = ps.LargestMemberType();
   for (const auto& row : contents.rows) ps.Material(row.k) = row.values;
   kelvara::SetDerivedFields(ps);
