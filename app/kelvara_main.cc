@@ -5,7 +5,6 @@
 // generates the model from GEOMFILE and writes the Analysis geometry file
 // (by default GEOMFILE with its extension replaced by .dat). Exit status: 0 on
 // success, 1 for refused input or a file error, 2 for wrong usage.
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -38,39 +37,17 @@ int UsageError(const std::string& what) {
   return 2;
 }
 
-// Prints a failure the way every command-line message looks:
-// "kelvara: deck.geo:3: what is wrong".
-int Fail(const std::string& geom_file, const kelvara::Status& s) {
-  std::cerr << "kelvara: ";
-  if (s.file().empty()) std::cerr << geom_file << ": ";
-  std::cerr << s.ToString() << '\n';
-  return 1;
-}
-
-int Generate(const std::string& geom_file, const std::string& analysis_arg) {
+int Generate(const std::string& geom_file, const std::string& analysis) {
   kelvara::ParameterSet ps;
   kelvara::ModelTables tables;
-  if (geom_file.empty()) return UsageError("the Geom file name is empty");
-  if (!ps.GEOM_FILE.TryAssign(geom_file)) {
-    return Fail(geom_file, kelvara::Status::Error("the path is longer than 260 characters"));
+  std::string message;
+  const kelvara::Status s = kelvara::WriteForCommandLine(ps, tables, geom_file, analysis, std::cout, &message);
+  if (!s.ok()) {
+    // "kelvara: deck.geo:3: what is wrong"
+    std::cerr << "kelvara: " << s.ToString() << '\n';
+    return 1;
   }
-  std::string analysis = analysis_arg;
-  if (analysis.empty()) {
-    analysis = std::filesystem::path(geom_file).replace_extension(".dat").string();
-  }
-  if (!ps.ANALYSIS_FILE.TryAssign(analysis)) {
-    return Fail(geom_file, kelvara::Status::Error(analysis + ": the path is longer than 260 characters"));
-  }
-  const kelvara::Status s = kelvara::WRITE_VESTRAINPUTFILE(ps, tables, std::cout, kelvara::LocalTimeNow());
-  if (!s.ok()) return Fail(geom_file, s);
-  // The message's CR LF is a console line end here.
-  const std::string message = kelvara::AnalysisCreatedMessage(ps);
-  const std::size_t crlf = message.find("\r\n");
-  if (crlf == std::string::npos) {
-    std::cout << message << '\n';
-  } else {
-    std::cout << message.substr(0, crlf) << '\n' << message.substr(crlf + 2) << '\n';
-  }
+  std::cout << message << '\n';
   return 0;
 }
 
@@ -103,5 +80,6 @@ int main(int argc, char** argv) {
     std::cerr << "kelvara: " << error << '\n' << kUsage;
     return 1;
   }
+  if (files[0].empty()) return UsageError("the Geom file name is empty");
   return Generate(files[0], files.size() > 1 ? files[1] : std::string());
 }

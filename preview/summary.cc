@@ -59,7 +59,9 @@ std::string Describe(const AnalysisModel& model, const Pick& pick) {
     text += "\nx = " + ValueText(node.x) + unit(model.unit_length) + ", y = " + ValueText(node.y) +
             unit(model.unit_length) + "\nElements:";
     for (std::int32_t e : node.topo) {
-      if (e != 0) text += " " + std::to_string(e);
+      if (e == 0) continue;
+      text += ' ';
+      text += std::to_string(e);
     }
     return text;
   }

@@ -25,20 +25,13 @@ int CommandLineStart(ProgramRecords& r, platform::Runtime& runtime) {
     std::cout << runtime.AboutText() << '\n';
     return 0;
   }
-  auto fail = [](const std::string& text) {
-    std::cerr << "kelvara: " << text << '\n';
+  std::string message;
+  const std::string analysis = runtime.ArgumentCount() > 2 ? runtime.Argument(2) : std::string();
+  const Status s = WriteForCommandLine(r.ps, r.tables, geom, analysis, *r.report, &message);
+  if (!s.ok()) {
+    std::cerr << "kelvara: " << s.ToString() << '\n';
     return 1;
-  };
-  if (geom.empty()) return fail("the Geom file name is empty");
-  if (!r.ps.GEOM_FILE.TryAssign(geom)) return fail(geom + ": the path is longer than 260 characters");
-  const std::string analysis =
-      runtime.ArgumentCount() > 2 ? runtime.Argument(2) : fs::path(geom).replace_extension(".dat").string();
-  if (!r.ps.ANALYSIS_FILE.TryAssign(analysis)) return fail(analysis + ": the path is longer than 260 characters");
-  const Status s = WRITE_VESTRAINPUTFILE(r.ps, r.tables, *r.report, LocalTimeNow());
-  if (!s.ok()) return fail(s.file().empty() ? geom + ": " + s.ToString() : s.ToString());
-  std::string message = AnalysisCreatedMessage(r.ps);
-  const std::size_t crlf = message.find("\r\n");
-  if (crlf != std::string::npos) message.replace(crlf, 2, "\n");
+  }
   std::cout << message << '\n';
   return 0;
 }

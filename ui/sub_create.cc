@@ -36,10 +36,12 @@ std::string TooLong(const char* what) {
 }
 
 // "1 + 2" with the line break a message box shows.
-std::string OneLineBreak(std::string text) {
-  const std::size_t crlf = text.find("\r\n");
-  if (crlf != std::string::npos) text.replace(crlf, 2, "\n");
-  return text;
+std::string OneLineBreak(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != '\r') out.push_back(c);
+  }
+  return out;
 }
 
 std::string EditorSetting() {

@@ -319,6 +319,25 @@ std::string AnalysisCreatedMessage(const ParameterSet& ps) {
   return "* Created VESTRA \"GeometryFile\":\r\n" + std::string(path.substr(0, 225));
 }
 
+Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::string& geom,
+                           const std::string& analysis_arg, std::ostream& report, std::string* message) {
+  if (geom.empty()) return Status::Error("the Geom file name is empty");
+  if (!ps.GEOM_FILE.TryAssign(geom)) return Status::Error(geom, 0, "the path is longer than 260 characters");
+  const std::string analysis =
+      analysis_arg.empty() ? std::filesystem::path(geom).replace_extension(".dat").string() : analysis_arg;
+  if (!ps.ANALYSIS_FILE.TryAssign(analysis)) {
+    return Status::Error(geom, 0, analysis + ": the path is longer than 260 characters");
+  }
+  const Status s = WRITE_VESTRAINPUTFILE(ps, tables, report, LocalTimeNow());
+  if (!s.ok()) return s.file().empty() ? Status::Error(geom, 0, s.what()) : s;
+  // The message's CR LF becomes a console line end.
+  message->clear();
+  for (const char c : AnalysisCreatedMessage(ps)) {
+    if (c != '\r') message->push_back(c);
+  }
+  return Status::Ok();
+}
+
 std::tm LocalTimeNow() {
   const std::time_t t = std::time(nullptr);
   const std::tm* local = std::localtime(&t);

@@ -32,6 +32,14 @@ Status WRITE_VESTRAINPUTFILE(ParameterSet& ps, ModelTables& tables, std::ostream
 // The text shown after the file is written (caption "Kelvara Message").
 std::string AnalysisCreatedMessage(const ParameterSet& ps);
 
+// The job of a command-line start: GEOM_FILE from `geom`, ANALYSIS_FILE from
+// `analysis` or, when that is empty, `geom` with its file name's extension
+// replaced by ".dat"; a path beyond 260 characters is refused, never cut.
+// Then WRITE_VESTRAINPUTFILE. Every failure names the Geom file. On success
+// *message is the created-file message with a plain line feed for a console.
+Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::string& geom,
+                           const std::string& analysis, std::ostream& report, std::string* message);
+
 // A path up to its first NUL character or its trailing blanks.
 std::string_view PathWithoutPadding(std::string_view path);
 
