@@ -88,6 +88,20 @@ TEST(CommandLineTest, HostileInputsAndTargets) {
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_EQ(testing::Listing(dir.path()), "folder.geo\ngood.geo\nlong.geo\nnul.geo\n");
+
+  // A read-only output folder: the old file stays as it was.
+  std::filesystem::create_directory(dir.File("ro"));
+  WriteFile(dir.File("ro/old.dat"), "old");
+  if (testing::MakeReadOnly(dir.File("ro"), true)) {
+    const ProgramResult r = RunProgram({kCli, dir.File("good.geo"), dir.File("ro/old.dat")});
+    testing::MakeReadOnly(dir.File("ro"), false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("kelvara: " + dir.File("good.geo") + ": cannot write " + dir.File("ro/old.dat") + ": ", 0),
+              0u)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir.File("ro/old.dat")), "old");
+    EXPECT_EQ(testing::Listing(dir.File("ro")), "old.dat\n");
+  }
 }
 
 TEST(CommandLineTest, UsageHelpAndVersion) {

@@ -1,11 +1,6 @@
 // Writing files safely when the disk or the folder misbehaves.
 #include "model/files.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,30 +10,11 @@
 namespace kelvara {
 namespace {
 
+using testing::MakeReadOnly;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 namespace fs = std::filesystem;
-
-// Makes a folder unwritable, for root too (the immutable flag) where the
-// file system allows it. Returns false when it cannot.
-bool MakeReadOnly(const fs::path& dir, bool read_only) {
-  bool ok = true;
-  if (geteuid() == 0) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-      flags = read_only ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-  }
-  std::error_code ec;
-  fs::permissions(dir, read_only ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
-  return ok;
-}
 
 TEST(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
   TempDir dir;

@@ -1,7 +1,12 @@
-// Small helpers shared by the core tests: a scratch folder and whole-file
-// reads and writes.
+// Small helpers shared by the core tests: a scratch folder, whole-file
+// reads and writes, and a folder made read-only (Linux).
 #ifndef KELVARA_TESTS_TEST_UTIL_H_
 #define KELVARA_TESTS_TEST_UTIL_H_
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -66,6 +71,27 @@ inline std::string Listing(const std::filesystem::path& dir) {
   std::sort(all.begin(), all.end());
   for (const auto& n : all) names += n + "\n";
   return names;
+}
+
+// Makes a folder unwritable, for root too (the immutable flag) where the
+// file system allows it, or writable again. Returns false when it cannot.
+inline bool MakeReadOnly(const std::filesystem::path& dir, bool read_only) {
+  namespace fs = std::filesystem;
+  bool ok = true;
+  if (geteuid() == 0) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = read_only ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+  }
+  std::error_code ec;
+  fs::permissions(dir, read_only ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
+  return ok;
 }
 
 }  // namespace kelvara::testing
