@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "model/geom_file.h"
 #include "tests/test_util.h"
@@ -103,6 +105,31 @@ TEST(AnalysisFileTest, LayoutCommentFollowsEachModel) {
   EXPECT_NE(ReadFile(dir.File("a.dat")).find("// Cables connected at central node\r\n"), std::string::npos);
   ASSERT_TRUE(Write(dir, text, "b.dat", &ps).ok());
   EXPECT_NE(ReadFile(dir.File("b.dat")).find("// Cables connected with hangers\r\n"), std::string::npos);
+}
+
+TEST(AnalysisFileTest, LargeModelsKeepEveryLineInOrder) {
+  // Enough nodes for the tables to be rendered in pieces on two threads.
+  TempDir dir;
+  ParameterSet ps;
+  std::string geom = ReadFile(KELVARA_FIXTURES "/test_truss.geo");
+  ASSERT_TRUE(Write(dir, Replace(geom, "\r\n4\r\n", "\r\n20001\r\n"), "big.dat", &ps).ok());
+  std::istringstream in(ReadFile(dir.File("big.dat")));
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  const std::int64_t nn = 2 * 20001 + 2;
+  const std::size_t nodes = 13;  // the first node line
+  const std::size_t topo = nodes + static_cast<std::size_t>(nn) + 1;
+  ASSERT_EQ(lines.size(), topo + static_cast<std::size_t>(nn) + 1 + 3 + 1 + 1 + 2);
+  EXPECT_EQ(lines[nodes - 1], "NOD&Coordonate:\r");
+  EXPECT_EQ(lines[topo - 1], "NOD&TOPOLOGIE:\r");
+  for (std::int64_t n = 1; n <= nn; ++n) {
+    ASSERT_EQ(std::stoll(lines[nodes + static_cast<std::size_t>(n) - 1]), n);
+    ASSERT_EQ(std::stoll(lines[topo + static_cast<std::size_t>(n) - 1]), n);
+  }
+  // Node 20001 is the upper node of station 10001, the middle of the span.
+  EXPECT_EQ(lines[nodes + 20000], "20001   50005.   2.\r");
+  EXPECT_EQ(lines[topo + 20000], "20001   10001   10002       0   50003\r");
 }
 
 TEST(AnalysisFileTest, PathPaddingIsNotPartOfThePath) {
