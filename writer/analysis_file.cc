@@ -2,8 +2,6 @@
 
 #include <array>
 #include <condition_variable>
-#include <deque>
-#include <future>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,83 +16,42 @@
 namespace kelvara {
 namespace {
 
-// Lines are built in chunks of about kFlushSize bytes. No line of the file is
-// longer than kMaxLine characters (the longest is the end line, with a path
-// of at most 260), and no node or topology line longer than kTableLine.
 constexpr std::size_t kFlushSize = 1 << 20;
-constexpr std::size_t kMaxLine = 512;
-constexpr std::size_t kChunkSize = kFlushSize + kMaxLine;
-constexpr std::size_t kTableLine = 80;
-// Node and topology lines are rendered in pieces of this many lines, half on
-// each of two threads; half a piece fits one chunk.
-constexpr std::size_t kPieceLines = 16384;
-static_assert(kPieceLines / 2 * kTableLine <= kFlushSize);
 
-struct Chunk {
-  std::unique_ptr<char[]> data;
-  std::size_t used = 0;
-};
-
-// Builds lines in place at the end of a chunk.
-class ChunkLines {
- public:
-  explicit ChunkLines(Chunk& chunk) : chunk_(chunk) {}
-  void Text(std::string_view text) {
-    std::memcpy(End(), text.data(), text.size());
-    chunk_.used += text.size();
-  }
-  void Separator() { Text("   "); }
-  void Integer(std::int64_t value, int width) {
-    IntegerField(value, width, End());
-    chunk_.used += static_cast<std::size_t>(width);
-  }
-  void Real(float x) { chunk_.used = static_cast<std::size_t>(AppendValueText(x, End()) - chunk_.data.get()); }
-  void EndLine() { Text("\r\n"); }
-  std::size_t used() const { return chunk_.used; }
-
- private:
-  char* End() { return chunk_.data.get() + chunk_.used; }
-  Chunk& chunk_;
-};
-
-// Writes chunks to the file in order on a second thread, so that rendering
-// the next lines and copying the last ones into the file overlap. Written
-// chunks are kept for reuse, so memory stays a few chunks whatever the size
-// of the file. The first failure is kept and reported.
+// Writes filled buffers to the file on a second thread, so that rendering the
+// next lines and copying the last ones into the file overlap. At most one
+// buffer is in flight; the first failure is kept and reported.
 class BackgroundWrites {
  public:
-  explicit BackgroundWrites(AtomicFile& file) : file_(file) {}
+  // Buffers are not cleared when made, so a small file touches little memory.
+  static std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::unique_ptr<char[]>(new char[size]); }
+
+  BackgroundWrites(AtomicFile& file, std::size_t buffer_size) : file_(file), buffer_size_(buffer_size) {}
   BackgroundWrites(const BackgroundWrites&) = delete;
   BackgroundWrites& operator=(const BackgroundWrites&) = delete;
   ~BackgroundWrites() { Finish(); }
 
-  // An empty chunk. Its memory is not cleared, so a small file touches little.
-  Chunk Acquire() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (free_.empty()) return Chunk{std::unique_ptr<char[]>(new char[kChunkSize]), 0};
-    Chunk c = std::move(free_.back());
-    free_.pop_back();
-    c.used = 0;
-    return c;
-  }
-
-  // Queues a chunk for the file. The thread starts with the first chunk that
-  // is not the last, so a small file is written directly.
-  Status Submit(Chunk chunk, bool last) {
-    if (last && !thread_.joinable()) return file_.Write(std::string_view(chunk.data.get(), chunk.used));
+  // Takes over buffer[0..used) and gives back a buffer to fill. The thread
+  // starts with the first full buffer; a small file is written directly.
+  Status Submit(std::unique_ptr<char[]>* buffer, std::size_t used, bool last) {
+    if (last && !thread_.joinable()) return file_.Write(std::string_view(buffer->get(), used));
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     std::unique_lock<std::mutex> lock(mutex_);
-    room_.wait(lock, [this] { return queue_.size() < kMaxQueued || !status_.ok(); });
+    idle_.wait(lock, [this] { return !busy_; });
     if (!status_.ok()) return status_;
-    queue_.push_back(std::move(chunk));
+    std::swap(*buffer, in_flight_);
+    if (*buffer == nullptr) *buffer = NewBuffer(buffer_size_);
+    used_ = used;
+    busy_ = true;
     work_.notify_one();
     return Status::Ok();
   }
 
-  // Waits until every queued chunk is in the file and ends the thread.
+  // Waits for the last buffer and ends the thread.
   Status Finish() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
+      idle_.wait(lock, [this] { return !busy_; });
       stop_ = true;
       work_.notify_one();
     }
@@ -103,96 +60,77 @@ class BackgroundWrites {
   }
 
  private:
-  static constexpr std::size_t kMaxQueued = 4;
-
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      work_.wait(lock, [this] { return !queue_.empty() || stop_; });
-      if (queue_.empty()) return;
-      Chunk chunk = std::move(queue_.front());
-      queue_.pop_front();
+      work_.wait(lock, [this] { return busy_ || stop_; });
+      if (!busy_) return;
       lock.unlock();
-      Status s = status_.ok() ? file_.Write(std::string_view(chunk.data.get(), chunk.used)) : Status::Ok();
+      Status s = file_.Write(std::string_view(in_flight_.get(), used_));
       lock.lock();
       if (status_.ok()) status_ = s;
-      free_.push_back(std::move(chunk));
-      room_.notify_one();
+      busy_ = false;
+      idle_.notify_one();
     }
   }
 
   AtomicFile& file_;
+  const std::size_t buffer_size_;
   std::mutex mutex_;
   std::condition_variable work_;
-  std::condition_variable room_;
-  std::deque<Chunk> queue_;
-  std::vector<Chunk> free_;
+  std::condition_variable idle_;
+  std::unique_ptr<char[]> in_flight_;
+  std::size_t used_ = 0;
+  bool busy_ = false;
   bool stop_ = false;
   Status status_;
   std::thread thread_;
 };
 
-// Builds the file's lines and hands full chunks on to the file.
+// Builds lines into a buffer and hands full buffers to the file. No line of
+// the file is longer than kMaxLine characters (the longest is the end line
+// with a path of at most 260 characters), so a line always fits the room
+// left after a buffer was handed on at kFlushSize.
 class LineWriter {
  public:
-  explicit LineWriter(AtomicFile& file) : writes_(file), current_(writes_.Acquire()), lines_(current_) {}
+  static constexpr std::size_t kMaxLine = 512;
 
-  void Text(std::string_view text) { lines_.Text(text); }
-  void Separator() { lines_.Separator(); }
-  void Integer(std::int64_t value, int width) { lines_.Integer(value, width); }
-  void Real(float x) { lines_.Real(x); }
+  explicit LineWriter(AtomicFile& file)
+      : writes_(file, kFlushSize + kMaxLine), buffer_(BackgroundWrites::NewBuffer(kFlushSize + kMaxLine)) {}
+
+  void Text(std::string_view text) {
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void Separator() {
+    std::memcpy(buffer_.get() + used_, "   ", 3);
+    used_ += 3;
+  }
+  void Integer(std::int64_t value, int width) {
+    IntegerField(value, width, buffer_.get() + used_);
+    used_ += static_cast<std::size_t>(width);
+  }
+  void Real(float x) { used_ = static_cast<std::size_t>(AppendValueText(x, buffer_.get() + used_) - buffer_.get()); }
   Status EndLine() {
-    lines_.EndLine();
-    return current_.used < kFlushSize ? Status::Ok() : HandOn();
+    buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
+    if (used_ < kFlushSize) return Status::Ok();
+    const std::size_t used = used_;
+    used_ = 0;
+    return writes_.Submit(&buffer_, used, false);
   }
-
-  // Renders `count` (at most kPieceLines) table lines in order with
-  // render(i, lines), the first half on a second thread.
-  template <typename F>
-  Status Table(std::size_t count, F render) {
-    if (count < 1024) {
-      Status s;
-      for (std::size_t i = 0; i < count && s.ok(); ++i) {
-        render(i, lines_);
-        if (current_.used >= kFlushSize) s = HandOn();
-      }
-      return s;
-    }
-    Status s = HandOn();
-    if (!s.ok()) return s;
-    Chunk first = writes_.Acquire();
-    Chunk second = writes_.Acquire();
-    const std::size_t half = count / 2;
-    auto helper = std::async(std::launch::async, [&] {
-      ChunkLines lines(first);
-      for (std::size_t i = 0; i < half; ++i) render(i, lines);
-    });
-    ChunkLines lines(second);
-    for (std::size_t i = half; i < count; ++i) render(i, lines);
-    helper.get();
-    s = writes_.Submit(std::move(first), false);
-    if (s.ok()) s = writes_.Submit(std::move(second), false);
-    return s;
-  }
-
   // Hands on what is left and waits until everything is in the file.
   Status Finish() {
-    Status s = writes_.Submit(std::move(current_), true);
+    Status s = writes_.Submit(&buffer_, used_, true);
+    used_ = 0;
     const Status last = writes_.Finish();
     return s.ok() ? last : s;
   }
 
  private:
-  Status HandOn() {
-    if (current_.used == 0) return Status::Ok();
-    Chunk full = std::move(current_);
-    current_ = writes_.Acquire();
-    return writes_.Submit(std::move(full), false);
-  }
-
   BackgroundWrites writes_;
-  Chunk current_;
-  ChunkLines lines_;  // over current_
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 void TwoDigits(std::string* out, int v) {
@@ -247,19 +185,18 @@ Status WriteBody(const ParameterSet& ps, ModelTables& tables, const std::tm& now
   if (!s.ok()) return s;
 
   // Nodes, read back from the hand-over in pieces of whole nodes.
+  constexpr std::size_t kPieceNodes = 1 << 16;
   Status line_status;
   s = tables.coordinates.ReadPieces<float>(
-      static_cast<std::size_t>(nn) * 2, kPieceLines * 2, [&](const float* xy, std::size_t n, std::size_t first) {
-        if (!line_status.ok()) return;
-        const auto first_node = static_cast<std::int64_t>(first / 2) + 1;
-        line_status = w.Table(n / 2, [&](std::size_t i, ChunkLines& l) {
-          l.Integer(first_node + static_cast<std::int64_t>(i), node_width);
-          l.Separator();
-          l.Real(xy[2 * i]);
-          l.Separator();
-          l.Real(xy[2 * i + 1]);
-          l.EndLine();
-        });
+      static_cast<std::size_t>(nn) * 2, kPieceNodes * 2, [&](const float* xy, std::size_t n, std::size_t first) {
+        for (std::size_t i = 0; i < n && line_status.ok(); i += 2) {
+          w.Integer(static_cast<std::int64_t>((first + i) / 2 + 1), node_width);
+          w.Separator();
+          w.Real(xy[i]);
+          w.Separator();
+          w.Real(xy[i + 1]);
+          line_status = w.EndLine();
+        }
       });
   if (s.ok()) s = line_status;
   if (s.ok()) s = line("NOD&TOPOLOGIE:");
@@ -267,18 +204,16 @@ Status WriteBody(const ParameterSet& ps, ModelTables& tables, const std::tm& now
 
   // Node topology.
   s = tables.topology.ReadPieces<std::int32_t>(
-      static_cast<std::size_t>(nn) * 4, kPieceLines * 4,
+      static_cast<std::size_t>(nn) * 4, kPieceNodes * 4,
       [&](const std::int32_t* topo, std::size_t n, std::size_t first) {
-        if (!line_status.ok()) return;
-        const auto first_node = static_cast<std::int64_t>(first / 4) + 1;
-        line_status = w.Table(n / 4, [&](std::size_t i, ChunkLines& l) {
-          l.Integer(first_node + static_cast<std::int64_t>(i), node_width);
+        for (std::size_t i = 0; i < n && line_status.ok(); i += 4) {
+          w.Integer(static_cast<std::int64_t>((first + i) / 4 + 1), node_width);
           for (std::size_t c = 0; c < 4; ++c) {
-            l.Separator();
-            l.Integer(topo[4 * i + c], elem_width);
+            w.Separator();
+            w.Integer(topo[i + c], elem_width);
           }
-          l.EndLine();
-        });
+          line_status = w.EndLine();
+        }
       });
   if (s.ok()) s = line_status;
   if (s.ok()) s = line("ELEMENTE:");
@@ -289,7 +224,7 @@ Status WriteBody(const ParameterSet& ps, ModelTables& tables, const std::tm& now
   while (groups < MAX_GROUPS && tables.GROUP_END[static_cast<std::size_t>(groups)] != 0) ++groups;
   std::vector<std::array<float, 2>> last_props(static_cast<std::size_t>(groups), {0.0f, 0.0f});
   s = tables.properties.ReadPieces<float>(
-      static_cast<std::size_t>(ne) * 2, kPieceLines * 2, [&](const float* props, std::size_t n, std::size_t first) {
+      static_cast<std::size_t>(ne) * 2, kPieceNodes * 2, [&](const float* props, std::size_t n, std::size_t first) {
         for (int g = 0; g < groups; ++g) {
           const std::int64_t last = tables.GROUP_END[static_cast<std::size_t>(g)];
           if (last < 1) continue;
