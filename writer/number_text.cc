@@ -358,42 +358,6 @@ std::int32_t WIDTH(std::int32_t n) {
   return n < 0 ? digits + 1 : digits;
 }
 
-namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-}  // namespace
-
-void IntegerField(std::int64_t value, int width, char* out) {
-  std::uint64_t m = value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char text[24];
-  char* const end = text + sizeof text;
-  char* p = end;
-  while (m >= 100) {
-    const std::size_t pair = static_cast<std::size_t>(m % 100) * 2;
-    m /= 100;
-    p -= 2;
-    std::memcpy(p, kDigitPairs + pair, 2);
-  }
-  if (m >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + m * 2, 2);
-  } else {
-    *--p = static_cast<char>('0' + m);
-  }
-  if (value < 0) *--p = '-';
-  const int len = static_cast<int>(end - p);
-  if (len > width) {
-    std::memset(out, '*', static_cast<std::size_t>(width));
-    return;
-  }
-  for (int i = 0; i < width - len; ++i) out[i] = ' ';
-  std::memcpy(out + width - len, p, static_cast<std::size_t>(len));
-}
-
 char* AppendValueText(float x, char* out) {
   if (x == 0.0f) {
     out[0] = '0';

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace kelvara {
@@ -47,8 +48,38 @@ void TRIMZEROS(char* s, std::size_t n);
 std::int32_t WIDTH(std::int32_t n);
 
 // Writes `value` right-justified in `width` columns to out[0..width); a value
-// that does not fit fills the field with asterisks.
-void IntegerField(std::int64_t value, int width, char* out);
+// that does not fit fills the field with asterisks. Inline: the writers call
+// it for every integer of a file.
+inline void IntegerField(std::int64_t value, int width, char* out) {
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::uint64_t m = value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char text[24];
+  char* const end = text + sizeof text;
+  char* p = end;
+  while (m >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(m % 100) * 2;
+    m /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
+  }
+  if (m >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + m * 2, 2);
+  } else {
+    *--p = static_cast<char>('0' + m);
+  }
+  if (value < 0) *--p = '-';
+  const int len = static_cast<int>(end - p);
+  if (len > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  for (int i = 0; i < width - len; ++i) out[i] = ' ';
+  std::memcpy(out + width - len, p, static_cast<std::size_t>(len));
+}
 
 // Appends the trimmed number text of x, without trailing blanks, to out and
 // returns the end of what was written (at most kRealFieldWidth characters).
