@@ -55,6 +55,7 @@ inline void IntegerField(std::int64_t value, int width, char* out) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
+  if (width <= 0) return;
   std::uint64_t m = value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char text[24];
   char* const end = text + sizeof text;
