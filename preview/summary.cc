@@ -14,20 +14,28 @@ double ElementLength(const AnalysisModel& model, std::int32_t e) {
   return std::hypot(double{b.x} - double{a.x}, double{b.y} - double{a.y});
 }
 
+Extent NodeExtent(const AnalysisModel& model) {
+  Extent e;
+  if (model.nodes.empty()) return e;
+  e.x0 = e.x1 = model.nodes.front().x;
+  e.y0 = e.y1 = model.nodes.front().y;
+  for (const AnalysisNode& n : model.nodes) {
+    e.x0 = std::min(e.x0, double{n.x});
+    e.x1 = std::max(e.x1, double{n.x});
+    e.y0 = std::min(e.y0, double{n.y});
+    e.y1 = std::max(e.y1, double{n.y});
+  }
+  return e;
+}
+
 Summary Summarize(const AnalysisModel& model) {
   Summary s;
   s.nodes = model.NN;
   s.elements = model.NE;
   if (!model.nodes.empty()) {
-    double x0 = model.nodes.front().x, x1 = x0, y0 = model.nodes.front().y, y1 = y0;
-    for (const AnalysisNode& n : model.nodes) {
-      x0 = std::min(x0, double{n.x});
-      x1 = std::max(x1, double{n.x});
-      y0 = std::min(y0, double{n.y});
-      y1 = std::max(y1, double{n.y});
-    }
-    s.span = x1 - x0;
-    s.height = y1 - y0;
+    const Extent e = NodeExtent(model);
+    s.span = e.x1 - e.x0;
+    s.height = e.y1 - e.y0;
   }
   s.groups.resize(model.groups.size());
   for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model.elements.size()); ++e) {

@@ -32,6 +32,12 @@ struct Summary {
 
 Summary Summarize(const AnalysisModel& model);
 
+// The smallest rectangle holding every node (all 0 for a model without nodes).
+struct Extent {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+Extent NodeExtent(const AnalysisModel& model);
+
 // The distance between the end nodes of element e.
 double ElementLength(const AnalysisModel& model, std::int32_t e);
 

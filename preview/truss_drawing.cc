@@ -140,14 +140,8 @@ void ViewTransform::ZoomAround(const QPointF& device, double factor) {
 
 TrussDrawing::TrussDrawing(const AnalysisModel& model) : model_(model) {
   if (!model.nodes.empty()) {
-    double x0 = model.nodes.front().x, x1 = x0, y0 = model.nodes.front().y, y1 = y0;
-    for (const AnalysisNode& n : model.nodes) {
-      x0 = std::min(x0, double{n.x});
-      x1 = std::max(x1, double{n.x});
-      y0 = std::min(y0, double{n.y});
-      y1 = std::max(y1, double{n.y});
-    }
-    bounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    const Extent e = NodeExtent(model);
+    bounds_ = QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1));
   }
   std::vector<double> lengths;
   lengths.reserve(model.elements.size());
