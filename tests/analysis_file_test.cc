@@ -12,20 +12,10 @@
 namespace kelvara {
 namespace {
 
+using testing::ExampleTime;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-std::tm ExampleTime() {
-  std::tm t{};
-  t.tm_mday = 14;
-  t.tm_mon = 11;
-  t.tm_year = 107;
-  t.tm_hour = 13;
-  t.tm_min = 5;
-  t.tm_sec = 9;
-  return t;
-}
 
 // Runs the writer on geom_text; the output is `name` in dir.
 Status Write(const TempDir& dir, const std::string& geom_text, const std::string& name, ParameterSet* ps,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -61,6 +62,18 @@ inline std::string Crlf(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+// The date line of the worked example: 14/12/2007   13:05:09.
+inline std::tm ExampleTime() {
+  std::tm t{};
+  t.tm_mday = 14;
+  t.tm_mon = 11;
+  t.tm_year = 107;
+  t.tm_hour = 13;
+  t.tm_min = 5;
+  t.tm_sec = 9;
+  return t;
 }
 
 // Names of the entries of a folder, sorted.

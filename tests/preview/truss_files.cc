@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "model/model.h"
+#include "tests/test_util.h"
 #include "writer/writer.h"
 
 namespace kelvara::testing {
@@ -103,15 +104,8 @@ std::string WriteAnalysisFile(ParameterSet ps, const std::string& folder, const 
   Status s = WRITEGEOMINPUTFILE(ps);
   EXPECT_TRUE(s.ok()) << s.ToString();
   std::ostringstream report;
-  std::tm now{};
-  now.tm_mday = 14;
-  now.tm_mon = 11;
-  now.tm_year = 107;
-  now.tm_hour = 13;
-  now.tm_min = 5;
-  now.tm_sec = 9;
   ModelTables tables;
-  s = WRITE_VESTRAINPUTFILE(ps, tables, report, now);
+  s = WRITE_VESTRAINPUTFILE(ps, tables, report, testing::ExampleTime());
   EXPECT_TRUE(s.ok()) << s.ToString();
   return analysis;
 }
