@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
   kelvara::platform::Runtime runtime(argc, argv);
-  return kelvara::KELVARA(runtime);
+  return kelvara::RunKelvara(runtime);
 }

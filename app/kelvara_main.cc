@@ -12,7 +12,7 @@
 
 #include "model/model.h"
 #include "platform/launch.h"
-#include "writer/writer.h"
+#include "analysis_file/analysis_file.h"
 
 namespace {
 

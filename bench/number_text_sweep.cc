@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "writer/number_text.h"
+#include "number_text/number_text.h"
 
 int main(int argc, char** argv) {
   std::uint32_t first = 1;

@@ -18,8 +18,8 @@
 #include "model/model.h"
 #include "preview/summary.h"
 #include "preview/truss_drawing.h"
-#include "writer/analysis_reader.h"
-#include "writer/writer.h"
+#include "analysis_file/analysis_reader.h"
+#include "analysis_file/analysis_file.h"
 
 namespace {
 
@@ -40,26 +40,26 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / "kelvara-preview-bench";
   fs::create_directories(folder);
   kelvara::ParameterSet ps;
-  ps.TITLE.Assign("Bench truss");
+  ps.title.Assign("Bench truss");
   ps.NM = nm;
   ps.LM = 5;
   ps.FS = 1;
   ps.FI = 1;
   ps.H = 3;
   ps.H0 = 100;
-  ps.AREA_UPPER = ps.AREA_BOTTOM = ps.AREA_HANGER = 0.001f;
-  ps.MTYPE_UPPER = ps.MTYPE_BOTTOM = ps.MTYPE_HANGER = 1;
-  ps.NMAT = 1;
+  ps.area_upper = ps.area_bottom = ps.area_hanger = 0.001f;
+  ps.material_type_upper = ps.material_type_bottom = ps.material_type_hanger = 1;
+  ps.material_rows = 1;
   ps.Material(1) = {7850, 210000000, 1600000, 0, 0, 0};
-  ps.UNIT_LENGTH.Assign("m");
-  ps.UNIT_AREA.Assign("m2");
-  ps.UNIT_FORCE.Assign("kN");
-  (void)ps.GEOM_FILE.TryAssign((folder / "bench.geo").string());
-  (void)ps.ANALYSIS_FILE.TryAssign((folder / "bench.dat").string());
-  kelvara::Status s = kelvara::WRITEGEOMINPUTFILE(ps);
+  ps.unit_length.Assign("m");
+  ps.unit_area.Assign("m2");
+  ps.unit_force.Assign("kN");
+  (void)ps.geom_file.TryAssign((folder / "bench.geo").string());
+  (void)ps.analysis_file.TryAssign((folder / "bench.dat").string());
+  kelvara::Status s = kelvara::SaveGeomFile(ps);
   kelvara::ModelTables tables;
   std::ostringstream report;
-  if (s.ok()) s = kelvara::WRITE_VESTRAINPUTFILE(ps, tables, report, kelvara::LocalTimeNow());
+  if (s.ok()) s = kelvara::WriteAnalysisFile(ps, tables, report, kelvara::LocalTimeNow());
   if (!s.ok()) {
     std::cerr << s.ToString() << '\n';
     return 1;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     std::cerr << s.ToString() << '\n';
     return 1;
   }
-  std::cout << "NM " << nm << ": " << model.NN << " nodes, " << model.NE << " elements\n";
+  std::cout << "NM " << nm << ": " << model.node_count << " nodes, " << model.element_count << " elements\n";
   std::cout << "read file      " << Ms(start) << " ms\n";
 
   start = Clock::now();

@@ -25,16 +25,16 @@ std::vector<NamedReal> Reals(const ParameterSet& ps) {
           {Field::kFI, "FI (rise of the bottom cable)", ps.FI},
           {Field::kH, "H (truss height)", ps.H},
           {Field::kLM, "LM (module length)", ps.LM},
-          {Field::kAreaUpper, "the area of the upper cable", ps.AREA_UPPER},
-          {Field::kAreaBottom, "the area of the bottom cable", ps.AREA_BOTTOM},
-          {Field::kAreaHanger, "the area of the hangers", ps.AREA_HANGER},
+          {Field::kAreaUpper, "the area of the upper cable", ps.area_upper},
+          {Field::kAreaBottom, "the area of the bottom cable", ps.area_bottom},
+          {Field::kAreaHanger, "the area of the hangers", ps.area_hanger},
           {Field::kH0, "H0 (pretensioning force)", ps.H0}};
 }
 
 std::vector<NamedType> Types(const ParameterSet& ps) {
-  return {{Field::kTypeUpper, "upper cable", "the upper cable uses", ps.MTYPE_UPPER},
-          {Field::kTypeBottom, "bottom cable", "the bottom cable uses", ps.MTYPE_BOTTOM},
-          {Field::kTypeHanger, "hangers", "the hangers use", ps.MTYPE_HANGER}};
+  return {{Field::kTypeUpper, "upper cable", "the upper cable uses", ps.material_type_upper},
+          {Field::kTypeBottom, "bottom cable", "the bottom cable uses", ps.material_type_bottom},
+          {Field::kTypeHanger, "hangers", "the hangers use", ps.material_type_hanger}};
 }
 
 void AddNonFinite(const ParameterSet& ps, int rows, std::vector<Refusal>* out) {
@@ -43,7 +43,7 @@ void AddNonFinite(const ParameterSet& ps, int rows, std::vector<Refusal>* out) {
       out->push_back({r.field, std::string(r.name) + " is not a finite number"});
     }
   }
-  for (int k = 1; k <= rows && k <= MAX_MATERIALS; ++k) {
+  for (int k = 1; k <= rows && k <= kMaxMaterials; ++k) {
     for (float v : ps.Material(k)) {
       if (!std::isfinite(v)) {
         out->push_back({Field::kMaterials,
@@ -60,7 +60,7 @@ bool AddTypeRange(const ParameterSet& ps, std::vector<Refusal>* out) {
     if (t.value == 0) {
       out->push_back({t.field, std::string("the material type of the ") + t.family + " is not set (0)"});
       all_in_range = false;
-    } else if (t.value < 1 || t.value > MAX_MATERIALS) {
+    } else if (t.value < 1 || t.value > kMaxMaterials) {
       out->push_back({t.field, std::string("the material type of the ") + t.family + " is " +
                                    std::to_string(t.value) + "; material types run from 1 to 5"});
       all_in_range = false;
@@ -85,7 +85,7 @@ bool TypesExpressible(std::int32_t upper, std::int32_t bottom, std::int32_t hang
 
 unsigned RowsUpTo(std::int32_t nmat) {
   unsigned mask = 0;
-  for (int k = 1; k <= nmat && k <= MAX_MATERIALS; ++k) mask |= 1u << (k - 1);
+  for (int k = 1; k <= nmat && k <= kMaxMaterials; ++k) mask |= 1u << (k - 1);
   return mask;
 }
 
@@ -105,11 +105,11 @@ std::vector<Refusal> ModelRefusals(const ParameterSet& ps) {
   if (ps.FS == 0) {
     out.push_back({Field::kFS, "FS (sag of the upper cable) is 0; the upper cable force H0 * FI / FS needs it"});
   }
-  AddNonFinite(ps, ps.NMAT, &out);
-  if (AddTypeRange(ps, &out) && !TypesExpressible(ps.MTYPE_UPPER, ps.MTYPE_BOTTOM, ps.MTYPE_HANGER)) {
+  AddNonFinite(ps, ps.material_rows, &out);
+  if (AddTypeRange(ps, &out) && !TypesExpressible(ps.material_type_upper, ps.material_type_bottom, ps.material_type_hanger)) {
     out.push_back({Field::kTypeUpper,
-                   "material types " + std::to_string(ps.MTYPE_UPPER) + ", " + std::to_string(ps.MTYPE_BOTTOM) +
-                       ", " + std::to_string(ps.MTYPE_HANGER) +
+                   "material types " + std::to_string(ps.material_type_upper) + ", " + std::to_string(ps.material_type_bottom) +
+                       ", " + std::to_string(ps.material_type_hanger) +
                        " (upper cable, bottom cable, hangers) cannot be expressed: the Analysis geometry file "
                        "gives materials as element ranges in that order, so the types must start at 1 and "
                        "rise by at most 1 from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)"});
@@ -133,10 +133,10 @@ std::vector<Refusal> ModelRefusals(const ParameterSet& ps) {
 
 std::vector<Refusal> GeomWriteRefusals(const ParameterSet& ps, unsigned rows_present) {
   std::vector<Refusal> out;
-  AddNonFinite(ps, ps.NMAT, &out);
-  if (ps.NMAT < 0 || ps.NMAT > MAX_MATERIALS) {
+  AddNonFinite(ps, ps.material_rows, &out);
+  if (ps.material_rows < 0 || ps.material_rows > kMaxMaterials) {
     out.push_back({Field::kMaterials,
-                   "NMAT (material rows in use) is " + std::to_string(ps.NMAT) + "; it runs from 0 to 5"});
+                   "NMAT (material rows in use) is " + std::to_string(ps.material_rows) + "; it runs from 0 to 5"});
   }
   if (AddTypeRange(ps, &out)) {
     for (const NamedType& t : Types(ps)) {

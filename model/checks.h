@@ -61,7 +61,7 @@ std::vector<Refusal> ModelRefusals(const ParameterSet& ps);
 // rows_present: bit K-1 set when material row K holds values the user set.
 std::vector<Refusal> GeomWriteRefusals(const ParameterSet& ps, unsigned rows_present);
 
-// Bits for rows 1 .. NMAT, the rows a Geom file writes.
+// Bits for rows 1 .. material_rows, the rows a Geom file writes.
 unsigned RowsUpTo(std::int32_t nmat);
 
 }  // namespace kelvara

@@ -8,7 +8,7 @@
 
 #include "model/checks.h"
 #include "model/geom_file.h"
-#include "writer/number_text.h"
+#include "number_text/number_text.h"
 
 namespace kelvara {
 namespace {
@@ -83,19 +83,19 @@ Status Topology::Finish() {
   return status_;
 }
 
-void TGEN_PRIM(const StationNodes& prev_nodes, const ModuleElems& prev_elems, const StationNodes& next_nodes,
+void FirstModule(const StationNodes& prev_nodes, const ModuleElems& prev_elems, const StationNodes& next_nodes,
                Topology& topo) {
   RecordModule(prev_nodes, next_nodes, prev_elems[0], prev_elems[1], true, prev_elems[2], topo);
 }
 
-void TGEN_CURENT(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+void InnerModule(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
                  ModuleElems& next_elems, Topology& topo) {
   for (int k = 0; k < 2; ++k) next_nodes[k] = prev_nodes[k] + 2;
   for (int k = 0; k < 3; ++k) next_elems[k] = prev_elems[k] + 1;
   RecordModule(prev_nodes, next_nodes, next_elems[0], next_elems[1], true, next_elems[2], topo);
 }
 
-void TGEN_ULTIM(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+void LastModule(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
                 ModuleElems& next_elems, Topology& topo) {
   for (int k = 0; k < 2; ++k) next_nodes[k] = prev_nodes[k] + 2;
   for (int k = 0; k < 2; ++k) next_elems[k] = prev_elems[k] + 1;
@@ -103,7 +103,7 @@ void TGEN_ULTIM(const StationNodes& prev_nodes, const ModuleElems& prev_elems, S
   RecordModule(prev_nodes, next_nodes, next_elems[0], next_elems[1], false, 0, topo);
 }
 
-void TGEN_CENTRAL(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+void CentralModule(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
                   ModuleElems& next_elems, Topology& topo) {
   const std::int32_t u = prev_nodes[0];
   const std::int32_t b = prev_nodes[1];
@@ -127,15 +127,15 @@ void TGEN_CENTRAL(const StationNodes& prev_nodes, const ModuleElems& prev_elems,
   topo.Set(next_nodes[1], 3, next_elems[2]);
 }
 
-Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report) {
+Status BuildTopology(const ParameterSet& ps, ModelTables& tables, std::ostream& report) {
   const std::int32_t nm = ps.NM;
-  const bool meet = ps.CABLES_MEET == 1;
-  const std::int64_t nn = std::int64_t{nm} * ps.NODES_PER_STATION + 2 - (meet ? 1 : 0);
+  const bool meet = ps.cables_meet;
+  const std::int64_t nn = std::int64_t{nm} * ps.nodes_per_station + 2 - (meet ? 1 : 0);
   if (nm < 1 || nn > std::numeric_limits<std::int32_t>::max()) {
     return Status::Error("NM (number of modules) " + std::to_string(nm) + " gives no model");
   }
-  tables.NN = static_cast<std::int32_t>(nn);
-  Topology topo(tables.NN, tables.topology);
+  tables.node_count = static_cast<std::int32_t>(nn);
+  Topology topo(tables.node_count, tables.topology);
 
   StationNodes prev_nodes{};
   ModuleElems prev_elems{};
@@ -145,25 +145,25 @@ Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report) {
     prev_nodes = next_nodes;
     prev_elems = next_elems;
     if (i == nm) {
-      TGEN_ULTIM(prev_nodes, prev_elems, next_nodes, next_elems, topo);
+      LastModule(prev_nodes, prev_elems, next_nodes, next_elems, topo);
     } else if (!meet) {
-      TGEN_CURENT(prev_nodes, prev_elems, next_nodes, next_elems, topo);
+      InnerModule(prev_nodes, prev_elems, next_nodes, next_elems, topo);
     } else if (i == nm / 2) {
-      TGEN_CENTRAL(prev_nodes, prev_elems, next_nodes, next_elems, topo);
+      CentralModule(prev_nodes, prev_elems, next_nodes, next_elems, topo);
     } else if (i == nm / 2 + 1) {
       // Recorded by the central step.
     } else {
-      TGEN_CURENT(prev_nodes, prev_elems, next_nodes, next_elems, topo);
+      InnerModule(prev_nodes, prev_elems, next_nodes, next_elems, topo);
     }
   }
-  tables.NE = next_elems[2];
+  tables.element_count = next_elems[2];
   for (int k = 0; k < 2; ++k) prev_nodes[k] = next_nodes[k] + 2;
   next_nodes = {1, 2};
   prev_elems = {1, nm + 1, 2 * nm + 1};
-  TGEN_PRIM(prev_nodes, prev_elems, next_nodes, topo);
+  FirstModule(prev_nodes, prev_elems, next_nodes, topo);
 
   const std::int32_t created = std::max(prev_nodes[0], prev_nodes[1]);
-  if (created != tables.NN) report << NodeCountReport(created, tables.NN) << '\n';
+  if (created != tables.node_count) report << NodeCountReport(created, tables.node_count) << '\n';
   return topo.Finish();
 }
 
@@ -187,15 +187,15 @@ Status HandOverInPieces(HandOver& handover, std::size_t count, F fill) {
   return s;
 }
 
-Status XGEN(const ParameterSet& ps, ModelTables& tables) {
-  const std::int64_t nn = tables.NN;
+Status NodeCoordinates(const ParameterSet& ps, ModelTables& tables) {
+  const std::int64_t nn = tables.node_count;
   const std::int32_t nm = ps.NM;
-  const bool meet = ps.CABLES_MEET == 1;
+  const bool meet = ps.cables_meet;
   const double h = ps.H;
   const double fs = ps.FS;
   const double fi = ps.FI;
   const double lm = ps.LM;
-  const double half_span = ps.HALF_SPAN;
+  const double half_span = ps.half_span;
   const double h_minus_fs = h - fs;
   // The coordinates of node n: the left supports are the last two nodes, the
   // upper cable has the odd numbers 2j - 1 of its stations j = 1 .. NM, the
@@ -236,13 +236,13 @@ Status XGEN(const ParameterSet& ps, ModelTables& tables) {
                           });
 }
 
-Status AGEN(const ParameterSet& ps, ModelTables& tables) {
+Status ElementProperties(const ParameterSet& ps, ModelTables& tables) {
   const std::int64_t nm = ps.NM;
-  const std::int64_t ne = tables.NE;
-  const bool meet = ps.CABLES_MEET == 1;
+  const std::int64_t ne = tables.element_count;
+  const bool meet = ps.cables_meet;
   const std::int64_t nh = meet ? nm - 2 : nm - 1;
   const double p = double{ps.H0} * double{ps.FI};
-  const double half_span = ps.HALF_SPAN;
+  const double half_span = ps.half_span;
   const float upper_force = static_cast<float>(p / double{ps.FS});
   const float bottom_force = ps.H0;
   const float hanger_force = static_cast<float>((p * 2.0) / (half_span * half_span) * double{ps.LM});
@@ -257,13 +257,13 @@ Status AGEN(const ParameterSet& ps, ModelTables& tables) {
                                   float area = 0;
                                   float force = 0;
                                   if (e <= nm) {
-                                    area = ps.AREA_UPPER;
+                                    area = ps.area_upper;
                                     force = upper_force;
                                   } else if (e <= 2 * nm) {
-                                    area = ps.AREA_BOTTOM;
+                                    area = ps.area_bottom;
                                     force = bottom_force;
                                   } else if (e <= 2 * nm + nh) {
-                                    area = ps.AREA_HANGER;
+                                    area = ps.area_hanger;
                                     force = hanger_force;
                                   }
                                   out[i] = area;
@@ -273,48 +273,48 @@ Status AGEN(const ParameterSet& ps, ModelTables& tables) {
                               });
   if (!s.ok()) return s;
 
-  tables.TYPE_END.fill(0);
-  const std::int32_t family_type[3] = {ps.MTYPE_UPPER, ps.MTYPE_BOTTOM, ps.MTYPE_HANGER};
-  const std::int32_t family_end[3] = {ps.NM, 2 * ps.NM, tables.NE};
+  tables.type_end.fill(0);
+  const std::int32_t family_type[3] = {ps.material_type_upper, ps.material_type_bottom, ps.material_type_hanger};
+  const std::int32_t family_end[3] = {ps.NM, 2 * ps.NM, tables.element_count};
   for (int f = 0; f < 3; ++f) {
     const std::int32_t m = family_type[f];
-    if (m >= 1 && m <= MAX_MATERIALS) tables.TYPE_END[static_cast<std::size_t>(m - 1)] = family_end[f];
+    if (m >= 1 && m <= kMaxMaterials) tables.type_end[static_cast<std::size_t>(m - 1)] = family_end[f];
   }
-  tables.GROUP_END.fill(0);
-  tables.GROUP_END[0] = ps.NM;
-  tables.GROUP_END[1] = 2 * ps.NM;
-  tables.GROUP_END[2] = tables.NE;
+  tables.group_end.fill(0);
+  tables.group_end[0] = ps.NM;
+  tables.group_end[1] = 2 * ps.NM;
+  tables.group_end[2] = tables.element_count;
   return Status::Ok();
 }
 
-std::int32_t ITIP(const ModelTables& tables, std::int32_t e) {
-  for (int m = 1; m <= MAX_MATERIALS; ++m) {
-    if (e <= tables.TYPE_END[static_cast<std::size_t>(m - 1)]) return m;
+std::int32_t MaterialTypeOf(const ModelTables& tables, std::int32_t e) {
+  for (int m = 1; m <= kMaxMaterials; ++m) {
+    if (e <= tables.type_end[static_cast<std::size_t>(m - 1)]) return m;
   }
-  return MAX_MATERIALS + 1;
+  return kMaxMaterials + 1;
 }
 
 void SetDerivedFields(ParameterSet& ps) {
-  ps.NDIM = 2;
-  ps.TOPO_COLS = 4;
-  ps.NODES_PER_STATION = 2;
-  ps.NFAMILIES = 3;
-  ps.CABLES_MEET = CablesMeet(ps) ? 1 : 0;
-  ps.HALF_SPAN = static_cast<float>(static_cast<double>(ps.NM) * double{ps.LM} * 0.5);
+  ps.dimensions = 2;
+  ps.topology_columns = 4;
+  ps.nodes_per_station = 2;
+  ps.member_families = 3;
+  ps.cables_meet = CablesMeet(ps);
+  ps.half_span = static_cast<float>(static_cast<double>(ps.NM) * double{ps.LM} * 0.5);
 }
 
-Status READGEOMFILE_GENERATE(ParameterSet& ps, ModelTables& tables, std::ostream& report) {
+Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report) {
   GeomContents c;
   Status s = ReadGeomFile(ps, &c);
   if (!s.ok()) return s;
   ParameterSet next = ps;
   StoreUserFields(c, next);
   SetDerivedFields(next);
-  for (MaterialRow& row : next.MATERIALS) row.fill(0.0f);
-  next.NMAT = next.LargestMemberType();
+  for (MaterialRow& row : next.materials) row.fill(0.0f);
+  next.material_rows = next.LargestMemberType();
   for (const GeomContents::Row& row : c.rows) next.Material(row.k) = row.values;
 
-  const std::string file(ps.GEOM_FILE.Trimmed());
+  const std::string file(ps.geom_file.Trimmed());
   const std::vector<Refusal> refusals = ModelRefusals(next);
   if (!refusals.empty()) {
     const Refusal& r = refusals.front();
@@ -322,9 +322,9 @@ Status READGEOMFILE_GENERATE(ParameterSet& ps, ModelTables& tables, std::ostream
   }
 
   ModelTables fresh;
-  s = TGEN(next, fresh, report);
-  if (s.ok()) s = XGEN(next, fresh);
-  if (s.ok()) s = AGEN(next, fresh);
+  s = BuildTopology(next, fresh, report);
+  if (s.ok()) s = NodeCoordinates(next, fresh);
+  if (s.ok()) s = ElementProperties(next, fresh);
   if (!s.ok()) return Status::Error(file, 0, s.what());
   ps = next;
   tables = std::move(fresh);

@@ -1,15 +1,15 @@
 // Generation: from a Geom file to the Model tables.
 //
-// READGEOMFILE_GENERATE reads the Geom file named by GEOM_FILE into the
+// GenerateModel reads the Geom file named by geom_file into the
 // Parameter set (the model is always built from the file on disk, never from
 // values typed since), clears the material table before the file's rows are
-// stored, sets NMAT to the largest member material type, sets HALF_SPAN,
-// CABLES_MEET and the model constants, refuses a model that cannot be built
-// right (see checks.h), and runs TGEN, XGEN and AGEN in that order. On any
+// stored, sets material_rows to the largest member material type, sets half_span,
+// cables_meet and the model constants, refuses a model that cannot be built
+// right (see checks.h), and runs BuildTopology, NodeCoordinates and ElementProperties in that order. On any
 // failure the Parameter set and the Model tables are left as they were.
 //
 // The generators trust the driver's checks but never write outside their
-// tables: TGEN drops topology entries for rows beyond NN, and AGEN gives
+// tables: BuildTopology drops topology entries for rows beyond node_count, and ElementProperties gives
 // elements beyond the family ranges area and force 0.
 #ifndef KELVARA_MODEL_GENERATE_H_
 #define KELVARA_MODEL_GENERATE_H_
@@ -25,20 +25,20 @@
 
 namespace kelvara {
 
-Status READGEOMFILE_GENERATE(ParameterSet& ps, ModelTables& tables, std::ostream& report);
+Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report);
 
-// Sets the model constants, CABLES_MEET and HALF_SPAN from the user fields.
+// Sets the model constants, cables_meet and half_span from the user fields.
 void SetDerivedFields(ParameterSet& ps);
 
-// Topology: sets NN and NE and hands over TOPO. When the walk ends on another
-// node count than NN it writes the node-count report line to `report` and
+// Topology: sets node_count and element_count and hands over topology. When the walk ends on another
+// node count than node_count it writes the node-count report line to `report` and
 // goes on.
-Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report);
+Status BuildTopology(const ParameterSet& ps, ModelTables& tables, std::ostream& report);
 
 // The walk's module steps. Node and element arrays are (upper, bottom) and
-// (upper, bottom, hanger); topo is NN rows of 4 columns.
+// (upper, bottom, hanger); topo is node_count rows of 4 columns.
 //
-// TOPO is built straight into its hand-over file through a window of rows:
+// topology is built straight into its hand-over file through a window of rows:
 // the walk moves along the span, so the rows behind it are final and go to
 // the file in order; the rare entry for a row already in the file (the first
 // module, recorded last) is patched there. Memory stays small and fixed for
@@ -46,7 +46,7 @@ Status TGEN(const ParameterSet& ps, ModelTables& tables, std::ostream& report);
 class Topology {
  public:
   Topology(std::int32_t rows, HandOver& out);
-  // Sets TOPO(node, column) (both from 1); entries outside the table are dropped.
+  // Sets topology(node, column) (both from 1); entries outside the table are dropped.
   void Set(std::int32_t node, int column, std::int32_t element);
   // Writes the rows still in the window; the first failure of any step.
   Status Finish();
@@ -63,25 +63,25 @@ class Topology {
 };
 using StationNodes = std::array<std::int32_t, 2>;
 using ModuleElems = std::array<std::int32_t, 3>;
-void TGEN_PRIM(const StationNodes& prev_nodes, const ModuleElems& prev_elems, const StationNodes& next_nodes,
+void FirstModule(const StationNodes& prev_nodes, const ModuleElems& prev_elems, const StationNodes& next_nodes,
                Topology& topo);
-void TGEN_CURENT(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+void InnerModule(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
                  ModuleElems& next_elems, Topology& topo);
-void TGEN_ULTIM(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+void LastModule(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
                 ModuleElems& next_elems, Topology& topo);
-void TGEN_CENTRAL(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
+void CentralModule(const StationNodes& prev_nodes, const ModuleElems& prev_elems, StationNodes& next_nodes,
                   ModuleElems& next_elems, Topology& topo);
 
-// Node coordinates on the two parabolic cables; hands over COORD.
-Status XGEN(const ParameterSet& ps, ModelTables& tables);
+// Node coordinates on the two parabolic cables; hands over coordinates.
+Status NodeCoordinates(const ParameterSet& ps, ModelTables& tables);
 
-// Element areas and pretension forces (handed over), GROUP_END and TYPE_END.
-// TYPE_END(m) is the last element of the last member family whose material
+// Element areas and pretension forces (handed over), group_end and type_end.
+// type_end(m) is the last element of the last member family whose material
 // type is m.
-Status AGEN(const ParameterSet& ps, ModelTables& tables);
+Status ElementProperties(const ParameterSet& ps, ModelTables& tables);
 
-// The material type of element e: the smallest m with e <= TYPE_END(m), or 6.
-std::int32_t ITIP(const ModelTables& tables, std::int32_t e);
+// The material type of element e: the smallest m with e <= type_end(m), or 6.
+std::int32_t MaterialTypeOf(const ModelTables& tables, std::int32_t e);
 
 }  // namespace kelvara
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/free_form.h"
-#include "writer/number_text.h"
+#include "number_text/number_text.h"
 
 namespace kelvara {
 namespace {
@@ -39,7 +39,7 @@ Status ReadGroup(FreeFormReader& reader, const std::string& what, const std::vec
 }
 
 Status CheckType(const std::string& file, int line, const char* family, std::int32_t type) {
-  if (type >= 0 && type <= MAX_MATERIALS) return Status::Ok();
+  if (type >= 0 && type <= kMaxMaterials) return Status::Ok();
   return Status::Error(file, line,
                        std::string("the material type of the ") + family + " is " + std::to_string(type) +
                            "; material types run from 1 to 5");
@@ -49,7 +49,7 @@ Status CheckType(const std::string& file, int line, const char* family, std::int
 Status ToRow(const std::vector<Token>& tokens, const std::string& file, GeomContents::Row* row) {
   Status s = TokenToInteger(tokens[0], file, "the material row number", &row->k);
   if (!s.ok()) return s;
-  if (row->k < 1 || row->k > MAX_MATERIALS) {
+  if (row->k < 1 || row->k > kMaxMaterials) {
     return Status::Error(file, tokens[0].line,
                          "material row number " + std::to_string(row->k) + " is outside 1 to 5");
   }
@@ -65,7 +65,7 @@ Status ToRow(const std::vector<Token>& tokens, const std::string& file, GeomCont
 bool IsWholeRow(const std::vector<Token>& tokens) {
   std::int32_t k = 0;
   float v = 0;
-  if (!ParseInteger(tokens[0].text, &k) || k < 1 || k > MAX_MATERIALS) return false;
+  if (!ParseInteger(tokens[0].text, &k) || k < 1 || k > kMaxMaterials) return false;
   for (std::size_t j = 1; j < tokens.size(); ++j) {
     if (ParseReal(tokens[j].text, &v) != RealParse::kOk) return false;
   }
@@ -93,7 +93,7 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
     if (!reader.status().ok()) return reader.status();
     return Status::Error(file, 0, "the file is empty");
   }
-  c.TITLE.Assign(line);
+  c.title.Assign(line);
 
   FreeFormReader ff(reader);
   Status s = ReadGroup(ff, "NM (number of modules)", {{Field::kNM, "NM (number of modules)", nullptr, &c.NM}}, &c);
@@ -107,31 +107,31 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
   }
   if (s.ok()) {
     s = ReadGroup(ff, "the area and material type of the upper cable",
-                  {{Field::kAreaUpper, "the area of the upper cable", &c.AREA_UPPER, nullptr},
-                   {Field::kTypeUpper, "the material type of the upper cable", nullptr, &c.MTYPE_UPPER}},
+                  {{Field::kAreaUpper, "the area of the upper cable", &c.area_upper, nullptr},
+                   {Field::kTypeUpper, "the material type of the upper cable", nullptr, &c.material_type_upper}},
                   &c);
   }
-  if (s.ok()) s = CheckType(file, c.Line(Field::kTypeUpper), "upper cable", c.MTYPE_UPPER);
+  if (s.ok()) s = CheckType(file, c.Line(Field::kTypeUpper), "upper cable", c.material_type_upper);
   if (s.ok()) {
     s = ReadGroup(ff, "the area and material type of the bottom cable",
-                  {{Field::kAreaBottom, "the area of the bottom cable", &c.AREA_BOTTOM, nullptr},
-                   {Field::kTypeBottom, "the material type of the bottom cable", nullptr, &c.MTYPE_BOTTOM}},
+                  {{Field::kAreaBottom, "the area of the bottom cable", &c.area_bottom, nullptr},
+                   {Field::kTypeBottom, "the material type of the bottom cable", nullptr, &c.material_type_bottom}},
                   &c);
   }
-  if (s.ok()) s = CheckType(file, c.Line(Field::kTypeBottom), "bottom cable", c.MTYPE_BOTTOM);
+  if (s.ok()) s = CheckType(file, c.Line(Field::kTypeBottom), "bottom cable", c.material_type_bottom);
   if (s.ok()) {
     s = ReadGroup(ff, "the area and material type of the hangers",
-                  {{Field::kAreaHanger, "the area of the hangers", &c.AREA_HANGER, nullptr},
-                   {Field::kTypeHanger, "the material type of the hangers", nullptr, &c.MTYPE_HANGER}},
+                  {{Field::kAreaHanger, "the area of the hangers", &c.area_hanger, nullptr},
+                   {Field::kTypeHanger, "the material type of the hangers", nullptr, &c.material_type_hanger}},
                   &c);
   }
-  if (s.ok()) s = CheckType(file, c.Line(Field::kTypeHanger), "hangers", c.MTYPE_HANGER);
+  if (s.ok()) s = CheckType(file, c.Line(Field::kTypeHanger), "hangers", c.material_type_hanger);
   if (s.ok()) s = ReadGroup(ff, "H0 (pretensioning force)", {{Field::kH0, "H0 (pretensioning force)", &c.H0, nullptr}}, &c);
   if (!s.ok()) return s;
 
   // The rows the member material types need, then every following line that
   // is a whole material row.
-  const std::int32_t needed = std::max({c.MTYPE_UPPER, c.MTYPE_BOTTOM, c.MTYPE_HANGER});
+  const std::int32_t needed = std::max({c.material_type_upper, c.material_type_bottom, c.material_type_hanger});
   std::vector<Token> tokens;
   for (int i = 1; i <= needed; ++i) {
     const std::string what = "material row " + std::to_string(i) + " of the " + std::to_string(needed) +
@@ -163,9 +163,9 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
     const char* uses;
     std::int32_t type;
   };
-  for (const Family& f : {Family{Field::kTypeUpper, "the upper cable uses", c.MTYPE_UPPER},
-                          Family{Field::kTypeBottom, "the bottom cable uses", c.MTYPE_BOTTOM},
-                          Family{Field::kTypeHanger, "the hangers use", c.MTYPE_HANGER}}) {
+  for (const Family& f : {Family{Field::kTypeUpper, "the upper cable uses", c.material_type_upper},
+                          Family{Field::kTypeBottom, "the bottom cable uses", c.material_type_bottom},
+                          Family{Field::kTypeHanger, "the hangers use", c.material_type_hanger}}) {
     if (f.type < 1) continue;
     const bool held = std::any_of(c.rows.begin(), c.rows.end(), [&](const auto& r) { return r.k == f.type; });
     if (!held) {
@@ -175,7 +175,7 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
     }
   }
 
-  UnitName* units[] = {&c.UNIT_LENGTH, &c.UNIT_AREA, &c.UNIT_FORCE};
+  UnitName* units[] = {&c.unit_length, &c.unit_area, &c.unit_force};
   for (UnitName* unit : units) {
     if (!reader.Next(&line)) {
       if (!reader.status().ok()) return reader.status();
@@ -189,7 +189,7 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
 }
 
 Status ReadGeomFile(const ParameterSet& ps, GeomContents* out) {
-  const std::string path(ps.GEOM_FILE.Trimmed());
+  const std::string path(ps.geom_file.Trimmed());
   if (path.empty()) return Status::Error("no Geom file name given");
   LineReader reader;
   Status s = reader.Open(path, path);
@@ -198,33 +198,33 @@ Status ReadGeomFile(const ParameterSet& ps, GeomContents* out) {
 }
 
 void StoreUserFields(const GeomContents& c, ParameterSet& ps) {
-  ps.TITLE = c.TITLE;
+  ps.title = c.title;
   ps.NM = c.NM;
   ps.FS = c.FS;
   ps.FI = c.FI;
   ps.H = c.H;
   ps.LM = c.LM;
-  ps.AREA_UPPER = c.AREA_UPPER;
-  ps.MTYPE_UPPER = c.MTYPE_UPPER;
-  ps.AREA_BOTTOM = c.AREA_BOTTOM;
-  ps.MTYPE_BOTTOM = c.MTYPE_BOTTOM;
-  ps.AREA_HANGER = c.AREA_HANGER;
-  ps.MTYPE_HANGER = c.MTYPE_HANGER;
+  ps.area_upper = c.area_upper;
+  ps.material_type_upper = c.material_type_upper;
+  ps.area_bottom = c.area_bottom;
+  ps.material_type_bottom = c.material_type_bottom;
+  ps.area_hanger = c.area_hanger;
+  ps.material_type_hanger = c.material_type_hanger;
   ps.H0 = c.H0;
-  ps.UNIT_LENGTH = c.UNIT_LENGTH;
-  ps.UNIT_AREA = c.UNIT_AREA;
-  ps.UNIT_FORCE = c.UNIT_FORCE;
+  ps.unit_length = c.unit_length;
+  ps.unit_area = c.unit_area;
+  ps.unit_force = c.unit_force;
 }
 
-Status READOLDFILE(ParameterSet& ps) {
+Status LoadGeomFile(ParameterSet& ps) {
   GeomContents c;
   Status s = ReadGeomFile(ps, &c);
   if (!s.ok()) return s;
   StoreUserFields(c, ps);
-  ps.NMAT = ps.LargestMemberType();
+  ps.material_rows = ps.LargestMemberType();
   for (const GeomContents::Row& row : c.rows) {
     ps.Material(row.k) = row.values;
-    ps.NMAT = std::max(ps.NMAT, row.k);
+    ps.material_rows = std::max(ps.material_rows, row.k);
   }
   return Status::Ok();
 }
@@ -233,9 +233,9 @@ std::string GeomFileText(const ParameterSet& ps) {
   static constexpr char kEnd[] = "\r\n";
   static constexpr char kSep[] = "   ";
   std::string out;
-  out.append(ps.TITLE.Trimmed()).append(kEnd);
-  std::string nm(static_cast<std::size_t>(WIDTH(ps.NM)), ' ');
-  IntegerField(ps.NM, WIDTH(ps.NM), nm.data());
+  out.append(ps.title.Trimmed()).append(kEnd);
+  std::string nm(static_cast<std::size_t>(FieldWidth(ps.NM)), ' ');
+  IntegerField(ps.NM, FieldWidth(ps.NM), nm.data());
   out.append(nm).append(kEnd);
   AppendReal(&out, ps.FS);
   out.append(kSep);
@@ -246,7 +246,7 @@ std::string GeomFileText(const ParameterSet& ps) {
   AppendReal(&out, ps.LM);
   out.append(kEnd);
   const std::pair<float, std::int32_t> families[] = {
-      {ps.AREA_UPPER, ps.MTYPE_UPPER}, {ps.AREA_BOTTOM, ps.MTYPE_BOTTOM}, {ps.AREA_HANGER, ps.MTYPE_HANGER}};
+      {ps.area_upper, ps.material_type_upper}, {ps.area_bottom, ps.material_type_bottom}, {ps.area_hanger, ps.material_type_hanger}};
   for (const auto& [area, type] : families) {
     AppendReal(&out, area);
     out.append(kSep);
@@ -255,7 +255,7 @@ std::string GeomFileText(const ParameterSet& ps) {
   }
   AppendReal(&out, ps.H0);
   out.append(kEnd);
-  for (int k = 1; k <= ps.NMAT && k <= MAX_MATERIALS; ++k) {
+  for (int k = 1; k <= ps.material_rows && k <= kMaxMaterials; ++k) {
     AppendDigit(&out, k);
     out.append("      ");
     for (int j = 0; j < kMaterialColumns; ++j) {
@@ -264,28 +264,28 @@ std::string GeomFileText(const ParameterSet& ps) {
     }
     out.append(kEnd);
   }
-  for (const UnitName* unit : {&ps.UNIT_LENGTH, &ps.UNIT_AREA, &ps.UNIT_FORCE}) {
+  for (const UnitName* unit : {&ps.unit_length, &ps.unit_area, &ps.unit_force}) {
     out.append(unit->IsBlank() ? UnitName("?").View() : unit->View()).append(kEnd);
   }
   out.append("END of Geom InputFile").append(kEnd);
   return out;
 }
 
-Status WRITEGEOMINPUTFILE(ParameterSet& ps) {
-  const std::string path(ps.GEOM_FILE.Trimmed());
+Status SaveGeomFile(ParameterSet& ps) {
+  const std::string path(ps.geom_file.Trimmed());
   if (path.empty()) return Status::Error("no Geom file name given");
-  const std::vector<Refusal> refusals = GeomWriteRefusals(ps, RowsUpTo(ps.NMAT));
+  const std::vector<Refusal> refusals = GeomWriteRefusals(ps, RowsUpTo(ps.material_rows));
   if (!refusals.empty()) return Status::Error("not written: " + refusals.front().message);
   Status s = WriteFileAtomically(path, GeomFileText(ps));
   if (!s.ok()) return s;
-  for (UnitName* unit : {&ps.UNIT_LENGTH, &ps.UNIT_AREA, &ps.UNIT_FORCE}) {
+  for (UnitName* unit : {&ps.unit_length, &ps.unit_area, &ps.unit_force}) {
     if (unit->IsBlank()) unit->Assign("?");
   }
   return Status::Ok();
 }
 
 std::string GeomCreatedMessage(const ParameterSet& ps) {
-  std::string_view path = ps.GEOM_FILE.Trimmed();
+  std::string_view path = ps.geom_file.Trimmed();
   return " Created File:" + std::string(path.substr(0, 246));
 }
 

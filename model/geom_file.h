@@ -2,7 +2,7 @@
 //
 // Layout (every line ends in CR LF when written): the title; NM; FS, FI, H,
 // LM; area and material type of the upper cable, the bottom cable and the
-// hangers, one family a line; H0; material rows 1 to NMAT, each its row
+// hangers, one family a line; H0; material rows 1 to material_rows, each its row
 // number and six values; the three unit names at their full 20 characters;
 // "END of Geom InputFile". Reals are trimmed number texts, separated by three
 // blanks.
@@ -40,14 +40,14 @@ struct GeomContents {
     int line;
   };
 
-  Title TITLE;
+  Title title;
   std::int32_t NM = 0;
   float FS = 0, FI = 0, H = 0, LM = 0;
-  float AREA_UPPER = 0, AREA_BOTTOM = 0, AREA_HANGER = 0;
-  std::int32_t MTYPE_UPPER = 0, MTYPE_BOTTOM = 0, MTYPE_HANGER = 0;
+  float area_upper = 0, area_bottom = 0, area_hanger = 0;
+  std::int32_t material_type_upper = 0, material_type_bottom = 0, material_type_hanger = 0;
   float H0 = 0;
   std::vector<Row> rows;  // in file order; a repeated row number overwrites
-  UnitName UNIT_LENGTH, UNIT_AREA, UNIT_FORCE;
+  UnitName unit_length, unit_area, unit_force;
 
   std::array<int, static_cast<int>(Field::kMaterials) + 1> line_of{};
   int Line(Field f) const { return line_of[static_cast<std::size_t>(f)]; }
@@ -58,25 +58,25 @@ struct GeomContents {
 // file does not hold.
 Status ReadGeomContents(LineReader& reader, GeomContents* out);
 
-// Stores every field the file holds except the material rows and NMAT.
+// Stores every field the file holds except the material rows and material_rows.
 void StoreUserFields(const GeomContents& c, ParameterSet& ps);
 
-// Opens the Geom file named by ps.GEOM_FILE and reads it.
+// Opens the Geom file named by ps.geom_file and reads it.
 Status ReadGeomFile(const ParameterSet& ps, GeomContents* out);
 
-// Loads the Geom file named by GEOM_FILE into the Parameter set for editing:
+// Loads the Geom file named by geom_file into the Parameter set for editing:
 // every field the file holds is replaced, material rows the file does not
-// name keep their values, and NMAT becomes the larger of the largest member
+// name keep their values, and material_rows becomes the larger of the largest member
 // material type and the highest row read.
-Status READOLDFILE(ParameterSet& ps);
+Status LoadGeomFile(ParameterSet& ps);
 
 // The text of the Geom file for ps, with "?" in place of an empty unit name.
 std::string GeomFileText(const ParameterSet& ps);
 
-// Writes ps to the file named by GEOM_FILE, atomically. Refuses what
-// GeomWriteRefusals refuses for rows 1 to NMAT. On success an empty unit name
+// Writes ps to the file named by geom_file, atomically. Refuses what
+// GeomWriteRefusals refuses for rows 1 to material_rows. On success an empty unit name
 // of ps becomes "?", as written; on failure ps and the file are unchanged.
-Status WRITEGEOMINPUTFILE(ParameterSet& ps);
+Status SaveGeomFile(ParameterSet& ps);
 
 // The text the program shows after writing a Geom file (caption
 // "Create Message").

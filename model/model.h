@@ -5,8 +5,8 @@
 // routine that can fail returns a Status naming the fault, the file and the
 // line, and leaves the records it was given as they were on failure.
 //
-//   READOLDFILE, WRITEGEOMINPUTFILE   load and store a Geom file (geom_file.h)
-//   READGEOMFILE_GENERATE             Geom file -> Model tables (generate.h)
+//   LoadGeomFile, SaveGeomFile   load and store a Geom file (geom_file.h)
+//   GenerateModel             Geom file -> Model tables (generate.h)
 //   ModelRefusals, GeomWriteRefusals  what is refused, in shared words (checks.h)
 #ifndef KELVARA_MODEL_MODEL_H_
 #define KELVARA_MODEL_MODEL_H_

@@ -4,7 +4,7 @@
 // upper-cable node of station j >= 1 is 2j - 1; its bottom-cable node is 2j
 // (with hangers everywhere), or, when the cables meet, 2j before the middle
 // station, none at it, and 2j - 2 after it. The two nodes of station 0 come
-// last, so the four support nodes are always NN - 3 .. NN. Elements: the
+// last, so the four support nodes are always node_count - 3 .. node_count. Elements: the
 // upper cable of module m is m, the bottom cable NM + m, hangers follow from
 // 2 NM + 1 in station order.
 //
@@ -28,7 +28,7 @@
 
 namespace kelvara {
 
-inline constexpr int MAX_GROUPS = 100;
+inline constexpr int kMaxGroups = 100;
 
 // One table on its way from a generator to the writer: a single record in
 // an anonymous temporary file. A generator writes it whole or in consecutive
@@ -110,16 +110,16 @@ class HandOver {
 };
 
 struct ModelTables {
-  std::int32_t NN = 0;  // nodes
-  std::int32_t NE = 0;  // elements
+  std::int32_t node_count = 0;  // nodes
+  std::int32_t element_count = 0;  // elements
   // Last element of each member-family group; 0 after the last group.
-  std::array<std::int32_t, MAX_GROUPS> GROUP_END{};
+  std::array<std::int32_t, kMaxGroups> group_end{};
   // Entry m: last element of the range that uses material type m.
-  std::array<std::int32_t, MAX_MATERIALS> TYPE_END{};
+  std::array<std::int32_t, kMaxMaterials> type_end{};
 
-  HandOver topology;     // NN x 4 integers, node by node
-  HandOver coordinates;  // NN x 2 reals: x1, y1, x2, y2, ...
-  HandOver properties;   // NE x 2 reals: area 1, force 1, area 2, ...
+  HandOver topology;     // node_count x 4 integers, node by node
+  HandOver coordinates;  // node_count x 2 reals: x1, y1, x2, y2, ...
+  HandOver properties;   // element_count x 2 reals: area 1, force 1, area 2, ...
 };
 
 }  // namespace kelvara

@@ -20,66 +20,66 @@
 
 namespace kelvara {
 
-inline constexpr int MAX_MATERIALS = 5;
+inline constexpr int kMaxMaterials = 5;
 inline constexpr int kMaterialColumns = 6;
 
 // Columns of a material row, in the order every file writes them.
 enum MaterialColumn : int {
-  MASS_DENSITY = 0,
-  ELASTICITY_MODULUS = 1,
-  SIGMA_TENSION = 2,
-  SIGMA_COMPRESSION = 3,
-  MAT_VALUE5 = 4,  // carried from Geom file to Geom file; no control edits it
-  MAT_VALUE6 = 5,
+  kMassDensity = 0,
+  kElasticityModulus = 1,
+  kSigmaTension = 2,
+  kSigmaCompression = 3,
+  kMaterialValue5 = 4,  // carried from Geom file to Geom file; no control edits it
+  kMaterialValue6 = 5,
 };
 
 using MaterialRow = std::array<float, kMaterialColumns>;
 
 struct ParameterSet {
   // User fields.
-  Title TITLE;
+  Title title;
   std::int32_t NM = 0;  // number of modules
   float LM = 0;         // module length
   float FS = 0;         // sag of the upper cable at mid-span
   float FI = 0;         // rise of the bottom cable at mid-span
   float H = 0;          // truss height between the supports of the two cables
   float H0 = 0;         // pretensioning force
-  float AREA_UPPER = 0;
-  float AREA_BOTTOM = 0;
-  float AREA_HANGER = 0;
-  std::int32_t MTYPE_UPPER = 0;  // material type (row of the table); 0 = not set
-  std::int32_t MTYPE_BOTTOM = 0;
-  std::int32_t MTYPE_HANGER = 0;
-  std::int32_t NMAT = 0;  // material rows in use: 1 .. NMAT
-  std::array<MaterialRow, MAX_MATERIALS> MATERIALS{};  // row K at index K - 1
-  UnitName UNIT_LENGTH;
-  UnitName UNIT_AREA;
-  UnitName UNIT_FORCE;
-  PathText GEOM_FILE;
-  PathText ANALYSIS_FILE;
+  float area_upper = 0;
+  float area_bottom = 0;
+  float area_hanger = 0;
+  std::int32_t material_type_upper = 0;  // material type (row of the table); 0 = not set
+  std::int32_t material_type_bottom = 0;
+  std::int32_t material_type_hanger = 0;
+  std::int32_t material_rows = 0;  // material rows in use: 1 .. material_rows
+  std::array<MaterialRow, kMaxMaterials> materials{};  // row K at index K - 1
+  UnitName unit_length;
+  UnitName unit_area;
+  UnitName unit_force;
+  PathText geom_file;
+  PathText analysis_file;
 
   // Derived fields, set by the Generation driver from the Geom file it reads.
-  float HALF_SPAN = 0;           // NM * LM * 0.5
-  std::int32_t CABLES_MEET = 0;  // 1: central-node layout, 0: hanger layout
+  float half_span = 0;           // NM * LM * 0.5
+  bool cables_meet = false;  // true: central-node layout; false: hanger layout
 
   // Model constants, set by the Generation driver.
-  std::int32_t NDIM = 0;               // 2: the model is plane
-  std::int32_t TOPO_COLS = 0;          // 4 element columns per node
-  std::int32_t NODES_PER_STATION = 0;  // 2: one node on each cable
-  std::int32_t NFAMILIES = 0;          // 3: upper cable, bottom cable, hanger
+  std::int32_t dimensions = 0;               // 2: the model is plane
+  std::int32_t topology_columns = 0;          // 4 element columns per node
+  std::int32_t nodes_per_station = 0;  // 2: one node on each cable
+  std::int32_t member_families = 0;          // 3: upper cable, bottom cable, hanger
 
-  // Material row k (1 .. MAX_MATERIALS).
-  MaterialRow& Material(int k) { return MATERIALS[static_cast<std::size_t>(k - 1)]; }
-  const MaterialRow& Material(int k) const { return MATERIALS[static_cast<std::size_t>(k - 1)]; }
+  // Material row k (1 .. kMaxMaterials).
+  MaterialRow& Material(int k) { return materials[static_cast<std::size_t>(k - 1)]; }
+  const MaterialRow& Material(int k) const { return materials[static_cast<std::size_t>(k - 1)]; }
 
   // The largest of the three member material types.
   std::int32_t LargestMemberType() const;
 };
 
 inline std::int32_t ParameterSet::LargestMemberType() const {
-  std::int32_t m = MTYPE_UPPER;
-  if (MTYPE_BOTTOM > m) m = MTYPE_BOTTOM;
-  if (MTYPE_HANGER > m) m = MTYPE_HANGER;
+  std::int32_t m = material_type_upper;
+  if (material_type_bottom > m) m = material_type_bottom;
+  if (material_type_hanger > m) m = material_type_hanger;
   return m;
 }
 

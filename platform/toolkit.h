@@ -308,7 +308,7 @@ class Dialog {
 
   Runtime& runtime() { return runtime_; }
 
-  struct Window;  // the Qt side, for platform/toolkit_qt.h
+  struct Window;  // the Qt side, for platform/qt/toolkit_qt.h
   Window* window() { return window_.get(); }
 
  private:

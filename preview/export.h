@@ -14,7 +14,7 @@
 
 #include "model/status.h"
 #include "preview/truss_drawing.h"
-#include "writer/analysis_reader.h"
+#include "analysis_file/analysis_reader.h"
 
 namespace kelvara::preview {
 

@@ -14,7 +14,7 @@
 #include "model/model.h"
 #include "preview/export.h"
 #include "preview/preview_window.h"
-#include "writer/analysis_reader.h"
+#include "analysis_file/analysis_reader.h"
 
 #ifdef KELVARA_HAVE_BUILTIN_IMAGES
 #include "ui/images/builtin_images.h"

@@ -21,7 +21,7 @@
 #include "model/model.h"
 #include "preview/export.h"
 #include "preview/truss_view.h"
-#include "writer/number_text.h"
+#include "number_text/number_text.h"
 
 namespace kelvara::preview {
 namespace {

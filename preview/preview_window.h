@@ -14,7 +14,7 @@
 
 #include "model/status.h"
 #include "preview/summary.h"
-#include "writer/analysis_reader.h"
+#include "analysis_file/analysis_reader.h"
 
 class QAction;
 class QLabel;

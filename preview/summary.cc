@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "writer/number_text.h"
+#include "number_text/number_text.h"
 
 namespace kelvara::preview {
 
@@ -30,8 +30,8 @@ Extent NodeExtent(const AnalysisModel& model) {
 
 Summary Summarize(const AnalysisModel& model) {
   Summary s;
-  s.nodes = model.NN;
-  s.elements = model.NE;
+  s.nodes = model.node_count;
+  s.elements = model.element_count;
   if (!model.nodes.empty()) {
     const Extent e = NodeExtent(model);
     s.span = e.x1 - e.x0;
@@ -42,7 +42,7 @@ Summary Summarize(const AnalysisModel& model) {
     const AnalysisElement& el = model.Element(e);
     GroupSummary& g = s.groups[static_cast<std::size_t>(el.group - 1)];
     const double length = ElementLength(model, e);
-    const double density = model.Material(el.material).values[MASS_DENSITY];
+    const double density = model.Material(el.material).values[kMassDensity];
     ++g.elements;
     g.length += length;
     g.mass += length * double{model.Group(el.group).area} * density;
@@ -60,7 +60,7 @@ std::string NumberText(double value) { return ValueText(static_cast<float>(value
 
 std::string Describe(const AnalysisModel& model, const Pick& pick) {
   auto unit = [](const std::string& u) { return u.empty() ? std::string() : " " + u; };
-  if (pick.kind == Pick::Kind::kNode && pick.number >= 1 && pick.number <= model.NN) {
+  if (pick.kind == Pick::Kind::kNode && pick.number >= 1 && pick.number <= model.node_count) {
     const AnalysisNode& node = model.Node(pick.number);
     std::string text = "Node " + std::to_string(pick.number);
     if (model.IsSupport(pick.number)) text += " (support)";
@@ -73,7 +73,7 @@ std::string Describe(const AnalysisModel& model, const Pick& pick) {
     }
     return text;
   }
-  if (pick.kind == Pick::Kind::kElement && pick.number >= 1 && pick.number <= model.NE) {
+  if (pick.kind == Pick::Kind::kElement && pick.number >= 1 && pick.number <= model.element_count) {
     const AnalysisElement& el = model.Element(pick.number);
     const AnalysisGroup& group = model.Group(el.group);
     return "Element " + std::to_string(pick.number) + " (" + GroupName(model, el.group) + ", group " +

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "writer/analysis_reader.h"
+#include "analysis_file/analysis_reader.h"
 
 namespace kelvara::preview {
 

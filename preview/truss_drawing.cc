@@ -251,7 +251,7 @@ void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF
 
   // Highlighted elements under the nodes, highlighted nodes over them.
   for (const auto& [pick, colour] : {std::pair(hover, kHover), std::pair(selected, kSelected)}) {
-    if (pick.kind != Pick::Kind::kElement || pick.number < 1 || pick.number > model_.NE) continue;
+    if (pick.kind != Pick::Kind::kElement || pick.number < 1 || pick.number > model_.element_count) continue;
     const AnalysisElement& el = model_.Element(pick.number);
     QPointF a = end1(el);
     QPointF b = end2(el);
@@ -287,7 +287,7 @@ void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF
   }
   painter.setBrush(Qt::NoBrush);
   for (const auto& [pick, colour] : {std::pair(hover, kHover), std::pair(selected, kSelected)}) {
-    if (pick.kind != Pick::Kind::kNode || pick.number < 1 || pick.number > model_.NN) continue;
+    if (pick.kind != Pick::Kind::kNode || pick.number < 1 || pick.number > model_.node_count) continue;
     painter.setPen(QPen(colour, 2.5));
     painter.drawEllipse(at[static_cast<std::size_t>(pick.number - 1)], 6.0, 6.0);
   }
@@ -332,7 +332,7 @@ std::vector<TrussDrawing::Label> TrussDrawing::PlaceLabels(const std::vector<QPo
     occupancy.Mark(SupportBox(n, at[static_cast<std::size_t>(n - 1)]));
   }
   std::vector<std::int32_t> nodes;  // the nodes in view, when few enough to matter
-  for (std::int32_t n = 1; n <= model_.NN && nodes.size() <= kMaxLabels; ++n) {
+  for (std::int32_t n = 1; n <= model_.node_count && nodes.size() <= kMaxLabels; ++n) {
     if (inner.contains(at[static_cast<std::size_t>(n - 1)])) nodes.push_back(n);
   }
   const bool few_nodes = nodes.size() <= kMaxLabels;
@@ -361,7 +361,7 @@ std::vector<TrussDrawing::Label> TrussDrawing::PlaceLabels(const std::vector<QPo
   }
   if (options.element_numbers) {
     std::vector<std::pair<std::int32_t, QPointF>> elements;
-    for (std::int32_t e = 1; e <= model_.NE && elements.size() <= kMaxLabels; ++e) {
+    for (std::int32_t e = 1; e <= model_.element_count && elements.size() <= kMaxLabels; ++e) {
       const AnalysisElement& el = model_.Element(e);
       const QPointF mid = (at[static_cast<std::size_t>(el.node1 - 1)] + at[static_cast<std::size_t>(el.node2 - 1)]) / 2;
       if (inner.contains(mid)) elements.emplace_back(e, mid);
@@ -446,7 +446,7 @@ void TrussDrawing::PaintFrame(QPainter& painter, const ViewTransform& t, const Q
 Pick TrussDrawing::PickAt(const ViewTransform& t, const QPointF& device, double tolerance) const {
   Pick best;
   double best_distance = tolerance;
-  for (std::int32_t n = 1; n <= model_.NN; ++n) {
+  for (std::int32_t n = 1; n <= model_.node_count; ++n) {
     const AnalysisNode& node = model_.Node(n);
     const double d = QLineF(t.ToDevice(node.x, node.y), device).length();
     if (d <= best_distance) {
@@ -455,7 +455,7 @@ Pick TrussDrawing::PickAt(const ViewTransform& t, const QPointF& device, double 
     }
   }
   if (best.kind == Pick::Kind::kNode) return best;
-  for (std::int32_t e = 1; e <= model_.NE; ++e) {
+  for (std::int32_t e = 1; e <= model_.element_count; ++e) {
     const AnalysisElement& el = model_.Element(e);
     const AnalysisNode& a = model_.Node(el.node1);
     const AnalysisNode& b = model_.Node(el.node2);

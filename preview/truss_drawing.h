@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "preview/summary.h"
-#include "writer/analysis_reader.h"
+#include "analysis_file/analysis_reader.h"
 
 namespace kelvara::preview {
 

@@ -1,4 +1,4 @@
-#include "writer/analysis_file.h"
+#include "analysis_file/analysis_file.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@ using testing::WriteFile;
 Status Write(const TempDir& dir, const std::string& geom_text, const std::string& name, ParameterSet* ps,
              std::string* report = nullptr) {
   WriteFile(dir.File("truss.geo"), geom_text);
-  ps->GEOM_FILE.Assign(dir.File("truss.geo"));
-  ps->ANALYSIS_FILE.Assign(dir.File(name));
+  ps->geom_file.Assign(dir.File("truss.geo"));
+  ps->analysis_file.Assign(dir.File(name));
   ModelTables tables;
   std::ostringstream out;
-  const Status s = WRITE_VESTRAINPUTFILE(*ps, tables, out, ExampleTime());
+  const Status s = WriteAnalysisFile(*ps, tables, out, ExampleTime());
   if (report != nullptr) *report = out.str();
   return s;
 }
@@ -126,7 +126,7 @@ TEST(AnalysisFileTest, PathPaddingIsNotPartOfThePath) {
   EXPECT_EQ(PathWithoutPadding("a.dat   "), "a.dat");
   EXPECT_EQ(PathWithoutPadding(std::string_view("a.dat\0junk", 10)), "a.dat");
   ParameterSet ps;
-  ps.ANALYSIS_FILE.Assign(std::string(250, 'p'));
+  ps.analysis_file.Assign(std::string(250, 'p'));
   EXPECT_EQ(AnalysisCreatedMessage(ps).size(), 34u + 225u);
 }
 

@@ -24,11 +24,11 @@ ParameterSet Truss(std::int32_t nm, float fs, float fi, float h) {
   ps.FI = fi;
   ps.H = h;
   ps.H0 = 100;
-  ps.AREA_UPPER = 0.002f;
-  ps.AREA_BOTTOM = 0.003f;
-  ps.AREA_HANGER = 0.0005f;
-  ps.MTYPE_UPPER = ps.MTYPE_BOTTOM = ps.MTYPE_HANGER = 1;
-  ps.NMAT = 1;
+  ps.area_upper = 0.002f;
+  ps.area_bottom = 0.003f;
+  ps.area_hanger = 0.0005f;
+  ps.material_type_upper = ps.material_type_bottom = ps.material_type_hanger = 1;
+  ps.material_rows = 1;
   SetDerivedFields(ps);
   return ps;
 }
@@ -36,10 +36,10 @@ ParameterSet Truss(std::int32_t nm, float fs, float fi, float h) {
 std::vector<Row> TopologyOf(ParameterSet ps, std::string* report = nullptr) {
   ModelTables t;
   std::ostringstream out;
-  EXPECT_TRUE(TGEN(ps, t, out).ok());
+  EXPECT_TRUE(BuildTopology(ps, t, out).ok());
   if (report != nullptr) *report = out.str();
   std::vector<std::int32_t> flat;
-  EXPECT_TRUE(t.topology.Read(&flat, static_cast<std::size_t>(t.NN) * 4).ok());
+  EXPECT_TRUE(t.topology.Read(&flat, static_cast<std::size_t>(t.node_count) * 4).ok());
   std::vector<Row> rows;
   for (std::size_t i = 0; i < flat.size(); i += 4) rows.push_back({flat[i], flat[i + 1], flat[i + 2], flat[i + 3]});
   return rows;
@@ -71,8 +71,8 @@ TEST(TopologyTest, NodeTopologyForBothLayouts) {
     ParameterSet ps = c.meet ? Truss(c.nm, 1.5f, 1.5f, 3) : Truss(c.nm, 1, 1, 3);
     ModelTables t;
     std::ostringstream report;
-    ASSERT_TRUE(TGEN(ps, t, report).ok());
-    EXPECT_EQ(t.NE, c.ne);
+    ASSERT_TRUE(BuildTopology(ps, t, report).ok());
+    EXPECT_EQ(t.element_count, c.ne);
     EXPECT_EQ(t.topology.size(), c.rows.size() * 4 * sizeof(std::int32_t));
     EXPECT_EQ(report.str(), "");
     EXPECT_EQ(TopologyOf(ps), c.rows);
@@ -96,7 +96,7 @@ TEST(TopologyTest, EveryElementMeetsExactlyTwoNodes) {
 }
 
 TEST(TopologyTest, UnexpectedNodeCountIsReportedAndStaysInsideTheTable) {
-  // Two modules meeting at a central node: the walk runs past NN.
+  // Two modules meeting at a central node: the walk runs past node_count.
   std::string report;
   const std::vector<Row> rows = TopologyOf(Truss(2, 1.5f, 1.5f, 3), &report);
   EXPECT_EQ(report, "  * Eroare: NN_creat=           6 ; NN=           5\n");
@@ -119,10 +119,10 @@ TEST(NodeGenerationTest, Coordinates) {
   for (const auto& c : cases) {
     ModelTables t;
     std::ostringstream report;
-    ASSERT_TRUE(TGEN(c.ps, t, report).ok());
-    ASSERT_TRUE(XGEN(c.ps, t).ok());
+    ASSERT_TRUE(BuildTopology(c.ps, t, report).ok());
+    ASSERT_TRUE(NodeCoordinates(c.ps, t).ok());
     std::vector<float> coord;
-    ASSERT_TRUE(t.coordinates.Read(&coord, static_cast<std::size_t>(t.NN) * 2).ok());
+    ASSERT_TRUE(t.coordinates.Read(&coord, static_cast<std::size_t>(t.node_count) * 2).ok());
     ASSERT_EQ(coord.size(), c.nodes.size() * 2);
     for (std::size_t n = 0; n < c.nodes.size(); ++n) {
       EXPECT_FLOAT_EQ(coord[2 * n], c.nodes[n][0]) << "node " << n + 1;
@@ -139,11 +139,11 @@ struct Properties {
 Properties PropertiesOf(const ParameterSet& ps) {
   Properties p;
   std::ostringstream report;
-  EXPECT_TRUE(TGEN(ps, p.tables, report).ok());
-  EXPECT_TRUE(AGEN(ps, p.tables).ok());
+  EXPECT_TRUE(BuildTopology(ps, p.tables, report).ok());
+  EXPECT_TRUE(ElementProperties(ps, p.tables).ok());
   std::vector<float> record;
-  EXPECT_EQ(p.tables.properties.size(), static_cast<std::size_t>(p.tables.NE) * 2 * sizeof(float));
-  EXPECT_TRUE(p.tables.properties.Read(&record, static_cast<std::size_t>(p.tables.NE) * 2).ok());
+  EXPECT_EQ(p.tables.properties.size(), static_cast<std::size_t>(p.tables.element_count) * 2 * sizeof(float));
+  EXPECT_TRUE(p.tables.properties.Read(&record, static_cast<std::size_t>(p.tables.element_count) * 2).ok());
   for (std::size_t i = 0; i < record.size(); i += 2) {
     p.area.push_back(record[i]);
     p.force.push_back(record[i + 1]);
@@ -164,16 +164,16 @@ TEST(ElementPropertiesTest, AreasForcesAndGroups) {
   for (const auto& c : cases) {
     const Properties p = PropertiesOf(c.ps);
     const std::int32_t nm = c.ps.NM;
-    for (std::int32_t e = 1; e <= p.tables.NE; ++e) {
+    for (std::int32_t e = 1; e <= p.tables.element_count; ++e) {
       const std::size_t i = static_cast<std::size_t>(e - 1);
       const bool upper = e <= nm, bottom = !upper && e <= 2 * nm;
       EXPECT_EQ(p.area[i], upper ? 0.002f : bottom ? 0.003f : 0.0005f) << e;
       EXPECT_FLOAT_EQ(p.force[i], upper ? c.upper : bottom ? c.bottom : c.hanger) << e;
     }
-    EXPECT_EQ(p.tables.GROUP_END[0], c.groups[0]);
-    EXPECT_EQ(p.tables.GROUP_END[1], c.groups[1]);
-    EXPECT_EQ(p.tables.GROUP_END[2], c.groups[2]);
-    EXPECT_EQ(p.tables.GROUP_END[3], 0);
+    EXPECT_EQ(p.tables.group_end[0], c.groups[0]);
+    EXPECT_EQ(p.tables.group_end[1], c.groups[1]);
+    EXPECT_EQ(p.tables.group_end[2], c.groups[2]);
+    EXPECT_EQ(p.tables.group_end[3], 0);
   }
 }
 
@@ -189,17 +189,17 @@ TEST(ElementPropertiesTest, MaterialRangesFollowTheMemberTypes) {
   };
   for (const auto& c : cases) {
     ParameterSet ps = Truss(4, 1, 1, 3);
-    ps.MTYPE_UPPER = c.upper;
-    ps.MTYPE_BOTTOM = c.bottom;
-    ps.MTYPE_HANGER = c.hanger;
-    ps.NMAT = ps.LargestMemberType();
+    ps.material_type_upper = c.upper;
+    ps.material_type_bottom = c.bottom;
+    ps.material_type_hanger = c.hanger;
+    ps.material_rows = ps.LargestMemberType();
     const Properties p = PropertiesOf(ps);
-    EXPECT_EQ(p.tables.TYPE_END, c.type_end);
+    EXPECT_EQ(p.tables.type_end, c.type_end);
     for (std::int32_t e = 1; e <= 11; ++e) {
       const std::int32_t family = e <= 4 ? c.upper : e <= 8 ? c.bottom : c.hanger;
-      EXPECT_EQ(ITIP(p.tables, e), family) << e;
+      EXPECT_EQ(MaterialTypeOf(p.tables, e), family) << e;
     }
-    EXPECT_EQ(ITIP(p.tables, 12), 6);
+    EXPECT_EQ(MaterialTypeOf(p.tables, 12), 6);
   }
 }
 
@@ -214,9 +214,9 @@ Status Generate(const std::string& numbers, ParameterSet* ps, ModelTables* t, co
                       "\n100.\n1   7850.   0.21E+09   1600000.   0.   0.   0.\n"
                       "2   7850.   0.21E+09   1600000.   0.   0.   0.\n"
                       "3   7850.   0.21E+09   1600000.   0.   0.   0.\nm\nm2\nkN\n");
-  ps->GEOM_FILE.Assign(path);
+  ps->geom_file.Assign(path);
   std::ostringstream report;
-  Status s = READGEOMFILE_GENERATE(*ps, *t, report);
+  Status s = GenerateModel(*ps, *t, report);
   if (!s.ok() && s.file() == path) s = Status::Error("g.geo", s.line(), s.what());
   return s;
 }
@@ -224,42 +224,42 @@ Status Generate(const std::string& numbers, ParameterSet* ps, ModelTables* t, co
 TEST(GenerationDriverTest, DerivedFields) {
   const struct {
     const char* numbers;
-    std::int32_t cables_meet;
+    bool cables_meet;
     float half_span;
   } cases[] = {
-      {"4\n1.5   1.5   3.   5.", 1, 10},
-      {"4\n1.5   1.5   3.0001   5.", 0, 10},
-      {"4\n2.   1.5   3.   5.", 1, 10},  // FS + FI above H also meets
-      {"4\n0.1   0.2   0.3   5.", 0, 10},  // the unrounded sum is below the stored H
-      {"8\n1.5   1.2   4.   6.", 0, 24},
+      {"4\n1.5   1.5   3.   5.", true, 10},
+      {"4\n1.5   1.5   3.0001   5.", false, 10},
+      {"4\n2.   1.5   3.   5.", true, 10},  // FS + FI above H also meets
+      {"4\n0.1   0.2   0.3   5.", false, 10},  // the unrounded sum is below the stored H
+      {"8\n1.5   1.2   4.   6.", false, 24},
   };
   for (const auto& c : cases) {
     ParameterSet ps;
     ModelTables t;
     ASSERT_TRUE(Generate(c.numbers, &ps, &t).ok()) << c.numbers;
-    EXPECT_EQ(ps.CABLES_MEET, c.cables_meet) << c.numbers;
-    EXPECT_EQ(ps.HALF_SPAN, c.half_span) << c.numbers;
-    EXPECT_EQ(ps.NDIM, 2);
-    EXPECT_EQ(ps.TOPO_COLS, 4);
-    EXPECT_EQ(ps.NODES_PER_STATION, 2);
-    EXPECT_EQ(ps.NFAMILIES, 3);
+    EXPECT_EQ(ps.cables_meet, c.cables_meet) << c.numbers;
+    EXPECT_EQ(ps.half_span, c.half_span) << c.numbers;
+    EXPECT_EQ(ps.dimensions, 2);
+    EXPECT_EQ(ps.topology_columns, 4);
+    EXPECT_EQ(ps.nodes_per_station, 2);
+    EXPECT_EQ(ps.member_families, 3);
   }
 }
 
 TEST(GenerationDriverTest, BuildsFromTheFileAndClearsTheMaterialTable) {
   ParameterSet ps;
   ps.NM = 99;
-  ps.NMAT = 3;
+  ps.material_rows = 3;
   ps.Material(3) = {1, 2, 3, 4, 5, 6};
   ModelTables t;
   ASSERT_TRUE(Generate("4\n1.   1.   3.   5.", &ps, &t, "1   2   2").ok());
   EXPECT_EQ(ps.NM, 4);
-  EXPECT_EQ(ps.NMAT, 2);
+  EXPECT_EQ(ps.material_rows, 2);
   // Row 3 is in the file as an extra row; rows the file does not name are 0.
-  EXPECT_EQ(ps.Material(3)[MASS_DENSITY], 7850.0f);
+  EXPECT_EQ(ps.Material(3)[kMassDensity], 7850.0f);
   EXPECT_EQ(ps.Material(4), MaterialRow{});
-  EXPECT_EQ(t.NN, 10);
-  EXPECT_EQ(t.NE, 11);
+  EXPECT_EQ(t.node_count, 10);
+  EXPECT_EQ(t.element_count, 11);
 }
 
 TEST(GenerationDriverTest, RefusalsNameTheLineAndChangeNothing) {
@@ -294,13 +294,13 @@ TEST(GenerationDriverTest, RefusalsNameTheLineAndChangeNothing) {
   };
   for (const auto& c : cases) {
     ParameterSet ps;
-    ps.TITLE.Assign("before");
+    ps.title.Assign("before");
     ModelTables t;
-    t.NN = 77;
+    t.node_count = 77;
     EXPECT_EQ(Generate(c.numbers, &ps, &t, c.types).ToString(), c.message);
-    EXPECT_EQ(ps.TITLE.Trimmed(), "before");
+    EXPECT_EQ(ps.title.Trimmed(), "before");
     EXPECT_EQ(ps.NM, 0);
-    EXPECT_EQ(t.NN, 77);
+    EXPECT_EQ(t.node_count, 77);
   }
 }
 

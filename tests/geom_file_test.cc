@@ -19,25 +19,25 @@ using testing::WriteFile;
 // The Deck example: two material types, two rows.
 ParameterSet Deck() {
   ParameterSet ps;
-  ps.TITLE.Assign("Deck");
+  ps.title.Assign("Deck");
   ps.NM = 8;
   ps.LM = 6;
   ps.FS = 1.5f;
   ps.FI = 1.2f;
   ps.H = 4;
   ps.H0 = 100;
-  ps.AREA_UPPER = 0.002f;
-  ps.AREA_BOTTOM = 0.002f;
-  ps.AREA_HANGER = 0.0005f;
-  ps.MTYPE_UPPER = 1;
-  ps.MTYPE_BOTTOM = 1;
-  ps.MTYPE_HANGER = 2;
-  ps.NMAT = 2;
+  ps.area_upper = 0.002f;
+  ps.area_bottom = 0.002f;
+  ps.area_hanger = 0.0005f;
+  ps.material_type_upper = 1;
+  ps.material_type_bottom = 1;
+  ps.material_type_hanger = 2;
+  ps.material_rows = 2;
   ps.Material(1) = {7850, 210000000, 1600000, 0, 0, 0};
   ps.Material(2) = {7850, 200000000, 500000, 0, 0, 0};
-  ps.UNIT_LENGTH.Assign("m");
-  ps.UNIT_AREA.Assign("m2");
-  ps.UNIT_FORCE.Assign("kN");
+  ps.unit_length.Assign("m");
+  ps.unit_area.Assign("m2");
+  ps.unit_force.Assign("kN");
   return ps;
 }
 
@@ -46,9 +46,9 @@ Status Load(const std::string& text, ParameterSet* ps) {
   TempDir dir;
   const std::string path = dir.File("deck.geo");
   WriteFile(path, text);
-  ps->GEOM_FILE.Assign(path);
-  Status s = READOLDFILE(*ps);
-  ps->GEOM_FILE.Clear();
+  ps->geom_file.Assign(path);
+  Status s = LoadGeomFile(*ps);
+  ps->geom_file.Clear();
   if (!s.ok() && s.file() == path) return Status::Error("deck.geo", s.line(), s.what());
   return s;
 }
@@ -63,8 +63,8 @@ constexpr char kUnits[] = "m                   \nm2                  \nkN       
 TEST(GeomFileWriteTest, DeckExampleByteForByte) {
   TempDir dir;
   ParameterSet ps = Deck();
-  ps.GEOM_FILE.Assign(dir.File("deck.geo"));
-  ASSERT_TRUE(WRITEGEOMINPUTFILE(ps).ok());
+  ps.geom_file.Assign(dir.File("deck.geo"));
+  ASSERT_TRUE(SaveGeomFile(ps).ok());
   EXPECT_EQ(ReadFile(dir.File("deck.geo")), ReadFile(KELVARA_FIXTURES "/deck.geo"));
   EXPECT_EQ(GeomCreatedMessage(ps), " Created File:" + dir.File("deck.geo"));
   EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");  // no temporary file left behind
@@ -72,10 +72,10 @@ TEST(GeomFileWriteTest, DeckExampleByteForByte) {
 
 TEST(GeomFileWriteTest, BlankTitleUnitsAndNoMaterialRows) {
   ParameterSet ps = Deck();
-  ps.TITLE.Clear();
-  ps.UNIT_AREA.Clear();
-  ps.NMAT = 0;
-  ps.MTYPE_UPPER = ps.MTYPE_BOTTOM = ps.MTYPE_HANGER = 0;
+  ps.title.Clear();
+  ps.unit_area.Clear();
+  ps.material_rows = 0;
+  ps.material_type_upper = ps.material_type_bottom = ps.material_type_hanger = 0;
   const std::string text = GeomFileText(ps);
   EXPECT_EQ(text, Crlf("\n8\n1.5   1.2   4.   6.\n0.2E-02   0\n0.2E-02   0\n0.5E-03   0\n100.\n"
                        "m                   \n?                   \nkN                  \n"
@@ -85,13 +85,13 @@ TEST(GeomFileWriteTest, BlankTitleUnitsAndNoMaterialRows) {
 TEST(GeomFileWriteTest, EmptyUnitBecomesQuestionMarkOnlyWhenWritten) {
   TempDir dir;
   ParameterSet ps = Deck();
-  ps.UNIT_FORCE.Clear();
-  ps.GEOM_FILE.Assign(dir.File("missing-folder/deck.geo"));
-  EXPECT_FALSE(WRITEGEOMINPUTFILE(ps).ok());
-  EXPECT_TRUE(ps.UNIT_FORCE.IsBlank());
-  ps.GEOM_FILE.Assign(dir.File("deck.geo"));
-  ASSERT_TRUE(WRITEGEOMINPUTFILE(ps).ok());
-  EXPECT_EQ(ps.UNIT_FORCE.View(), "?                   ");
+  ps.unit_force.Clear();
+  ps.geom_file.Assign(dir.File("missing-folder/deck.geo"));
+  EXPECT_FALSE(SaveGeomFile(ps).ok());
+  EXPECT_TRUE(ps.unit_force.IsBlank());
+  ps.geom_file.Assign(dir.File("deck.geo"));
+  ASSERT_TRUE(SaveGeomFile(ps).ok());
+  EXPECT_EQ(ps.unit_force.View(), "?                   ");
 }
 
 TEST(GeomFileWriteTest, RefusesWhatCannotBeReadBackAndKeepsTheOldFile) {
@@ -101,9 +101,9 @@ TEST(GeomFileWriteTest, RefusesWhatCannotBeReadBackAndKeepsTheOldFile) {
   } cases[] = {
       {[](ParameterSet& p) { p.H = std::numeric_limits<float>::infinity(); },
        "not written: H (truss height) is not a finite number"},
-      {[](ParameterSet& p) { p.MTYPE_HANGER = 7; },
+      {[](ParameterSet& p) { p.material_type_hanger = 7; },
        "not written: the material type of the hangers is 7; material types run from 1 to 5"},
-      {[](ParameterSet& p) { p.NMAT = 1; },
+      {[](ParameterSet& p) { p.material_rows = 1; },
        "not written: the hangers use material type 2, but material row 2 was never set"},
   };
   for (const auto& c : cases) {
@@ -111,9 +111,9 @@ TEST(GeomFileWriteTest, RefusesWhatCannotBeReadBackAndKeepsTheOldFile) {
     const std::string path = dir.File("deck.geo");
     WriteFile(path, "old contents");
     ParameterSet ps = Deck();
-    ps.GEOM_FILE.Assign(path);
+    ps.geom_file.Assign(path);
     c.change(ps);
-    const Status s = WRITEGEOMINPUTFILE(ps);
+    const Status s = SaveGeomFile(ps);
     EXPECT_EQ(s.ToString(), c.message);
     EXPECT_EQ(ReadFile(path), "old contents");
   }
@@ -122,29 +122,29 @@ TEST(GeomFileWriteTest, RefusesWhatCannotBeReadBackAndKeepsTheOldFile) {
 TEST(GeomFileReadTest, ReadsBackWhatWasWritten) {
   TempDir dir;
   ParameterSet written = Deck();
-  written.GEOM_FILE.Assign(dir.File("deck.geo"));
-  ASSERT_TRUE(WRITEGEOMINPUTFILE(written).ok());
+  written.geom_file.Assign(dir.File("deck.geo"));
+  ASSERT_TRUE(SaveGeomFile(written).ok());
   ParameterSet read;
-  read.GEOM_FILE = written.GEOM_FILE;
-  ASSERT_TRUE(READOLDFILE(read).ok());
-  EXPECT_EQ(read.TITLE, written.TITLE);
+  read.geom_file = written.geom_file;
+  ASSERT_TRUE(LoadGeomFile(read).ok());
+  EXPECT_EQ(read.title, written.title);
   EXPECT_EQ(read.NM, 8);
   EXPECT_EQ(read.FS, 1.5f);
   EXPECT_EQ(read.FI, 1.2f);
-  EXPECT_EQ(read.AREA_HANGER, 0.0005f);
-  EXPECT_EQ(read.MTYPE_HANGER, 2);
-  EXPECT_EQ(read.NMAT, 2);
-  EXPECT_EQ(read.MATERIALS, written.MATERIALS);
-  EXPECT_EQ(read.UNIT_AREA, written.UNIT_AREA);
+  EXPECT_EQ(read.area_hanger, 0.0005f);
+  EXPECT_EQ(read.material_type_hanger, 2);
+  EXPECT_EQ(read.material_rows, 2);
+  EXPECT_EQ(read.materials, written.materials);
+  EXPECT_EQ(read.unit_area, written.unit_area);
 }
 
 TEST(GeomFileReadTest, TitleIsTheFirst80CharactersOfLineOne) {
   const std::string title(80, 'T');
   ParameterSet ps;
   ASSERT_TRUE(Load(title + "XYZ\n" + std::string(kDeckHead).substr(5) + kDeckRows + kUnits, &ps).ok());
-  EXPECT_EQ(ps.TITLE.View(), title);
+  EXPECT_EQ(ps.title.View(), title);
   ASSERT_TRUE(Load("  indented\n" + std::string(kDeckHead).substr(5) + kDeckRows + kUnits, &ps).ok());
-  EXPECT_EQ(ps.TITLE.Trimmed(), "  indented");
+  EXPECT_EQ(ps.title.Trimmed(), "  indented");
 }
 
 TEST(GeomFileReadTest, FreeFormLayouts) {
@@ -175,11 +175,11 @@ TEST(GeomFileReadTest, FreeFormLayouts) {
     EXPECT_EQ(ps.FI, 1.2f);
     EXPECT_EQ(ps.H, 4.0f);
     EXPECT_EQ(ps.LM, 6.0f);
-    EXPECT_EQ(ps.AREA_UPPER, 0.002f);
-    EXPECT_EQ(ps.MTYPE_UPPER, 1);
+    EXPECT_EQ(ps.area_upper, 0.002f);
+    EXPECT_EQ(ps.material_type_upper, 1);
     EXPECT_EQ(ps.H0, 100.0f);
-    EXPECT_EQ(ps.Material(2)[ELASTICITY_MODULUS], 200000000.0f);
-    EXPECT_EQ(ps.UNIT_FORCE.Trimmed(), "kN");
+    EXPECT_EQ(ps.Material(2)[kElasticityModulus], 200000000.0f);
+    EXPECT_EQ(ps.unit_force.Trimmed(), "kN");
   }
 }
 
@@ -196,7 +196,7 @@ TEST(GeomFileReadTest, TwoGroupsOnOneLineAreNotTwoGroups) {
 TEST(GeomFileReadTest, LoadingKeepsRowsTheFileDoesNotNameAndCountsExtraRows) {
   ParameterSet ps;
   ps.Material(3) = {1, 2, 3, 4, 5, 6};
-  ps.NMAT = 1;
+  ps.material_rows = 1;
   // Rows come 2 then 1, then a third row that no member type needs.
   const std::string text = std::string(kDeckHead) +
                            "2      7850.   0.2E+09   500000.   0.   0.   0.\n"
@@ -204,12 +204,12 @@ TEST(GeomFileReadTest, LoadingKeepsRowsTheFileDoesNotNameAndCountsExtraRows) {
                            "4      1000.   0.1E+06   0.   0.   0.   0.\n" +
                            kUnits;
   ASSERT_TRUE(Load(text, &ps).ok());
-  EXPECT_EQ(ps.NMAT, 4);
-  EXPECT_EQ(ps.Material(1)[ELASTICITY_MODULUS], 210000000.0f);
-  EXPECT_EQ(ps.Material(2)[SIGMA_TENSION], 500000.0f);
+  EXPECT_EQ(ps.material_rows, 4);
+  EXPECT_EQ(ps.Material(1)[kElasticityModulus], 210000000.0f);
+  EXPECT_EQ(ps.Material(2)[kSigmaTension], 500000.0f);
   EXPECT_EQ(ps.Material(3), (MaterialRow{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(ps.Material(4)[MASS_DENSITY], 1000.0f);
-  EXPECT_EQ(ps.UNIT_LENGTH.Trimmed(), "m");
+  EXPECT_EQ(ps.Material(4)[kMassDensity], 1000.0f);
+  EXPECT_EQ(ps.unit_length.Trimmed(), "m");
 }
 
 TEST(GeomFileReadTest, FaultsNameFileAndLineAndLeaveTheParameterSetAlone) {
@@ -244,23 +244,23 @@ TEST(GeomFileReadTest, FaultsNameFileAndLineAndLeaveTheParameterSetAlone) {
     const ParameterSet before = ps;
     const Status s = Load(c.text, &ps);
     EXPECT_EQ(s.ToString(), c.message);
-    EXPECT_EQ(ps.TITLE, before.TITLE);
+    EXPECT_EQ(ps.title, before.title);
     EXPECT_EQ(ps.NM, before.NM);
     EXPECT_EQ(ps.FS, before.FS);
-    EXPECT_EQ(ps.MATERIALS, before.MATERIALS);
-    EXPECT_EQ(ps.NMAT, before.NMAT);
+    EXPECT_EQ(ps.materials, before.materials);
+    EXPECT_EQ(ps.material_rows, before.material_rows);
   }
 }
 
 TEST(GeomFileReadTest, MissingFileAndFolder) {
   TempDir dir;
   ParameterSet ps;
-  ps.GEOM_FILE.Assign(dir.File("none.geo"));
-  EXPECT_EQ(READOLDFILE(ps).ToString(), dir.File("none.geo") + ": cannot open: No such file or directory");
-  ps.GEOM_FILE.Assign(dir.path().string());
-  EXPECT_EQ(READOLDFILE(ps).ToString(), dir.path().string() + ": cannot read: it is a folder");
-  ps.GEOM_FILE.Clear();
-  EXPECT_EQ(READOLDFILE(ps).ToString(), "no Geom file name given");
+  ps.geom_file.Assign(dir.File("none.geo"));
+  EXPECT_EQ(LoadGeomFile(ps).ToString(), dir.File("none.geo") + ": cannot open: No such file or directory");
+  ps.geom_file.Assign(dir.path().string());
+  EXPECT_EQ(LoadGeomFile(ps).ToString(), dir.path().string() + ": cannot read: it is a folder");
+  ps.geom_file.Clear();
+  EXPECT_EQ(LoadGeomFile(ps).ToString(), "no Geom file name given");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "writer/number_text.h"
+#include "number_text/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::string Field(float x) {
 }
 
 std::string Trimmed(std::string text) {
-  TRIMZEROS(text.data(), text.size());
+  TrimZeros(text.data(), text.size());
   return text;
 }
 
@@ -137,7 +137,7 @@ TEST(RoundTo7DigitsTest, MatchesExactReferenceOverTheWholeRange) {
 TEST(ValueTextTest, IsTheTrimmedGeneralFieldForEveryKindOfValue) {
   auto literal = [](float x) {
     std::string text = Field(x) + std::string(kNumberTextLength - kRealFieldWidth, ' ');
-    TRIMZEROS(text.data(), text.size());
+    TrimZeros(text.data(), text.size());
     return text.substr(0, text.find_last_not_of(' ') + 1);
   };
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
@@ -172,7 +172,7 @@ TEST(WidthTest, CountsDigitsAndSign) {
     std::int32_t width;
   } cases[] = {{0, 1},   {9, 1},    {10, 2},   {99, 2},  {100, 3},        {2147483647, 10},
                {-5, 2},  {-100, 4}, {-9, 2},   {-10, 3}, {-2147483647 - 1, 11}};
-  for (const auto& c : cases) EXPECT_EQ(WIDTH(c.n), c.width) << c.n;
+  for (const auto& c : cases) EXPECT_EQ(FieldWidth(c.n), c.width) << c.n;
 }
 
 TEST(IntegerFieldTest, RightJustifiedOrAsterisks) {

@@ -1,14 +1,14 @@
 // Kelvara's dialog front end: the program's entry and its Main dialog.
 //
-// KELVARA is the main routine of `kelvara-dialog`. With no arguments it shows
-// the Main dialog, built from template 101 (Template101()), where the engineer
+// RunKelvara is the main routine of `kelvara-dialog`. With no arguments it shows
+// the Main dialog, built from template 101 (MainDialogTemplate()), where the engineer
 // describes the truss, writes the Geom file, writes the Analysis geometry file
 // and opens either in a text editor or the preview program. With arguments it
 // shows nothing: the first names a Geom file, the second the Analysis geometry
 // file to write from it (by default the Geom file's name with the extension
 // .dat).
 //
-// The callbacks (SUB_DIALOG, SUB_READ, SUB_CREATE, LOADFROMFILE) take the
+// The callbacks (OnDialogEvent, OnFieldEdited, OnButton, LoadIntoDialog) take the
 // program's records, the dialog record, the control id and the reason. They
 // keep the Parameter set in step with the dialog: every user edit of a field
 // is stored at once (numbers through TextToInteger and TextToReal), material
@@ -23,7 +23,7 @@
 // from the Geom file on disk, on a copy of the Parameter set, so the values on
 // screen and in the Parameter set stay the user's.
 //
-// Everything a run keeps lives in one ProgramRecords owned by KELVARA and
+// Everything a run keeps lives in one ProgramRecords owned by RunKelvara and
 // passed by reference; tests make fresh ones.
 #ifndef KELVARA_UI_UI_H_
 #define KELVARA_UI_UI_H_
@@ -84,7 +84,7 @@ enum ControlId : int {
 inline constexpr int kListedMaterials = 3;
 
 // Template 101: the Main dialog, 72 controls.
-const platform::DialogTemplate& Template101();
+const platform::DialogTemplate& MainDialogTemplate();
 
 // The six button images, loaded once at start-up; empty when missing.
 struct Images {
@@ -109,7 +109,7 @@ struct DialogState {
 struct ProgramRecords {
   ParameterSet ps;
   ModelTables tables;
-  PathText START_FOLDER;  // the current folder at start-up
+  PathText start_folder;  // the current folder at start-up
   Images images;
   DialogState dialog;
   int modal_result = 0;               // the id that closed the Main dialog
@@ -122,22 +122,22 @@ bool UseBuiltinImages();
 
 // The main routine. Returns the program's exit status: 0, or 1 when the
 // dialog cannot be shown or the command-line start failed.
-int KELVARA(platform::Runtime& runtime);
+int RunKelvara(platform::Runtime& runtime);
 
-// Loads the six images from START_FOLDER/uir, else from the uir folder beside
+// Loads the six images from start_folder/uir, else from the uir folder beside
 // the executable, else from ../share/kelvara/uir beside it.
 void LoadImages(ProgramRecords& r, platform::Runtime& runtime);
 
 // Builds the Main dialog in `dialog`, runs it and releases it; leaves the id
 // that closed it in r.modal_result. DONE first runs generation on the Geom
 // file, when one is named, and keeps the dialog open if that fails.
-void DIALOG1(ProgramRecords& r, platform::Dialog& dialog);
+void RunMainDialog(ProgramRecords& r, platform::Dialog& dialog);
 
 // The callbacks.
-void SUB_DIALOG(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
-void SUB_READ(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
-void SUB_CREATE(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
-void LOADFROMFILE(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
+void OnDialogEvent(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
+void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
+void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
+void LoadIntoDialog(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
 
 // Text to integer: leading white space, an optional sign, then the decimal
 // digits up to the first other character; no digits give 0.
@@ -162,10 +162,10 @@ inline constexpr int kGeomFilesFilter = 4;
 // Returns 1 and stores the chosen absolute path in file_name when a file was
 // chosen; returns 0 and leaves file_name unchanged when the user cancelled or
 // the path does not fit 260 characters (which is said in a message box).
-int GETFILE(platform::Runtime& runtime, PathText& file_name, int filter, std::string_view title);
+int ChooseFile(platform::Runtime& runtime, PathText& file_name, int filter, std::string_view title);
 
-// GETFILE's call of the file chooser.
-int SELECTFILE(platform::Runtime& runtime, const std::string& initial_folder,
+// ChooseFile's call of the file chooser.
+int ShowFileChooser(platform::Runtime& runtime, const std::string& initial_folder,
                const std::vector<platform::FileFilter>& filters, std::string_view title, int filter,
                std::string_view default_extension, PathText& file_name);
 

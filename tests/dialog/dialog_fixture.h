@@ -1,5 +1,5 @@
 // The harness of the dialog tests: the real Main dialog, run modally by
-// DIALOG1, driven from inside its modal run the way a user drives it (typing
+// RunMainDialog, driven from inside its modal run the way a user drives it (typing
 // into edits, clicking buttons and list entries). Message boxes, the file
 // chooser and started programs are answered through the runtime's handlers.
 #ifndef KELVARA_TESTS_DIALOG_DIALOG_FIXTURE_H_
@@ -23,7 +23,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_qt.h"
+#include "platform/qt/toolkit_qt.h"
 #include "ui/ui.h"
 
 namespace kelvara::testing {
@@ -56,7 +56,7 @@ class DialogTest : public ::testing::Test {
     folder_ = fs::canonical(folder_);
     previous_folder_ = fs::current_path();
     fs::current_path(folder_);
-    if (!records_.START_FOLDER.TryAssign(folder_.string())) records_.START_FOLDER.Clear();
+    if (!records_.start_folder.TryAssign(folder_.string())) records_.start_folder.Clear();
     records_.report = &report_;
     runtime_.SetAboutText(AboutText());
     runtime_.SetMessageHandler([this](const platform::MessageRequest& m) { messages_.push_back(m); });
@@ -79,7 +79,7 @@ class DialogTest : public ::testing::Test {
     fs::remove_all(folder_, ec);
   }
 
-  // Runs the Main dialog through DIALOG1; the script acts once the dialog is
+  // Runs the Main dialog through RunMainDialog; the script acts once the dialog is
   // shown. A dialog the script leaves open is closed with Esc. Returns the
   // modal result.
   int Run(const std::function<void()>& script) {
@@ -87,7 +87,7 @@ class DialogTest : public ::testing::Test {
       script();
       if (QDialog* d = Window(); d != nullptr && d->isVisible()) QTest::keyClick(d, Qt::Key_Escape);
     });
-    DIALOG1(records_, dialog_);
+    RunMainDialog(records_, dialog_);
     return records_.modal_result;
   }
 

@@ -63,27 +63,27 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
   EXPECT_EQ(ps.FS, 200);
   EXPECT_EQ(ps.FI, 0.5f);
   EXPECT_EQ(ps.H, 3);
-  EXPECT_EQ(ps.AREA_UPPER, 12);
-  EXPECT_EQ(ps.AREA_BOTTOM, 0);
-  EXPECT_EQ(ps.AREA_HANGER, 1);
-  EXPECT_EQ(ps.MTYPE_UPPER, 2);
-  EXPECT_EQ(ps.MTYPE_BOTTOM, 1234567);
-  EXPECT_EQ(ps.MTYPE_HANGER, -4);
+  EXPECT_EQ(ps.area_upper, 12);
+  EXPECT_EQ(ps.area_bottom, 0);
+  EXPECT_EQ(ps.area_hanger, 1);
+  EXPECT_EQ(ps.material_type_upper, 2);
+  EXPECT_EQ(ps.material_type_bottom, 1234567);
+  EXPECT_EQ(ps.material_type_hanger, -4);
   EXPECT_EQ(ps.H0, 0);
-  EXPECT_EQ(ps.TITLE.View(), std::string(80, 'T'));
-  EXPECT_EQ(ps.UNIT_LENGTH.View(), std::string(20, 'u'));
-  EXPECT_EQ(ps.UNIT_AREA.Trimmed(), "m\xb2");  // one byte a character
-  EXPECT_EQ(ps.UNIT_FORCE.Trimmed(), "k?");
+  EXPECT_EQ(ps.title.View(), std::string(80, 'T'));
+  EXPECT_EQ(ps.unit_length.View(), std::string(20, 'u'));
+  EXPECT_EQ(ps.unit_area.Trimmed(), "m\xb2");  // one byte a character
+  EXPECT_EQ(ps.unit_force.Trimmed(), "k?");
 }
 
 TEST_F(FieldReading, ProgramTextsRunNoCallback) {
   Run([&] {
     EXPECT_EQ(Text(kTitleEdit), "My Problem");
-    EXPECT_TRUE(records_.ps.TITLE.IsBlank());
+    EXPECT_TRUE(records_.ps.title.IsBlank());
     Click(kLoadButton);  // cancelled: nothing changes
   });
-  EXPECT_TRUE(records_.ps.TITLE.IsBlank());
-  EXPECT_EQ(records_.ps.GEOM_FILE.Trimmed(), "");
+  EXPECT_TRUE(records_.ps.title.IsBlank());
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), "");
 }
 
 TEST_F(FieldReading, MaterialRowsShowApplyAndMark) {
@@ -97,10 +97,10 @@ TEST_F(FieldReading, MaterialRowsShowApplyAndMark) {
     EXPECT_EQ(records_.dialog.selected_row, 2);
 
     ApplyRow(3, "7850", "2.1e8", "1.6e6", "-5");
-    EXPECT_EQ(records_.ps.NMAT, 3);
+    EXPECT_EQ(records_.ps.material_rows, 3);
     EXPECT_EQ(List()->item(2)->text(), "3 +    ");
     ApplyRow(2, "1", "2", "3", "4");
-    EXPECT_EQ(records_.ps.NMAT, 3);  // never lowered
+    EXPECT_EQ(records_.ps.material_rows, 3);  // never lowered
     EXPECT_EQ(List()->item(1)->text(), "2 +    ");
     EXPECT_EQ(List()->item(0)->text(), "1");
 
@@ -132,7 +132,7 @@ TEST_F(FieldReading, ApplyWithoutSelectionChangesNothing) {
   EXPECT_EQ(messages_[0].caption, "Message");
   EXPECT_EQ(messages_[0].icon, platform::MessageIcon::kError);
   EXPECT_NE(messages_[0].text.find("Select a material type"), std::string::npos);
-  EXPECT_EQ(records_.ps.NMAT, 0);
+  EXPECT_EQ(records_.ps.material_rows, 0);
   EXPECT_EQ(records_.ps.Material(1), MaterialRow{});
   EXPECT_EQ(records_.dialog.rows_applied, 0u);
 }

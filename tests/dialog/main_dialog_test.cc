@@ -27,7 +27,7 @@ class MainDialog : public DialogTest {
   void Reset() {
     records_ = ProgramRecords{};
     records_.report = &report_;
-    if (!records_.START_FOLDER.TryAssign(folder_.string())) records_.START_FOLDER.Clear();
+    if (!records_.start_folder.TryAssign(folder_.string())) records_.start_folder.Clear();
     messages_.clear();
     requests_.clear();
     programs_.clear();
@@ -68,7 +68,7 @@ TEST_F(MainDialog, EndsWithTheIdOfWhatClosedIt) {
     Reset();
     EXPECT_EQ(Run(c.act), c.result) << c.how;
     EXPECT_TRUE(messages_.empty()) << c.how;
-    EXPECT_EQ(records_.tables.NN, 0) << c.how;  // no Geom file named: no generation
+    EXPECT_EQ(records_.tables.node_count, 0) << c.how;  // no Geom file named: no generation
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(MainDialog, DoneGeneratesFromTheGeomFileAndEscDoesNot) {
               QTest::keyClick(Window(), Qt::Key_Escape);
             }),
             2);
-  EXPECT_EQ(records_.tables.NN, 0);
+  EXPECT_EQ(records_.tables.node_count, 0);
 
   Reset();
   EXPECT_EQ(Run([&] {
@@ -87,7 +87,7 @@ TEST_F(MainDialog, DoneGeneratesFromTheGeomFileAndEscDoesNot) {
               Click(kDoneButton);
             }),
             1);
-  EXPECT_EQ(records_.tables.NN, 18);
+  EXPECT_EQ(records_.tables.node_count, 18);
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -221,16 +221,16 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
 TEST_F(MainDialog, OnlyRowNmatIsCheckedButUsedRowsMustBeSet) {
   Run([&] {
     TypeDeck();
-    ApplyRow(3, "7850", "2e8", "500000", "0");  // NMAT 3; rows 1 and 2 stay as applied
+    ApplyRow(3, "7850", "2e8", "500000", "0");  // material_rows 3; rows 1 and 2 stay as applied
     Retype(kTypeHangerEdit, "1");
     NameGeomFile("truss.geo");
     Click(kCreateGeomButton);
   });
-  EXPECT_EQ(records_.ps.NMAT, 3);
+  EXPECT_EQ(records_.ps.material_rows, 3);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "Create Message");
 
-  // Row 3 applied alone: it passes the check of row NMAT, but the member
+  // Row 3 applied alone: it passes the check of row material_rows, but the member
   // types name rows that hold nothing.
   Reset();
   Run([&] {
@@ -294,7 +294,7 @@ TEST_F(MainDialog, CreatesBothFilesAndEnablesStepByStep) {
   const std::string text = ReadFile(analysis);
   EXPECT_NE(text.find("\r\nDeck\r\n18   "), std::string::npos);
   EXPECT_EQ(records_.ps.NM, 10);
-  EXPECT_EQ(records_.ps.Material(2)[ELASTICITY_MODULUS], 2e8f);
+  EXPECT_EQ(records_.ps.Material(2)[kElasticityModulus], 2e8f);
 }
 
 TEST_F(MainDialog, FileErrorsKeepTheDialogAndTheValues) {
@@ -316,8 +316,8 @@ TEST_F(MainDialog, FileErrorsKeepTheDialogAndTheValues) {
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.dat"));
   EXPECT_EQ(records_.ps.NM, 8);
-  EXPECT_TRUE(records_.ps.TITLE.Trimmed() == "Deck");
-  EXPECT_EQ(records_.ps.UNIT_FORCE.Trimmed(), "kN");
+  EXPECT_TRUE(records_.ps.title.Trimmed() == "Deck");
+  EXPECT_EQ(records_.ps.unit_force.Trimmed(), "kN");
 }
 
 TEST_F(MainDialog, LoadShowsEveryValue) {
@@ -353,10 +353,10 @@ TEST_F(MainDialog, LoadShowsEveryValue) {
   EXPECT_EQ(requests_[0].title, "Select Old Geom File");
   EXPECT_EQ(requests_[0].filter_index, 4);
   const ParameterSet& ps = records_.ps;
-  EXPECT_EQ(ps.GEOM_FILE.Trimmed(), deck);
+  EXPECT_EQ(ps.geom_file.Trimmed(), deck);
   EXPECT_EQ(ps.NM, 8);
-  EXPECT_EQ(ps.NMAT, 2);
-  EXPECT_EQ(ps.MTYPE_HANGER, 2);
+  EXPECT_EQ(ps.material_rows, 2);
+  EXPECT_EQ(ps.material_type_hanger, 2);
   EXPECT_EQ(records_.dialog.selected_row, 2);
   EXPECT_EQ(records_.dialog.rows_applied, 0b11u);
 }
@@ -390,8 +390,8 @@ TEST_F(MainDialog, FailedLoadChangesNothing) {
   EXPECT_EQ(messages_[0].icon, MessageIcon::kError);
   EXPECT_EQ(messages_[0].text.rfind((folder_ / "broken.geo").string() + ":3: ", 0), 0u) << messages_[0].text;
   EXPECT_EQ(records_.ps.NM, 5);
-  EXPECT_TRUE(records_.ps.TITLE.IsBlank());
-  EXPECT_EQ(records_.ps.GEOM_FILE.Trimmed(), "mine.geo");  // CREATE cannot hit the broken file
+  EXPECT_TRUE(records_.ps.title.IsBlank());
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), "mine.geo");  // CREATE cannot hit the broken file
 }
 
 TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
@@ -407,7 +407,7 @@ TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
     Click(kSelectGeomButton);
     EXPECT_EQ(Text(kGeomFileEdit), chosen);
   });
-  EXPECT_EQ(records_.ps.GEOM_FILE.Trimmed(), chosen);
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), chosen);
   EXPECT_EQ(fs::current_path(), folder_ / "Dat");  // the chosen file's folder
   ASSERT_EQ(requests_.size(), 2u);
   const platform::FileRequest& first = requests_[0];
@@ -444,7 +444,7 @@ TEST_F(MainDialog, RefusedChoicesChangeNothing) {
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[0].text, (folder_ / "no-such-folder").string() + ": the folder does not exist");
   EXPECT_NE(messages_[1].text.find("longer than 260 characters"), std::string::npos);
-  EXPECT_TRUE(records_.ps.GEOM_FILE.IsBlank());
+  EXPECT_TRUE(records_.ps.geom_file.IsBlank());
   EXPECT_EQ(fs::current_path(), folder_);
 }
 
@@ -458,8 +458,8 @@ TEST_F(MainDialog, TypedNamesEnableCreateOnly) {
     EXPECT_FALSE(Enabled(kViewAnalysisButton));
     Retype(kAnalysisFileEdit, QString(261, 'a'));  // too long: not cut to another name
   });
-  EXPECT_EQ(records_.ps.GEOM_FILE.Trimmed(), "typed.geo");
-  EXPECT_TRUE(records_.ps.ANALYSIS_FILE.IsBlank());
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), "typed.geo");
+  EXPECT_TRUE(records_.ps.analysis_file.IsBlank());
   EXPECT_TRUE(records_.dialog.analysis_name_too_long);
 }
 
@@ -554,14 +554,14 @@ TEST_F(MainDialog, CommandLineStartWritesTheAnalysisFile) {
   char* argv[] = {program, geom, out, nullptr};
   int argc = 3;
   platform::Runtime runtime(argc, argv);
-  EXPECT_EQ(KELVARA(runtime), 0);
+  EXPECT_EQ(RunKelvara(runtime), 0);
   EXPECT_NE(ReadFile(folder_ / "out.dat").find("END_of_FILE: out.dat\r\n"), std::string::npos);
 
   char missing[] = "missing.geo";
   char* argv_missing[] = {program, missing, nullptr};
   int argc_missing = 2;
   platform::Runtime failing(argc_missing, argv_missing);
-  EXPECT_EQ(KELVARA(failing), 1);
+  EXPECT_EQ(RunKelvara(failing), 1);
   EXPECT_FALSE(fs::exists(folder_ / "missing.dat"));
 }
 

@@ -17,7 +17,7 @@ using platform::ControlTemplate;
 using Toolkit = DialogTest;
 
 TEST_F(Toolkit, TemplateHoldsSeventyTwoControlsInPlaceOrder) {
-  const platform::DialogTemplate& t = Template101();
+  const platform::DialogTemplate& t = MainDialogTemplate();
   ASSERT_EQ(t.controls.size(), 72u);
   std::vector<int> ids;
   for (std::size_t i = 0; i < t.controls.size(); ++i) {
@@ -41,7 +41,7 @@ TEST_F(Toolkit, LayoutInDialogUnitsWithCaptionsThatFit) {
     const QFontMetrics fm(platform::DialogFont(dialog_));
     const QRect client = Window()->rect();
     std::vector<std::pair<int, QRect>> solid;  // every control but the group boxes
-    for (const ControlTemplate& c : Template101().controls) {
+    for (const ControlTemplate& c : MainDialogTemplate().controls) {
       QWidget* w = platform::ControlAtPlace(dialog_, c.place);
       ASSERT_NE(w, nullptr) << c.place;
       const QRect want(px_x(c.x), px_y(c.y), px_x(c.width), px_y(c.height));
@@ -73,7 +73,7 @@ TEST_F(Toolkit, LayoutInDialogUnitsWithCaptionsThatFit) {
 TEST_F(Toolkit, TabOrderIsTemplateOrder) {
   Run([&] {
     std::vector<QWidget*> places;
-    for (const ControlTemplate& c : Template101().controls) places.push_back(platform::ControlAtPlace(dialog_, c.place));
+    for (const ControlTemplate& c : MainDialogTemplate().controls) places.push_back(platform::ControlAtPlace(dialog_, c.place));
     const std::set<QWidget*> known(places.begin(), places.end());
     std::vector<QWidget*> chain;
     for (QWidget* w = Window()->nextInFocusChain(); w != Window(); w = w->nextInFocusChain()) {
@@ -90,7 +90,7 @@ TEST_F(Toolkit, ValuesSetByTheProgramRunNoCallback) {
     dialog_.SetText(kNmEdit, "12");
     dialog_.SetInteger(kMaterialList, 2, platform::Index::kSelection);
     EXPECT_EQ(dialog_.GetInteger(kMaterialList, platform::Index::kSelection), 2);
-    EXPECT_EQ(Text(kMassDensityEdit), "");  // SUB_READ did not show row 2
+    EXPECT_EQ(Text(kMassDensityEdit), "");  // OnFieldEdited did not show row 2
     dialog_.SetText(kGeomFileEdit, "set.geo");
     EXPECT_FALSE(Enabled(kCreateGeomButton));
     dialog_.SetLogical(kCreateGeomButton, true, platform::Index::kEnabled);
@@ -100,7 +100,7 @@ TEST_F(Toolkit, ValuesSetByTheProgramRunNoCallback) {
   });
   EXPECT_EQ(records_.ps.NM, 0);
   EXPECT_EQ(records_.dialog.selected_row, 0);
-  EXPECT_TRUE(records_.ps.GEOM_FILE.IsBlank());
+  EXPECT_TRUE(records_.ps.geom_file.IsBlank());
 }
 
 TEST_F(Toolkit, ButtonImagesComeFromTheStartFolder) {

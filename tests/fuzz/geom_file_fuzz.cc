@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   kelvara::ParameterSet ps;
   kelvara::StoreUserFields(contents, ps);
-  ps.NMAT = ps.LargestMemberType();
+  ps.material_rows = ps.LargestMemberType();
   for (const auto& row : contents.rows) ps.Material(row.k) = row.values;
   kelvara::SetDerivedFields(ps);
   if (!kelvara::ModelRefusals(ps).empty() || ps.NM > 5000) return 0;
 
   kelvara::ModelTables tables;
   std::ostringstream report;
-  if (kelvara::TGEN(ps, tables, report).ok() && kelvara::XGEN(ps, tables).ok()) {
-    static_cast<void>(kelvara::AGEN(ps, tables));
+  if (kelvara::BuildTopology(ps, tables, report).ok() && kelvara::NodeCoordinates(ps, tables).ok()) {
+    static_cast<void>(kelvara::ElementProperties(ps, tables));
   }
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "writer/analysis_reader.h"
+#include "analysis_file/analysis_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ TEST(AnalysisReaderTest, ReadsTheFileKelvaraWrites) {
     ASSERT_TRUE(s.ok()) << s.ToString();
     EXPECT_EQ(m.layout, AnalysisLayout::kHangers);
     EXPECT_EQ(m.title, "Test truss");
-    EXPECT_EQ(m.NN, 10);
-    EXPECT_EQ(m.NE, 11);
+    EXPECT_EQ(m.node_count, 10);
+    EXPECT_EQ(m.element_count, 11);
     EXPECT_EQ(m.support_first, 7);
     EXPECT_EQ(m.support_last, 10);
     EXPECT_EQ(m.unit_length, "m");
@@ -68,7 +68,7 @@ TEST(AnalysisReaderTest, ReadsTheFileKelvaraWrites) {
     EXPECT_EQ(m.Group(3).force, 10.0f);
     ASSERT_EQ(m.materials.size(), 1u);
     EXPECT_EQ(m.Material(1).type_end, 11);
-    EXPECT_EQ(m.Material(1).values[ELASTICITY_MODULUS], 210000000.0f);
+    EXPECT_EQ(m.Material(1).values[kElasticityModulus], 210000000.0f);
     EXPECT_EQ(m.own_path, "C:\\work\\my test.dat");
     EXPECT_EQ(m.written, "14/12/2007   13:05:09");
   }
@@ -214,7 +214,7 @@ TEST(AnalysisReaderTest, LeavesTheModelAsItWasOnFailure) {
   ASSERT_TRUE(ReadAnalysisText(kTestTruss, "t.dat", &m).ok());
   const std::string bad = " 9   12   0.5E-03   10.";
   EXPECT_FALSE(ReadAnalysisText(WithLine(kTestTruss, 38, &bad), "t.dat", &m).ok());
-  EXPECT_EQ(m.NE, 11);
+  EXPECT_EQ(m.element_count, 11);
   EXPECT_EQ(m.elements.size(), 11u);
   EXPECT_EQ(m.groups.size(), 3u);
 }

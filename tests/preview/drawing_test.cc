@@ -13,7 +13,7 @@
 #include "preview/truss_drawing.h"
 #include "qt_app.h"
 #include "truss_files.h"
-#include "writer/analysis_reader.h"
+#include "analysis_file/analysis_reader.h"
 
 namespace kelvara::preview {
 namespace {
@@ -101,9 +101,9 @@ TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
     t.ZoomAround(page.center(), c.zoom);
     const auto labels = drawing.PlaceLabels(t, page, DrawOptions{}, metrics);
     if (c.all_shown) {
-      EXPECT_EQ(labels.size(), static_cast<std::size_t>(m.NN + m.NE));
+      EXPECT_EQ(labels.size(), static_cast<std::size_t>(m.node_count + m.element_count));
     } else {
-      EXPECT_LT(labels.size(), static_cast<std::size_t>(m.NN + m.NE));
+      EXPECT_LT(labels.size(), static_cast<std::size_t>(m.node_count + m.element_count));
       EXPECT_GT(labels.size(), 0u);
     }
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -180,7 +180,7 @@ TEST(ExportTest, SvgHoldsOneLinePerElement) {
       EXPECT_EQ(drawn, m.Group(g).last - m.Group(g).first + 1) << "group " << g;
       total += drawn;
     }
-    EXPECT_EQ(total, m.NE);
+    EXPECT_EQ(total, m.element_count);
   }
 }
 

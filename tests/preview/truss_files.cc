@@ -9,7 +9,7 @@
 
 #include "model/model.h"
 #include "tests/test_util.h"
-#include "writer/writer.h"
+#include "analysis_file/analysis_file.h"
 
 namespace kelvara::testing {
 
@@ -61,24 +61,24 @@ extern const char kTestTrussText[] =
 
 ParameterSet Truss(int nm, bool meet, int type_upper, int type_bottom, int type_hanger) {
   ParameterSet ps;
-  ps.TITLE.Assign("Test truss");
+  ps.title.Assign("Test truss");
   ps.NM = nm;
   ps.LM = 5;
   ps.FS = meet ? 2 : 1;
   ps.FI = 1;
   ps.H = 3;
   ps.H0 = 100;
-  ps.AREA_UPPER = 0.002f;
-  ps.AREA_BOTTOM = 0.003f;
-  ps.AREA_HANGER = 0.0005f;
-  ps.MTYPE_UPPER = type_upper;
-  ps.MTYPE_BOTTOM = type_bottom;
-  ps.MTYPE_HANGER = type_hanger;
-  ps.NMAT = ps.LargestMemberType();
-  for (int k = 1; k <= ps.NMAT; ++k) ps.Material(k) = {7850.0f * static_cast<float>(k), 210000000, 1600000, 0, 0, 0};
-  ps.UNIT_LENGTH.Assign("m");
-  ps.UNIT_AREA.Assign("m2");
-  ps.UNIT_FORCE.Assign("kN");
+  ps.area_upper = 0.002f;
+  ps.area_bottom = 0.003f;
+  ps.area_hanger = 0.0005f;
+  ps.material_type_upper = type_upper;
+  ps.material_type_bottom = type_bottom;
+  ps.material_type_hanger = type_hanger;
+  ps.material_rows = ps.LargestMemberType();
+  for (int k = 1; k <= ps.material_rows; ++k) ps.Material(k) = {7850.0f * static_cast<float>(k), 210000000, 1600000, 0, 0, 0};
+  ps.unit_length.Assign("m");
+  ps.unit_area.Assign("m2");
+  ps.unit_force.Assign("kN");
   return ps;
 }
 
@@ -99,13 +99,13 @@ std::string TempFolder() {
 std::string WriteAnalysisFile(ParameterSet ps, const std::string& folder, const std::string& name) {
   const std::string geom = folder + "/" + name + ".geo";
   const std::string analysis = folder + "/" + name + ".dat";
-  EXPECT_TRUE(ps.GEOM_FILE.TryAssign(geom));
-  EXPECT_TRUE(ps.ANALYSIS_FILE.TryAssign(analysis));
-  Status s = WRITEGEOMINPUTFILE(ps);
+  EXPECT_TRUE(ps.geom_file.TryAssign(geom));
+  EXPECT_TRUE(ps.analysis_file.TryAssign(analysis));
+  Status s = SaveGeomFile(ps);
   EXPECT_TRUE(s.ok()) << s.ToString();
   std::ostringstream report;
   ModelTables tables;
-  s = WRITE_VESTRAINPUTFILE(ps, tables, report, testing::ExampleTime());
+  s = WriteAnalysisFile(ps, tables, report, testing::ExampleTime());
   EXPECT_TRUE(s.ok()) << s.ToString();
   return analysis;
 }

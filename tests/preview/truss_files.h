@@ -1,5 +1,5 @@
 // Analysis geometry files for the preview tests, written by Kelvara's own
-// writer: a Parameter set goes through a Geom file and WRITE_VESTRAINPUTFILE,
+// writer: a Parameter set goes through a Geom file and WriteAnalysisFile,
 // exactly as the dialog's CREATE does it.
 #ifndef KELVARA_TESTS_PREVIEW_TRUSS_FILES_H_
 #define KELVARA_TESTS_PREVIEW_TRUSS_FILES_H_

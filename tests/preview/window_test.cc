@@ -153,7 +153,7 @@ TEST_F(WindowTest, KeepsTheModelWhenAFileIsRefused) {
   EXPECT_EQ(s.ToString(), bad.toStdString() + ":1: the file ends before the header");
   EXPECT_EQ(window_->path(), path_);
   ASSERT_NE(window_->model(), nullptr);
-  EXPECT_EQ(window_->model()->NE, 11);
+  EXPECT_EQ(window_->model()->element_count, 11);
   EXPECT_EQ(window_->groups_table()->rowCount(), 3);
 }
 

@@ -1,6 +1,6 @@
 // Reading an Analysis geometry file back into a model.
 //
-// ReadAnalysis reads the file WRITE_VESTRAINPUTFILE writes (LF or CR LF line
+// ReadAnalysis reads the file WriteAnalysisFile writes (LF or CR LF line
 // ends) and rebuilds the finite-element model from it:
 //  - every node with its coordinates and its topology row;
 //  - every element from the two nodes whose topology rows name it, with the
@@ -8,10 +8,10 @@
 //  - the group of every element from the group lines (area and initial
 //    force are the group's);
 //  - the material of every element from the material lines: material m
-//    covers the elements up to its last element TYPE_END(m) that no material
+//    covers the elements up to its last element type_end(m) that no material
 //    before it covers, so an entry 0 covers none.
 //
-// On success the model is whole: there are exactly NN nodes and NE elements,
+// On success the model is whole: there are exactly node_count nodes and element_count elements,
 // each element joins two different nodes, and every element has a group and
 // a material. Anything else is refused with a Status naming the file, the
 // line and the fault, and *model is left as it was. In particular:
@@ -19,18 +19,18 @@
 //    is missing, out of order or not of its shape;
 //  - a node, group or material numbered out of turn, a value that is not a
 //    number or too large for single precision;
-//  - an element number outside 1 .. NE in a topology row, an element that
+//  - an element number outside 1 .. element_count in a topology row, an element that
 //    appears twice in one row, at only one node, at no node or at more than
 //    two nodes;
-//  - groups that are not consecutive ranges covering elements 1 .. NE, and
+//  - groups that are not consecutive ranges covering elements 1 .. element_count, and
 //    material ranges that leave elements without a material;
-//  - a support line that names nodes outside 1 .. NN.
+//  - a support line that names nodes outside 1 .. node_count.
 // The reader never trusts the counts of the count line for storage: nodes
 // are stored as their lines arrive, and the per-element tables are sized only
-// once NN topology lines are really there (NE is at most 2 x NN, since each
+// once node_count topology lines are really there (element_count is at most 2 x node_count, since each
 // element sits at two of the four places a node row has).
-#ifndef KELVARA_WRITER_ANALYSIS_READER_H_
-#define KELVARA_WRITER_ANALYSIS_READER_H_
+#ifndef KELVARA_ANALYSIS_FILE_ANALYSIS_READER_H_
+#define KELVARA_ANALYSIS_FILE_ANALYSIS_READER_H_
 
 #include <array>
 #include <cstdint>
@@ -67,17 +67,17 @@ struct AnalysisGroup {
 };
 
 struct AnalysisMaterial {
-  std::int32_t type_end = 0;  // TYPE_END(m) as written
-  MaterialRow values{};       // MASS_DENSITY, ELASTICITY_MODULUS, ...
+  std::int32_t type_end = 0;  // type_end(m) as written
+  MaterialRow values{};       // kMassDensity, kElasticityModulus, ...
 };
 
 struct AnalysisModel {
   AnalysisLayout layout = AnalysisLayout::kHangers;
   std::string title;  // without trailing blanks
-  std::int32_t NN = 0;
-  std::int32_t NE = 0;
+  std::int32_t node_count = 0;
+  std::int32_t element_count = 0;
   // The support line: the support nodes run from support_first to
-  // support_last (NN - 3 .. NN in every file Kelvara writes).
+  // support_last (node_count - 3 .. node_count in every file Kelvara writes).
   std::int32_t support_first = 0;
   std::int32_t support_last = 0;
   std::string unit_length;  // without trailing blanks
@@ -108,4 +108,4 @@ Status ReadAnalysisFile(const std::string& path, AnalysisModel* model);
 
 }  // namespace kelvara
 
-#endif  // KELVARA_WRITER_ANALYSIS_READER_H_
+#endif  // KELVARA_ANALYSIS_FILE_ANALYSIS_READER_H_

@@ -1,4 +1,4 @@
-// GETFILE and SELECTFILE: choosing a file for reading or writing.
+// ChooseFile and ShowFileChooser: choosing a file for reading or writing.
 #include <filesystem>
 #include <string>
 
@@ -17,7 +17,7 @@ const std::vector<platform::FileFilter>& FileFilters() {
   return filters;
 }
 
-int SELECTFILE(platform::Runtime& runtime, const std::string& initial_folder,
+int ShowFileChooser(platform::Runtime& runtime, const std::string& initial_folder,
                const std::vector<platform::FileFilter>& filters, std::string_view title, int filter,
                std::string_view default_extension, PathText& file_name) {
   platform::FileRequest request;
@@ -39,11 +39,11 @@ int SELECTFILE(platform::Runtime& runtime, const std::string& initial_folder,
   return 1;
 }
 
-int GETFILE(platform::Runtime& runtime, PathText& file_name, int filter, std::string_view title) {
+int ChooseFile(platform::Runtime& runtime, PathText& file_name, int filter, std::string_view title) {
   std::string initial_folder;
   const std::string current = runtime.CurrentFolder();
   if (!current.empty()) initial_folder = (std::filesystem::path(current) / "Dat" / "").string();
-  return SELECTFILE(runtime, initial_folder, FileFilters(), title, filter, "dat", file_name);
+  return ShowFileChooser(runtime, initial_folder, FileFilters(), title, filter, "dat", file_name);
 }
 
 }  // namespace kelvara

@@ -112,6 +112,6 @@ constexpr platform::DialogTemplate kTemplate101 = {
 
 }  // namespace
 
-const platform::DialogTemplate& Template101() { return kTemplate101; }
+const platform::DialogTemplate& MainDialogTemplate() { return kTemplate101; }
 
 }  // namespace kelvara

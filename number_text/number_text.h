@@ -2,7 +2,7 @@
 //
 // Every real that reaches a file or a dialog field is rendered as the
 // 14-character general real field (7 significant digits) into a 24-character
-// number text, which TRIMZEROS then left-adjusts and strips of the zeros that
+// number text, which TrimZeros then left-adjusts and strips of the zeros that
 // end its fraction: 1., 12.5, 0.2E-02, 0.21E+09.
 //
 // Guarantees:
@@ -14,8 +14,8 @@
 //  - Infinities render as "Infinity" or "-Infinity" and NaNs as "NaN",
 //    right-justified in the field. They never reach a file (the model checks
 //    refuse them), but rendering them is harmless.
-#ifndef KELVARA_WRITER_NUMBER_TEXT_H_
-#define KELVARA_WRITER_NUMBER_TEXT_H_
+#ifndef KELVARA_NUMBER_TEXT_NUMBER_TEXT_H_
+#define KELVARA_NUMBER_TEXT_NUMBER_TEXT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -42,10 +42,10 @@ void GeneralRealField(float x, char* out);
 
 // Rewrites the text s[0..n) in place: left-adjusted, fraction zeros dropped,
 // blank-padded to n. Texts without a point are only left-adjusted.
-void TRIMZEROS(char* s, std::size_t n);
+void TrimZeros(char* s, std::size_t n);
 
 // Number of characters n needs in an integer field (sign included).
-std::int32_t WIDTH(std::int32_t n);
+std::int32_t FieldWidth(std::int32_t n);
 
 // Writes `value` right-justified in `width` columns to out[0..width); a value
 // that does not fit fills the field with asterisks. Inline: the writers call
@@ -91,4 +91,4 @@ std::string ValueText(float x);
 
 }  // namespace kelvara
 
-#endif  // KELVARA_WRITER_NUMBER_TEXT_H_
+#endif  // KELVARA_NUMBER_TEXT_NUMBER_TEXT_H_

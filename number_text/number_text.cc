@@ -1,4 +1,4 @@
-#include "writer/number_text.h"
+#include "number_text/number_text.h"
 
 #include <array>
 #include <bit>
@@ -295,7 +295,7 @@ void GeneralRealField(float x, char* out) {
   std::memcpy(out + kRealFieldWidth - len, text, static_cast<std::size_t>(len));
 }
 
-void TRIMZEROS(char* s, std::size_t n) {
+void TrimZeros(char* s, std::size_t n) {
   // 1. Left-adjust.
   std::size_t first = 0;
   while (first < n && s[first] == ' ') ++first;
@@ -347,7 +347,7 @@ void TRIMZEROS(char* s, std::size_t n) {
   std::memcpy(s + len, exponent, exponent_len < room ? exponent_len : room);
 }
 
-std::int32_t WIDTH(std::int32_t n) {
+std::int32_t FieldWidth(std::int32_t n) {
   if (n == 0) return 1;
   std::int64_t magnitude = n < 0 ? -std::int64_t{n} : std::int64_t{n};
   std::int32_t digits = 0;
@@ -369,13 +369,13 @@ char* AppendValueText(float x, char* out) {
     char text[kNumberTextLength];
     GeneralRealField(x, text);
     std::memset(text + kRealFieldWidth, ' ', kNumberTextLength - kRealFieldWidth);
-    TRIMZEROS(text, kNumberTextLength);
+    TrimZeros(text, kNumberTextLength);
     std::size_t len = kNumberTextLength;
     while (len > 0 && text[len - 1] == ' ') --len;
     std::memcpy(out, text, len);
     return out + len;
   }
-  // The same text TRIMZEROS makes of the general real field, built directly:
+  // The same text TrimZeros makes of the general real field, built directly:
   // the fraction loses its trailing zeros, the point and exponent stay.
   const Rounded7 r = RoundTo7Digits(std::fabs(x));
   char digits[7];

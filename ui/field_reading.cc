@@ -1,4 +1,4 @@
-// SUB_READ: every user edit of a field reaches the Parameter set at once;
+// OnFieldEdited: every user edit of a field reaches the Parameter set at once;
 // the material list shows a row, APPLY stores one.
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "model/free_form.h"
 #include "ui/ui.h"
-#include "writer/number_text.h"
+#include "number_text/number_text.h"
 
 namespace kelvara {
 namespace {
@@ -68,26 +68,26 @@ float TextToReal(std::string_view buffer) {
   return ToSingle(negative ? -value : value);
 }
 
-void SUB_READ(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
   (void)reason;
   ParameterSet& ps = r.ps;
   DialogState& state = r.dialog;
   const EditField fields[] = {
-      {kTitleEdit, 80, &ps.TITLE},
+      {kTitleEdit, 80, &ps.title},
       {kNmEdit, 7, &ps.NM},
       {kLmEdit, 24, &ps.LM},
-      {kUnitLengthEdit, 20, &ps.UNIT_LENGTH},
-      {kUnitAreaEdit, 20, &ps.UNIT_AREA},
-      {kUnitForceEdit, 20, &ps.UNIT_FORCE},
+      {kUnitLengthEdit, 20, &ps.unit_length},
+      {kUnitAreaEdit, 20, &ps.unit_area},
+      {kUnitForceEdit, 20, &ps.unit_force},
       {kFsEdit, 24, &ps.FS},
       {kFiEdit, 24, &ps.FI},
       {kHEdit, 24, &ps.H},
-      {kAreaUpperEdit, 24, &ps.AREA_UPPER},
-      {kAreaBottomEdit, 24, &ps.AREA_BOTTOM},
-      {kAreaHangerEdit, 24, &ps.AREA_HANGER},
-      {kTypeUpperEdit, 7, &ps.MTYPE_UPPER},
-      {kTypeBottomEdit, 7, &ps.MTYPE_BOTTOM},
-      {kTypeHangerEdit, 7, &ps.MTYPE_HANGER},
+      {kAreaUpperEdit, 24, &ps.area_upper},
+      {kAreaBottomEdit, 24, &ps.area_bottom},
+      {kAreaHangerEdit, 24, &ps.area_hanger},
+      {kTypeUpperEdit, 7, &ps.material_type_upper},
+      {kTypeBottomEdit, 7, &ps.material_type_bottom},
+      {kTypeHangerEdit, 7, &ps.material_type_hanger},
       {kH0Edit, 24, &ps.H0},
   };
   for (const EditField& f : fields) {
@@ -101,7 +101,7 @@ void SUB_READ(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
   }
 
   constexpr int kMaterialEdits[] = {kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit};
-  constexpr MaterialColumn kColumns[] = {MASS_DENSITY, ELASTICITY_MODULUS, SIGMA_TENSION, SIGMA_COMPRESSION};
+  constexpr MaterialColumn kColumns[] = {kMassDensity, kElasticityModulus, kSigmaTension, kSigmaCompression};
   for (std::size_t n = 0; n < 4; ++n) {
     if (kMaterialEdits[n] == id) {
       state.material_texts[n].Assign(dialog.GetText(id, 20));
@@ -112,7 +112,7 @@ void SUB_READ(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
   if (id == kMaterialList) {
     const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
     state.selected_row = k;
-    if (k < 1 || k > MAX_MATERIALS) return;  // the user cleared the selection
+    if (k < 1 || k > kMaxMaterials) return;  // the user cleared the selection
     for (std::size_t n = 0; n < 4; ++n) {
       dialog.SetText(kMaterialEdits[n], ValueText(ps.Material(k)[kColumns[n]]));
     }
@@ -133,7 +133,7 @@ void SUB_READ(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
       state.material_texts[n].Assign(dialog.GetText(kMaterialEdits[n], 20));
       ps.Material(k)[kColumns[n]] = TextToReal(state.material_texts[n].View());
     }
-    if (k > ps.NMAT) ps.NMAT = k;
+    if (k > ps.material_rows) ps.material_rows = k;
     state.rows_applied |= 1u << (k - 1);
     std::string mark = std::to_string(k) + " +";
     mark.resize(7, ' ');

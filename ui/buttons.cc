@@ -1,11 +1,11 @@
-// SUB_CREATE: the file names, CREATE, VIEW and PREVIEW.
+// OnButton: the file names, CREATE, VIEW and PREVIEW.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "ui/ui.h"
-#include "writer/writer.h"
+#include "analysis_file/analysis_file.h"
 
 namespace kelvara {
 namespace {
@@ -93,7 +93,7 @@ void Preview(ProgramRecords& r, platform::Dialog& dialog) {
     ShowError(dialog, TooLong("Analysis geometry file"));
     return;
   }
-  const std::string name(PathWithoutPadding(r.ps.ANALYSIS_FILE.View()));
+  const std::string name(PathWithoutPadding(r.ps.analysis_file.View()));
   if (name.empty()) {
     ShowError(dialog, "no Analysis geometry file is named yet; choose one with Select or type its name");
     return;
@@ -105,7 +105,7 @@ void Preview(ProgramRecords& r, platform::Dialog& dialog) {
     ShowError(dialog, file + ": the file does not exist; create it first with CREATE");
     return;
   }
-  const std::string start_folder(r.START_FOLDER.Trimmed());
+  const std::string start_folder(r.start_folder.Trimmed());
   const std::string beside = platform::Runtime::ExecutableFolder();
   const std::string program = platform::Runtime::FindProgram({start_folder, beside}, kPreviewProgram);
   if (program.empty()) {
@@ -131,7 +131,7 @@ void CreateGeomFile(ProgramRecords& r, platform::Dialog& dialog) {
     ShowError(dialog, TooLong("Geom file"));
     return;
   }
-  const Status s = WRITEGEOMINPUTFILE(r.ps);
+  const Status s = SaveGeomFile(r.ps);
   if (!s.ok()) {
     ShowError(dialog, s.ToString());
     return;
@@ -153,7 +153,7 @@ void CreateAnalysisFile(ProgramRecords& r, platform::Dialog& dialog) {
   // Generation reloads the Parameter set from the Geom file; it works on a
   // copy so that the values the user typed since stay in the dialog's record.
   ParameterSet generated = r.ps;
-  const Status s = WRITE_VESTRAINPUTFILE(generated, r.tables, *r.report, LocalTimeNow());
+  const Status s = WriteAnalysisFile(generated, r.tables, *r.report, LocalTimeNow());
   if (!s.ok()) {
     ShowError(dialog, s.ToString());
     return;
@@ -186,17 +186,17 @@ std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned row
     }
   }
 
-  if (ps.AREA_HANGER == 0 || ps.AREA_UPPER == 0 || ps.AREA_BOTTOM == 0) {
+  if (ps.area_hanger == 0 || ps.area_upper == 0 || ps.area_bottom == 0) {
     out.emplace_back("Error: \"AREA\" NOT completed");
   }
-  if (ps.MTYPE_UPPER == 0 || ps.MTYPE_BOTTOM == 0 || ps.MTYPE_HANGER == 0) {
+  if (ps.material_type_upper == 0 || ps.material_type_bottom == 0 || ps.material_type_hanger == 0) {
     out.emplace_back("Error: \"Material Type\" NOT completed");
   }
-  if (ps.NMAT == 0) {
+  if (ps.material_rows == 0) {
     out.emplace_back("Error: \"MATERIAL\" NOT selected");
-  } else if (ps.NMAT >= 1 && ps.NMAT <= MAX_MATERIALS) {
-    const MaterialRow& row = ps.Material(ps.NMAT);
-    if (row[ELASTICITY_MODULUS] == 0 || row[SIGMA_TENSION] == 0) {
+  } else if (ps.material_rows >= 1 && ps.material_rows <= kMaxMaterials) {
+    const MaterialRow& row = ps.Material(ps.material_rows);
+    if (row[kElasticityModulus] == 0 || row[kSigmaTension] == 0) {
       out.emplace_back("Error: \"Elasticity Modulus or SIGMA1\" NOT completed");
     }
   }
@@ -206,7 +206,7 @@ std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned row
   // sag check found unsettled, or a member's material row missing when no
   // row was applied at all.
   auto type_of = [&ps](Field field) {
-    return field == Field::kTypeUpper ? ps.MTYPE_UPPER : field == Field::kTypeBottom ? ps.MTYPE_BOTTOM : ps.MTYPE_HANGER;
+    return field == Field::kTypeUpper ? ps.material_type_upper : field == Field::kTypeBottom ? ps.material_type_bottom : ps.material_type_hanger;
   };
   std::vector<std::string> shown;
   auto consider = [&](const Refusal& refusal, bool row_check) {
@@ -225,8 +225,8 @@ std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned row
       case Field::kTypeBottom:
       case Field::kTypeHanger: {
         const std::int32_t type = type_of(refusal.field);
-        const bool row_missing = row_check && type >= 1 && type <= MAX_MATERIALS;
-        covered = type == 0 || (row_missing && ps.NMAT == 0);
+        const bool row_missing = row_check && type >= 1 && type <= kMaxMaterials;
+        covered = type == 0 || (row_missing && ps.material_rows == 0);
         break;
       }
       default:
@@ -241,46 +241,46 @@ std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned row
   return out;
 }
 
-void SUB_CREATE(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
   (void)reason;
   ParameterSet& ps = r.ps;
   DialogState& state = r.dialog;
   switch (id) {
     case kSelectGeomButton:
-      if (GETFILE(dialog.runtime(), ps.GEOM_FILE, kGeomFilesFilter, "Select Geom File") > 0) {
+      if (ChooseFile(dialog.runtime(), ps.geom_file, kGeomFilesFilter, "Select Geom File") > 0) {
         state.geom_name_too_long = false;
-        dialog.SetText(kGeomFileEdit, ps.GEOM_FILE.Trimmed());
+        dialog.SetText(kGeomFileEdit, ps.geom_file.Trimmed());
         Enable(dialog, kCreateGeomButton);
         Enable(dialog, kViewGeomButton);
       }
       break;
     case kGeomFileEdit:
-      ReadPathEdit(dialog, kGeomFileEdit, ps.GEOM_FILE, state.geom_name_too_long);
+      ReadPathEdit(dialog, kGeomFileEdit, ps.geom_file, state.geom_name_too_long);
       Enable(dialog, kCreateGeomButton);
       break;
     case kCreateGeomButton:
       CreateGeomFile(r, dialog);
       break;
     case kViewGeomButton:
-      ViewFile(dialog, ps.GEOM_FILE, state.geom_name_too_long, "Geom file");
+      ViewFile(dialog, ps.geom_file, state.geom_name_too_long, "Geom file");
       break;
     case kSelectAnalysisButton:
-      if (GETFILE(dialog.runtime(), ps.ANALYSIS_FILE, kDataFilesFilter, "Select Vestra Input File") > 0) {
+      if (ChooseFile(dialog.runtime(), ps.analysis_file, kDataFilesFilter, "Select Vestra Input File") > 0) {
         state.analysis_name_too_long = false;
-        dialog.SetText(kAnalysisFileEdit, ps.ANALYSIS_FILE.Trimmed());
+        dialog.SetText(kAnalysisFileEdit, ps.analysis_file.Trimmed());
         Enable(dialog, kCreateAnalysisButton);
         Enable(dialog, kViewAnalysisButton);
       }
       break;
     case kAnalysisFileEdit:
-      ReadPathEdit(dialog, kAnalysisFileEdit, ps.ANALYSIS_FILE, state.analysis_name_too_long);
+      ReadPathEdit(dialog, kAnalysisFileEdit, ps.analysis_file, state.analysis_name_too_long);
       Enable(dialog, kCreateAnalysisButton);
       break;
     case kCreateAnalysisButton:
       CreateAnalysisFile(r, dialog);
       break;
     case kViewAnalysisButton:
-      ViewFile(dialog, ps.ANALYSIS_FILE, state.analysis_name_too_long, "Analysis geometry file");
+      ViewFile(dialog, ps.analysis_file, state.analysis_name_too_long, "Analysis geometry file");
       break;
     case kPreviewButton:
       Preview(r, dialog);

@@ -1,4 +1,4 @@
-#include "writer/analysis_reader.h"
+#include "analysis_file/analysis_reader.h"
 
 #include <algorithm>
 #include <string_view>
@@ -148,18 +148,18 @@ Status Reader::Counts(AnalysisModel* m) {
   Status s = Next(count_line);
   if (s.ok()) s = Split(5, count_line);
   std::int32_t ndim = 0, zero = 0, cols = 0;
-  if (s.ok()) s = Integer(0, "NN (the number of nodes)", &m->NN);
-  if (s.ok()) s = Integer(1, "NE (the number of elements)", &m->NE);
+  if (s.ok()) s = Integer(0, "NN (the number of nodes)", &m->node_count);
+  if (s.ok()) s = Integer(1, "NE (the number of elements)", &m->element_count);
   if (s.ok()) s = Integer(2, "NDIM", &ndim);
   if (s.ok()) s = Integer(3, "the fourth value of the count line", &zero);
   if (s.ok()) s = Integer(4, "TOPO_COLS", &cols);
   if (!s.ok()) return s;
-  if (m->NN < 4) {
-    return Error("NN (the number of nodes) must be at least 4, the support nodes; found " + std::to_string(m->NN));
+  if (m->node_count < 4) {
+    return Error("NN (the number of nodes) must be at least 4, the support nodes; found " + std::to_string(m->node_count));
   }
-  if (m->NE < 1) return Error("NE (the number of elements) must be at least 1; found " + std::to_string(m->NE));
-  if (std::int64_t{m->NE} > 2 * std::int64_t{m->NN}) {
-    return Error("NE = " + std::to_string(m->NE) + " elements cannot meet at NN = " + std::to_string(m->NN) +
+  if (m->element_count < 1) return Error("NE (the number of elements) must be at least 1; found " + std::to_string(m->element_count));
+  if (std::int64_t{m->element_count} > 2 * std::int64_t{m->node_count}) {
+    return Error("NE = " + std::to_string(m->element_count) + " elements cannot meet at NN = " + std::to_string(m->node_count) +
                  " nodes: a node row names at most 4 elements and every element sits at 2 nodes");
   }
   if (ndim != 2) return Error("NDIM must be 2 (a plane model); found " + std::to_string(ndim));
@@ -174,9 +174,9 @@ Status Reader::Counts(AnalysisModel* m) {
   if (s.ok()) s = Integer(2, "the third value of the support line", &third);
   if (s.ok()) s = Integer(3, "the fourth value of the support line", &fourth);
   if (!s.ok()) return s;
-  if (m->support_first < 1 || m->support_last > m->NN || m->support_first > m->support_last) {
+  if (m->support_first < 1 || m->support_last > m->node_count || m->support_first > m->support_last) {
     return Error("the support nodes " + std::to_string(m->support_first) + " to " + std::to_string(m->support_last) +
-                 " are not a range of nodes within 1 to NN = " + std::to_string(m->NN));
+                 " are not a range of nodes within 1 to NN = " + std::to_string(m->node_count));
   }
   return Status::Ok();
 }
@@ -195,8 +195,8 @@ Status Reader::Nodes(AnalysisModel* m) {
 
   // Stored as the lines arrive: a count line that promises more nodes than
   // the file holds costs nothing.
-  for (std::int32_t n = 1; n <= m->NN; ++n) {
-    const std::string progress = std::to_string(n - 1) + " of NN = " + std::to_string(m->NN) + " node lines";
+  for (std::int32_t n = 1; n <= m->node_count; ++n) {
+    const std::string progress = std::to_string(n - 1) + " of NN = " + std::to_string(m->node_count) + " node lines";
     s = Next("node " + std::to_string(n) + ", after " + progress);
     if (!s.ok()) return s;
     if (IsKeywordLine(line_)) return Error("found " + Quoted(line_) + " after " + progress);
@@ -216,11 +216,11 @@ Status Reader::Nodes(AnalysisModel* m) {
 }
 
 Status Reader::Topology(AnalysisModel* m) {
-  Status s = Expect(kTopology, Quoted(kTopology) + " after the NN = " + std::to_string(m->NN) + " node lines");
+  Status s = Expect(kTopology, Quoted(kTopology) + " after the NN = " + std::to_string(m->node_count) + " node lines");
   if (!s.ok()) return s;
   topology_line_ = lines_.line_number();
-  for (std::int32_t n = 1; n <= m->NN; ++n) {
-    const std::string progress = std::to_string(n - 1) + " of NN = " + std::to_string(m->NN) + " topology lines";
+  for (std::int32_t n = 1; n <= m->node_count; ++n) {
+    const std::string progress = std::to_string(n - 1) + " of NN = " + std::to_string(m->node_count) + " topology lines";
     s = Next("the topology of node " + std::to_string(n) + ", after " + progress);
     if (!s.ok()) return s;
     if (IsKeywordLine(line_)) return Error("found " + Quoted(line_) + " after " + progress);
@@ -235,9 +235,9 @@ Status Reader::Topology(AnalysisModel* m) {
       std::int32_t e = 0;
       s = Integer(c + 1, "an element of node " + std::to_string(n), &e);
       if (!s.ok()) break;
-      if (e < 0 || e > m->NE) {
+      if (e < 0 || e > m->element_count) {
         s = Error("element " + std::to_string(e) + " at node " + std::to_string(n) + " is outside 1 to NE = " +
-                  std::to_string(m->NE));
+                  std::to_string(m->element_count));
       } else if (e != 0 && std::find(node.topo.begin(), node.topo.begin() + static_cast<std::ptrdiff_t>(c), e) !=
                                 node.topo.begin() + static_cast<std::ptrdiff_t>(c)) {
         s = Error("element " + std::to_string(e) + " appears twice at node " + std::to_string(n));
@@ -249,11 +249,11 @@ Status Reader::Topology(AnalysisModel* m) {
   return Status::Ok();
 }
 
-// Every element from the two node rows that name it. NN rows are there, so
-// NE (at most 2 x NN) is backed by real lines before anything is sized by it.
+// Every element from the two node rows that name it. node_count rows are there, so
+// element_count (at most 2 x node_count) is backed by real lines before anything is sized by it.
 Status Reader::Elements(AnalysisModel* m) {
-  m->elements.assign(static_cast<std::size_t>(m->NE), AnalysisElement{});
-  for (std::int32_t n = 1; n <= m->NN; ++n) {
+  m->elements.assign(static_cast<std::size_t>(m->element_count), AnalysisElement{});
+  for (std::int32_t n = 1; n <= m->node_count; ++n) {
     for (std::int32_t e : m->Node(n).topo) {
       if (e == 0) continue;
       AnalysisElement& el = m->elements[static_cast<std::size_t>(e - 1)];
@@ -268,11 +268,11 @@ Status Reader::Elements(AnalysisModel* m) {
       }
     }
   }
-  for (std::int32_t e = 1; e <= m->NE; ++e) {
+  for (std::int32_t e = 1; e <= m->element_count; ++e) {
     const AnalysisElement& el = m->Element(e);
     if (el.node1 == 0) {
       return ErrorAt(topology_line_, "element " + std::to_string(e) + " appears at no node (NE = " +
-                                         std::to_string(m->NE) + ")");
+                                         std::to_string(m->element_count) + ")");
     }
     if (el.node2 == 0) {
       return ErrorAt(topology_line_ + el.node1, "element " + std::to_string(e) + " appears only at node " +
@@ -283,7 +283,7 @@ Status Reader::Elements(AnalysisModel* m) {
 }
 
 Status Reader::Groups(AnalysisModel* m) {
-  Status s = Expect(kElements, Quoted(kElements) + " after the NN = " + std::to_string(m->NN) + " topology lines");
+  Status s = Expect(kElements, Quoted(kElements) + " after the NN = " + std::to_string(m->node_count) + " topology lines");
   if (!s.ok()) return s;
   std::int32_t covered = 0;  // the last element of the groups so far
   for (;;) {
@@ -292,7 +292,7 @@ Status Reader::Groups(AnalysisModel* m) {
     if (TrimRight(line_) == kMaterials) break;
     if (IsKeywordLine(line_)) return Error("expected a group line or " + Quoted(kMaterials) + ", found " + Quoted(line_));
     const std::int32_t g = static_cast<std::int32_t>(m->groups.size()) + 1;
-    if (g > MAX_GROUPS) return Error("more than " + std::to_string(MAX_GROUPS) + " group lines");
+    if (g > kMaxGroups) return Error("more than " + std::to_string(kMaxGroups) + " group lines");
     const std::string name = "group " + std::to_string(g);
     s = Split(4, "a group line (first and last element, area, force)");
     AnalysisGroup group;
@@ -305,16 +305,16 @@ Status Reader::Groups(AnalysisModel* m) {
       return Error(name + " starts at element " + std::to_string(group.first) + "; it must start at element " +
                    std::to_string(covered + 1) + ", after the group before it");
     }
-    if (group.last < group.first || group.last > m->NE) {
+    if (group.last < group.first || group.last > m->element_count) {
       return Error(name + " ends at element " + std::to_string(group.last) + ", outside " +
-                   std::to_string(group.first) + " to NE = " + std::to_string(m->NE));
+                   std::to_string(group.first) + " to NE = " + std::to_string(m->element_count));
     }
     for (std::int32_t e = group.first; e <= group.last; ++e) m->elements[static_cast<std::size_t>(e - 1)].group = g;
     covered = group.last;
     m->groups.push_back(group);
   }
-  if (covered != m->NE) {
-    return Error("elements " + std::to_string(covered + 1) + " to " + std::to_string(m->NE) + " are in no group");
+  if (covered != m->element_count) {
+    return Error("elements " + std::to_string(covered + 1) + " to " + std::to_string(m->element_count) + " are in no group");
   }
   return Status::Ok();
 }
@@ -328,7 +328,7 @@ Status Reader::MaterialLines(AnalysisModel* m) {
     if (IsKeywordLine(line_)) return Error("expected a material line or " + Quoted(kEnd) + ", found " + Quoted(line_));
     if (IsDateLine(line_)) return Error("the end line " + Quoted(kEnd) + " is missing before the date line");
     const std::int32_t mat = static_cast<std::int32_t>(m->materials.size()) + 1;
-    if (mat > MAX_MATERIALS) return Error("more than " + std::to_string(MAX_MATERIALS) + " material lines");
+    if (mat > kMaxMaterials) return Error("more than " + std::to_string(kMaxMaterials) + " material lines");
     const std::string name = "material " + std::to_string(mat);
     s = Split(8, "a material line (number, last element, 6 values)");
     std::int32_t number = 0;
@@ -336,9 +336,9 @@ Status Reader::MaterialLines(AnalysisModel* m) {
     if (s.ok()) s = Integer(0, "the material number", &number);
     if (s.ok() && number != mat) s = Error("expected material " + std::to_string(mat) + ", found " + std::string(values_[0]));
     if (s.ok()) s = Integer(1, "the last element of " + name, &material.type_end);
-    if (s.ok() && (material.type_end < 0 || material.type_end > m->NE)) {
+    if (s.ok() && (material.type_end < 0 || material.type_end > m->element_count)) {
       s = Error("the last element of " + name + ", " + std::to_string(material.type_end) + ", is outside 0 to NE = " +
-                std::to_string(m->NE));
+                std::to_string(m->element_count));
     }
     static const char* const kColumns[kMaterialColumns] = {"the mass density",     "the elasticity modulus",
                                                            "the tension sigma",    "the compression sigma",
@@ -354,8 +354,8 @@ Status Reader::MaterialLines(AnalysisModel* m) {
     m->materials.push_back(material);
   }
   if (m->materials.empty()) return Error("no material lines before " + Quoted(kEnd));
-  if (covered != m->NE) {
-    return Error("elements " + std::to_string(covered + 1) + " to " + std::to_string(m->NE) +
+  if (covered != m->element_count) {
+    return Error("elements " + std::to_string(covered + 1) + " to " + std::to_string(m->element_count) +
                  " have no material: the material ranges end at element " + std::to_string(covered));
   }
   return Status::Ok();

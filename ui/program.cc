@@ -1,10 +1,10 @@
-// KELVARA, DIALOG1 and SUB_DIALOG: start-up and the set-up of the Main dialog.
+// RunKelvara, RunMainDialog and OnDialogEvent: start-up and the set-up of the Main dialog.
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "ui/ui.h"
-#include "writer/writer.h"
+#include "analysis_file/analysis_file.h"
 
 #if KELVARA_BUILTIN_IMAGES
 #include "ui/images/builtin_images.h"
@@ -48,9 +48,9 @@ bool GenerateBeforeDone(ProgramRecords& r, Dialog& dialog) {
                                   platform::MessageIcon::kError});
     return false;
   }
-  if (r.ps.GEOM_FILE.IsBlank()) return true;
+  if (r.ps.geom_file.IsBlank()) return true;
   ParameterSet generated = r.ps;
-  const Status s = READGEOMFILE_GENERATE(generated, r.tables, *r.report);
+  const Status s = GenerateModel(generated, r.tables, *r.report);
   if (s.ok()) return true;
   dialog.runtime().ShowMessage({"Message", s.ToString() + leave, platform::MessageIcon::kError});
   return false;
@@ -60,7 +60,7 @@ bool GenerateBeforeDone(ProgramRecords& r, Dialog& dialog) {
 
 void LoadImages(ProgramRecords& r, platform::Runtime& runtime) {
   std::vector<fs::path> folders;
-  const std::string start(r.START_FOLDER.Trimmed());
+  const std::string start(r.start_folder.Trimmed());
   if (!start.empty()) folders.push_back(fs::path(start) / "uir");
   const std::string beside = platform::Runtime::ExecutableFolder();
   if (!beside.empty()) {
@@ -95,10 +95,10 @@ bool UseBuiltinImages() {
 #endif
 }
 
-int KELVARA(platform::Runtime& runtime) {
+int RunKelvara(platform::Runtime& runtime) {
   ProgramRecords r;
   runtime.SetAboutText(AboutText());
-  if (!r.START_FOLDER.TryAssign(runtime.CurrentFolder())) r.START_FOLDER.Clear();
+  if (!r.start_folder.TryAssign(runtime.CurrentFolder())) r.start_folder.Clear();
   if (runtime.ArgumentCount() > 1) return CommandLineStart(r, runtime);
 
   std::string error;
@@ -110,24 +110,24 @@ int KELVARA(platform::Runtime& runtime) {
   runtime.UseProgramIcon();
   LoadImages(r, runtime);
   Dialog dialog(runtime);
-  DIALOG1(r, dialog);
+  RunMainDialog(r, dialog);
   return 0;
 }
 
-void DIALOG1(ProgramRecords& r, Dialog& dialog) {
-  dialog.Initialise(Template101());
+void RunMainDialog(ProgramRecords& r, Dialog& dialog) {
+  dialog.Initialise(MainDialogTemplate());
 
-  dialog.SetCallback(kMainDialog, [&r](Dialog& d, int id, int reason) { SUB_DIALOG(r, d, id, reason); });
-  dialog.SetCallback(kLoadButton, [&r](Dialog& d, int id, int reason) { LOADFROMFILE(r, d, id, reason); });
+  dialog.SetCallback(kMainDialog, [&r](Dialog& d, int id, int reason) { OnDialogEvent(r, d, id, reason); });
+  dialog.SetCallback(kLoadButton, [&r](Dialog& d, int id, int reason) { LoadIntoDialog(r, d, id, reason); });
   for (int id : {kTitleEdit, kNmEdit, kLmEdit, kUnitLengthEdit, kUnitAreaEdit, kUnitForceEdit, kFsEdit, kFiEdit,
                  kHEdit, kAreaUpperEdit, kAreaBottomEdit, kAreaHangerEdit, kTypeUpperEdit, kTypeBottomEdit,
                  kTypeHangerEdit, kMaterialList, kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit,
                  kApplyButton, kH0Edit}) {
-    dialog.SetCallback(id, [&r](Dialog& d, int i, int reason) { SUB_READ(r, d, i, reason); });
+    dialog.SetCallback(id, [&r](Dialog& d, int i, int reason) { OnFieldEdited(r, d, i, reason); });
   }
   for (int id : {kSelectGeomButton, kGeomFileEdit, kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton,
                  kAnalysisFileEdit, kCreateAnalysisButton, kViewAnalysisButton, kPreviewButton}) {
-    dialog.SetCallback(id, [&r](Dialog& d, int i, int reason) { SUB_CREATE(r, d, i, reason); });
+    dialog.SetCallback(id, [&r](Dialog& d, int i, int reason) { OnButton(r, d, i, reason); });
   }
   dialog.SetCloseCheck([&r](Dialog& d, int id) { return id != kDoneButton || GenerateBeforeDone(r, d); });
 
@@ -143,7 +143,7 @@ void DIALOG1(ProgramRecords& r, Dialog& dialog) {
   dialog.Release();
 }
 
-void SUB_DIALOG(ProgramRecords& r, Dialog& dialog, int id, int reason) {
+void OnDialogEvent(ProgramRecords& r, Dialog& dialog, int id, int reason) {
   (void)id;
   if (reason != platform::kInitialise) return;
   dialog.SetIcon(r.images.icon1);

@@ -1,8 +1,8 @@
 // The Analysis geometry file: the geometry input of the analysis program.
 //
-// WRITE_VESTRAINPUTFILE runs the Generation driver on the Geom file named by
-// GEOM_FILE (so the file describes that Geom file as it stands on disk) and
-// writes the file named by ANALYSIS_FILE, byte for byte in the layout the
+// WriteAnalysisFile runs the Generation driver on the Geom file named by
+// geom_file (so the file describes that Geom file as it stands on disk) and
+// writes the file named by analysis_file, byte for byte in the layout the
 // analysis program reads: CR LF line ends, fields separated by three blanks,
 // integer fields as wide as their largest value, reals as trimmed number
 // texts, the three unit lines at their full 20 characters, and a last line
@@ -10,9 +10,9 @@
 //
 // The file is written atomically: a failure leaves an existing file as it
 // was. Refused before anything is written: a generation failure, an empty
-// ANALYSIS_FILE, and an ANALYSIS_FILE that names the Geom file itself.
-#ifndef KELVARA_WRITER_ANALYSIS_FILE_H_
-#define KELVARA_WRITER_ANALYSIS_FILE_H_
+// analysis_file, and an analysis_file that names the Geom file itself.
+#ifndef KELVARA_ANALYSIS_FILE_ANALYSIS_FILE_H_
+#define KELVARA_ANALYSIS_FILE_ANALYSIS_FILE_H_
 
 #include <ctime>
 #include <ostream>
@@ -27,15 +27,15 @@ namespace kelvara {
 
 // `report` receives the node-count report of topology generation; `now` is
 // the local date and time written on the last line.
-Status WRITE_VESTRAINPUTFILE(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now);
+Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now);
 
 // The text shown after the file is written (caption "Kelvara Message").
 std::string AnalysisCreatedMessage(const ParameterSet& ps);
 
-// The job of a command-line start: GEOM_FILE from `geom`, ANALYSIS_FILE from
+// The job of a command-line start: geom_file from `geom`, analysis_file from
 // `analysis` or, when that is empty, `geom` with its file name's extension
 // replaced by ".dat"; a path beyond 260 characters is refused, never cut.
-// Then WRITE_VESTRAINPUTFILE. Every failure names the Geom file. On success
+// Then WriteAnalysisFile. Every failure names the Geom file. On success
 // *message is the created-file message with a plain line feed for a console.
 Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::string& geom,
                            const std::string& analysis, std::ostream& report, std::string* message);
@@ -48,4 +48,4 @@ std::tm LocalTimeNow();
 
 }  // namespace kelvara
 
-#endif  // KELVARA_WRITER_ANALYSIS_FILE_H_
+#endif  // KELVARA_ANALYSIS_FILE_ANALYSIS_FILE_H_
