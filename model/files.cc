@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
+#include <filesystem>
 #include <system_error>
 
 namespace kelvara {
@@ -12,112 +12,7 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// The file a write to `path` should replace: symbolic links are followed.
-fs::path ResolveTarget(const fs::path& path) {
-  std::error_code ec;
-  fs::path target = path;
-  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
-    const fs::path link = fs::read_symlink(target, ec);
-    if (ec) break;
-    target = link.is_absolute() ? link : target.parent_path() / link;
-  }
-  return target;
-}
-
-std::string RandomSuffix() {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device device;
-  std::string s(8, 'x');
-  for (char& c : s) c = kChars[device() % (sizeof kChars - 1)];
-  return s;
-}
-
 }  // namespace
-
-AtomicFile::~AtomicFile() { Discard(); }
-
-void AtomicFile::Discard() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  if (!temporary_.empty()) {
-    std::error_code ec;
-    fs::remove(temporary_, ec);
-    temporary_.clear();
-  }
-}
-
-Status AtomicFile::Fail(const std::string& what, int error) {
-  Discard();
-  std::string text = what + " " + path_;
-  if (error != 0) text += ": " + Reason(error);
-  return Status::Error(text);
-}
-
-Status AtomicFile::Open(const std::string& path) {
-  Discard();
-  path_ = path;
-  if (path.empty()) return Status::Error("no file name given");
-  target_ = ResolveTarget(path);
-  std::error_code ec;
-  const fs::file_status st = fs::status(target_, ec);
-  if (fs::is_directory(st)) return Status::Error("cannot write " + path_ + ": it is a folder");
-  if (fs::exists(st) && !fs::is_regular_file(st)) {
-    // A device or pipe: write to it as it is.
-    errno = 0;
-    file_ = std::fopen(target_.c_str(), "wb");
-    if (file_ == nullptr) return Fail("cannot write", errno);
-    return Status::Ok();
-  }
-  const fs::path folder = target_.parent_path();
-  const std::string base = target_.filename().string();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_ = folder / ("." + base + ".tmp-" + RandomSuffix());
-    errno = 0;
-    file_ = std::fopen(temporary_.c_str(), "wbx");
-    if (file_ != nullptr) break;
-    const int error = errno;
-    temporary_.clear();
-    if (error != EEXIST) return Fail("cannot write", error);
-  }
-  if (file_ == nullptr) return Fail("no free temporary name beside", 0);
-  static_cast<void>(std::setvbuf(file_, nullptr, _IOFBF, 1 << 16));
-  return Status::Ok();
-}
-
-Status AtomicFile::Write(std::string_view text) {
-  if (file_ == nullptr) return Status::Error("cannot write " + path_ + ": the file is not open");
-  if (text.empty()) return Status::Ok();
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-    return Fail("cannot write", errno);
-  }
-  return Status::Ok();
-}
-
-Status AtomicFile::Commit() {
-  if (file_ == nullptr) return Status::Error("cannot write " + path_ + ": the file is not open");
-  errno = 0;
-  if (std::fflush(file_) != 0 || std::ferror(file_) != 0) return Fail("cannot write", errno);
-  std::FILE* f = file_;
-  file_ = nullptr;
-  errno = 0;
-  if (std::fclose(f) != 0) return Fail("cannot write", errno);
-  if (temporary_.empty()) return Status::Ok();
-  std::error_code ec;
-  const fs::file_status old = fs::status(target_, ec);
-  if (fs::is_regular_file(old)) {
-    fs::permissions(temporary_, old.permissions(), ec);
-  }
-  fs::rename(temporary_, target_, ec);
-  if (ec) {
-    Discard();
-    return Status::Error("cannot write " + path_ + ": " + ec.message());
-  }
-  temporary_.clear();
-  return Status::Ok();
-}
 
 Status WriteFileAtomically(const std::string& path, std::string_view text) {
   AtomicFile file;

@@ -17,7 +17,7 @@
 #define KELVARA_MODEL_FILES_H_
 
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,7 +27,7 @@ namespace kelvara {
 
 class AtomicFile {
  public:
-  AtomicFile() = default;
+  AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile();  // discards an uncommitted file
@@ -39,13 +39,11 @@ class AtomicFile {
   Status Commit();
 
  private:
-  Status Fail(const std::string& what, int error);
-  void Discard();
-
-  std::string path_;                 // as given, for messages
-  std::filesystem::path target_;     // the file that will be replaced
-  std::filesystem::path temporary_;  // empty when writing the target directly
-  std::FILE* file_ = nullptr;
+  // How a file is made and put in place differs from system to system: the
+  // implementation lives in platform/ (one file per system), behind this
+  // record.
+  struct System;
+  std::unique_ptr<System> system_;
 };
 
 // Writes text to path through an AtomicFile.
