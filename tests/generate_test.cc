@@ -38,8 +38,11 @@ std::vector<Row> TopologyOf(ParameterSet ps, std::string* report = nullptr) {
   std::ostringstream out;
   EXPECT_TRUE(BuildTopology(ps, t, out).ok());
   if (report != nullptr) *report = out.str();
-  std::vector<std::int32_t> flat;
-  EXPECT_TRUE(t.topology.Read(&flat, static_cast<std::size_t>(t.node_count) * 4).ok());
+  // One row past the table, which must come out empty.
+  std::vector<std::int32_t> flat(static_cast<std::size_t>(t.node_count + 1) * 4, -1);
+  TopologyRows(t, 1, t.node_count + 1, flat.data());
+  EXPECT_EQ(std::vector<std::int32_t>(flat.end() - 4, flat.end()), std::vector<std::int32_t>(4, 0));
+  flat.resize(flat.size() - 4);
   std::vector<Row> rows;
   for (std::size_t i = 0; i < flat.size(); i += 4) rows.push_back({flat[i], flat[i + 1], flat[i + 2], flat[i + 3]});
   return rows;
@@ -73,7 +76,7 @@ TEST(TopologyTest, NodeTopologyForBothLayouts) {
     std::ostringstream report;
     ASSERT_TRUE(BuildTopology(ps, t, report).ok());
     EXPECT_EQ(t.element_count, c.ne);
-    EXPECT_EQ(t.topology.size(), c.rows.size() * 4 * sizeof(std::int32_t));
+    EXPECT_EQ(static_cast<std::size_t>(t.node_count), c.rows.size());
     EXPECT_EQ(report.str(), "");
     EXPECT_EQ(TopologyOf(ps), c.rows);
   }
@@ -121,9 +124,9 @@ TEST(NodeGenerationTest, Coordinates) {
     std::ostringstream report;
     ASSERT_TRUE(BuildTopology(c.ps, t, report).ok());
     ASSERT_TRUE(NodeCoordinates(c.ps, t).ok());
-    std::vector<float> coord;
-    ASSERT_TRUE(t.coordinates.Read(&coord, static_cast<std::size_t>(t.node_count) * 2).ok());
-    ASSERT_EQ(coord.size(), c.nodes.size() * 2);
+    ASSERT_EQ(static_cast<std::size_t>(t.node_count), c.nodes.size());
+    std::vector<float> coord(c.nodes.size() * 2);
+    CoordinateRows(t, 1, t.node_count, coord.data());
     for (std::size_t n = 0; n < c.nodes.size(); ++n) {
       EXPECT_FLOAT_EQ(coord[2 * n], c.nodes[n][0]) << "node " << n + 1;
       EXPECT_FLOAT_EQ(coord[2 * n + 1], c.nodes[n][1]) << "node " << n + 1;
@@ -141,9 +144,12 @@ Properties PropertiesOf(const ParameterSet& ps) {
   std::ostringstream report;
   EXPECT_TRUE(BuildTopology(ps, p.tables, report).ok());
   EXPECT_TRUE(ElementProperties(ps, p.tables).ok());
-  std::vector<float> record;
-  EXPECT_EQ(p.tables.properties.size(), static_cast<std::size_t>(p.tables.element_count) * 2 * sizeof(float));
-  EXPECT_TRUE(p.tables.properties.Read(&record, static_cast<std::size_t>(p.tables.element_count) * 2).ok());
+  // One element past the table, which must come out empty.
+  std::vector<float> record(static_cast<std::size_t>(p.tables.element_count + 1) * 2, -1.0f);
+  PropertyRows(p.tables, 1, p.tables.element_count + 1, record.data());
+  EXPECT_EQ(record[record.size() - 2], 0.0f);
+  EXPECT_EQ(record[record.size() - 1], 0.0f);
+  record.resize(record.size() - 2);
   for (std::size_t i = 0; i < record.size(); i += 2) {
     p.area.push_back(record[i]);
     p.force.push_back(record[i + 1]);
