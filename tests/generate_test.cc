@@ -62,6 +62,8 @@ TEST(TopologyTest, NodeTopologyForBothLayouts) {
        {{1, 2, 0, 9}, {5, 6, 9, 0}, {2, 3, 6, 7}, {7, 8, 10, 0}, {3, 4, 0, 10}, {8, 0, 0, 0}, {4, 0, 0, 0},
         {0, 5, 0, 0}, {0, 1, 0, 0}}},
       {2, false, 5, {{1, 2, 0, 5}, {3, 4, 5, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {0, 1, 0, 0}, {0, 3, 0, 0}}},
+      // One module: the first module still records the hanger of station 1.
+      {1, false, 3, {{1, 0, 0, 3}, {2, 0, 3, 0}, {0, 1, 0, 0}, {0, 2, 0, 0}}},
       {3, false, 8,
        {{1, 2, 0, 7}, {4, 5, 7, 0}, {2, 3, 0, 8}, {5, 6, 8, 0}, {3, 0, 0, 0}, {6, 0, 0, 0}, {0, 1, 0, 0},
         {0, 4, 0, 0}}},
@@ -107,6 +109,14 @@ TEST(TopologyTest, UnexpectedNodeCountIsReportedAndStaysInsideTheTable) {
   EXPECT_EQ(rows.size(), 5u);
 }
 
+TEST(TopologyTest, OddModuleCountWithACentralNodeGivesNoModel) {
+  ModelTables t;
+  std::ostringstream report;
+  EXPECT_EQ(BuildTopology(Truss(5, 1.5f, 1.5f, 3), t, report).ToString(),
+            "NM (number of modules) 5 is odd; the cables cannot meet at a central node");
+  EXPECT_EQ(report.str(), "");
+}
+
 TEST(NodeGenerationTest, Coordinates) {
   const struct {
     ParameterSet ps;
@@ -131,6 +141,28 @@ TEST(NodeGenerationTest, Coordinates) {
       EXPECT_FLOAT_EQ(coord[2 * n], c.nodes[n][0]) << "node " << n + 1;
       EXPECT_FLOAT_EQ(coord[2 * n + 1], c.nodes[n][1]) << "node " << n + 1;
     }
+  }
+}
+
+TEST(NodeGenerationTest, TheFirstNodeThatIsNotFiniteIsNamed) {
+  // The upper cable overflows single precision where q * q is small: from
+  // station 1 on when the span is short, only from station 91 (node 181) on
+  // in a long span, whose end stations are finite.
+  const struct {
+    ParameterSet ps;
+    const char* message;
+  } cases[] = {
+      {Truss(4, -3e38f, 1, 3e38f),
+       "node 1 gets a coordinate that is not a finite number; the dimensions are too large"},
+      {Truss(400, -2e38f, 1, 2e38f),
+       "node 181 gets a coordinate that is not a finite number; the dimensions are too large"},
+  };
+  for (const auto& c : cases) {
+    ModelTables t;
+    std::ostringstream report;
+    ASSERT_TRUE(BuildTopology(c.ps, t, report).ok());
+    EXPECT_EQ(NodeCoordinates(c.ps, t).ToString(), c.message);
+    EXPECT_FALSE(t.coordinates.ready);
   }
 }
 
