@@ -123,8 +123,8 @@ TEST(AnalysisFileTest, LargeModelsKeepEveryLineInOrder) {
 }
 
 TEST(AnalysisFileTest, RenderedTextIsTheWrittenFile) {
-  // Small files (one buffer), a file just below and one above the size that
-  // two workers render in chunks, and the central-node layout.
+  // Small files (one buffer); files just below, at (whole chunks) and above
+  // the size that two workers render in chunks; the central-node layout.
   const std::string geom = ReadFile(KELVARA_FIXTURES "/test_truss.geo");
   const struct {
     const char* from;
@@ -132,6 +132,7 @@ TEST(AnalysisFileTest, RenderedTextIsTheWrittenFile) {
   } cases[] = {
       {"\r\n4\r\n", "\r\n4\r\n"},
       {"1.   1.   3.", "1.5   1.5   3."},
+      {"\r\n4\r\n", "\r\n16382\r\n"},
       {"\r\n4\r\n", "\r\n16383\r\n"},
       {"\r\n4\r\n", "\r\n50001\r\n"},
       {"\r\n4\r\n1.   1.   3.", "\r\n40000\r\n1.5   1.5   3."},
