@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "model/files.h"
 #include "tests/test_util.h"
 
 namespace kelvara {
@@ -180,6 +181,62 @@ TEST(GeomFileReadTest, FreeFormLayouts) {
     EXPECT_EQ(ps.H0, 100.0f);
     EXPECT_EQ(ps.Material(2)[kElasticityModulus], 200000000.0f);
     EXPECT_EQ(ps.unit_force.Trimmed(), "kN");
+  }
+}
+
+// Hand-edited files: only the values a read needs are judged, and the line
+// limit counts the characters before the line end, whichever end it is.
+TEST(GeomFileReadTest, HandEditedLines) {
+  const std::string rows(kDeckRows);
+  const std::string long_title(LineReader::kMaxLine, 'T');
+  const struct {
+    const char* name;
+    std::string text;
+  } read[] = {
+      {"empty values after a read's last value",
+       "Deck\n8, , ,\n1.5 1.2 4. 6., , ,\n0.2E-02, 1,,\n0.2E-02   1 ,\n0.5E-03   2,,,,\n100.,\n"
+       "1      7850.   0.21E+09   1600000.   0.   0.   0., , ,\n"
+       "2      7850.   0.2E+09   500000.   0.   0.   0.,,\n" +
+           std::string(kUnits)},
+      {"anything after a read's last value",
+       "Deck\n8 ,,x\n1.5 1.2 4. 6. , ;!\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n" + rows + kUnits},
+      {"a material row beyond the needed ones with trailing commas",
+       std::string(kDeckHead) + rows + "3   1.   2.   3.   4.   5.   6., ,\n" + kUnits},
+      {"a 4096-character line with LF", long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits},
+      {"a 4096-character line with CR LF",
+       Crlf(long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits)},
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(c.name);
+    ParameterSet ps;
+    const Status s = Load(c.text, &ps);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_EQ(ps.NM, 8);
+    EXPECT_EQ(ps.LM, 6.0f);
+    EXPECT_EQ(ps.material_type_upper, 1);
+    EXPECT_EQ(ps.H0, 100.0f);
+    EXPECT_EQ(ps.Material(2)[kElasticityModulus], 200000000.0f);
+    EXPECT_EQ(ps.unit_force.Trimmed(), "kN");
+  }
+
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {"Deck\n,8\n", "deck.geo:2: empty value between commas (reading NM (number of modules))"},
+      {"Deck\n8\n1.5 1.2 4.,,6.\n", "deck.geo:3: empty value between commas (reading FS, FI, H and LM)"},
+      {"Deck\n8\n1.5 1.2,\n,4. 6.\n", "deck.geo:4: empty value between commas (reading FS, FI, H and LM)"},
+      {"Deck\n+-8\n", "deck.geo:2: NM (number of modules) must be a whole number, not '+-8'"},
+      {"Deck\n-+8\n", "deck.geo:2: NM (number of modules) must be a whole number, not '-+8'"},
+      {"Deck\n8\n1.5 1.2 4. 6.\n0.2E-02   +-1\n",
+       "deck.geo:4: the material type of the upper cable must be a whole number, not '+-1'"},
+      {"Deck\n8\n+-1.5 1.2 4. 6.\n", "deck.geo:3: FS (sag of the upper cable) must be a number, not '+-1.5'"},
+      {Crlf(long_title + "T\n"), "deck.geo:1: the line is longer than 4096 characters"},
+      {long_title + "\r\r\n", "deck.geo:1: the line is longer than 4096 characters"},
+  };
+  for (const auto& c : refused) {
+    ParameterSet ps;
+    EXPECT_EQ(Load(c.text, &ps).ToString(), c.message);
   }
 }
 

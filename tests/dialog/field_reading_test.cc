@@ -73,16 +73,17 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
   EXPECT_EQ(ps.title.View(), std::string(80, 'T'));
   EXPECT_EQ(ps.unit_length.View(), std::string(20, 'u'));
   EXPECT_EQ(ps.unit_area.Trimmed(), "m\xb2");  // one byte a character
-  EXPECT_EQ(ps.unit_force.Trimmed(), "k?");
+  EXPECT_EQ(ps.unit_force.Trimmed(), "k");  // the Euro sign is refused, with a message
+  EXPECT_EQ(MessageTexts().size(), 1u);
 }
 
 TEST_F(FieldReading, ProgramTextsRunNoCallback) {
   Run([&] {
     EXPECT_EQ(Text(kTitleEdit), "My Problem");
-    EXPECT_TRUE(records_.ps.title.IsBlank());
+    EXPECT_EQ(records_.ps.title.Trimmed(), "My Problem");  // the start value, shown as it is saved
     Click(kLoadButton);  // cancelled: nothing changes
   });
-  EXPECT_TRUE(records_.ps.title.IsBlank());
+  EXPECT_EQ(records_.ps.title.Trimmed(), "My Problem");
   EXPECT_EQ(records_.ps.geom_file.Trimmed(), "");
 }
 
