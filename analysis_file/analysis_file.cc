@@ -4,8 +4,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -342,6 +345,45 @@ std::tm LocalTimeNow() {
   const std::time_t t = std::time(nullptr);
   const std::tm* local = std::localtime(&t);
   return local != nullptr ? *local : std::tm{};
+}
+
+// The writer's lines go through an AtomicFile; here they go to a file in a
+// private temporary folder, which is read back and removed.
+Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                          std::string* text) {
+  namespace fs = std::filesystem;
+  Status s = GenerateModel(ps, tables, report);
+  if (!s.ok()) return s;
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  if (ec) return Status::Error("no folder for temporary files: " + ec.message());
+  std::random_device random;
+  fs::path folder;
+  for (int attempt = 0; folder.empty() && attempt < 100; ++attempt) {
+    const fs::path candidate = base / ("kelvara-render-" + std::to_string(random()));
+    if (fs::create_directory(candidate, ec)) folder = candidate;
+  }
+  if (folder.empty()) return Status::Error("cannot make a temporary folder in " + base.string());
+  const std::string file_path = (folder / "render.dat").string();
+  std::string rendered;
+  {
+    AtomicFile file;
+    s = file.Open(file_path);
+    if (s.ok()) {
+      LineWriter w(file);
+      s = WriteBody(ps, tables, now, PathWithoutPadding(ps.analysis_file.View()), w);
+    }
+    if (s.ok()) s = file.Commit();
+  }
+  if (s.ok()) {
+    std::ifstream in(file_path, std::ios::binary);
+    rendered.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) s = Status::Error("cannot read back " + file_path);
+  }
+  fs::remove_all(folder, ec);
+  if (!s.ok()) return s;
+  *text = std::move(rendered);
+  return Status::Ok();
 }
 
 }  // namespace kelvara

@@ -46,6 +46,12 @@ std::string_view PathWithoutPadding(std::string_view path);
 // The local date and time of the system clock.
 std::tm LocalTimeNow();
 
+// Runs generation like WriteAnalysisFile and puts the text of the file it
+// would write in *text instead of a file; the end line names analysis_file.
+// On failure *text is unchanged.
+Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                          std::string* text);
+
 }  // namespace kelvara
 
 #endif  // KELVARA_ANALYSIS_FILE_ANALYSIS_FILE_H_
