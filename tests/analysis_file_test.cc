@@ -212,5 +212,27 @@ TEST(AnalysisFileTest, ReplacesTheTargetOfASymbolicLink) {
   EXPECT_EQ(ReadFile(dir.File("real.dat")).substr(0, 8), "// This ");
 }
 
+// The text rendered in memory is the file the writer writes, end line
+// included; a refused model leaves the text alone and the folder clean.
+TEST(AnalysisFileTest, RenderedTextIsTheWrittenFile) {
+  TempDir dir;
+  WriteFile(dir.File("truss.geo"), ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  ParameterSet ps;
+  ps.geom_file.Assign(dir.File("truss.geo"));
+  ps.analysis_file.Assign("C:\\work\\test.dat");
+  ModelTables tables;
+  std::ostringstream report;
+  std::string text;
+  const Status s = RenderAnalysisText(ps, tables, report, ExampleTime(), &text);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(text, ReadFile(KELVARA_FIXTURES "/test_truss.dat"));
+
+  WriteFile(dir.File("truss.geo"), Replace(ReadFile(KELVARA_FIXTURES "/test_truss.geo"), "\r\n4\r\n", "\r\n1\r\n"));
+  text = "kept";
+  EXPECT_FALSE(RenderAnalysisText(ps, tables, report, ExampleTime(), &text).ok());
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(testing::Listing(dir.path()), "truss.geo\n");
+}
+
 }  // namespace
 }  // namespace kelvara
