@@ -60,6 +60,30 @@ TEST(SummaryTest, FiguresOfTheTestTruss) {
   }
 }
 
+// The test truss with a material for each group (densities 7850, 15700 and
+// 23550), moved so that its lowest node is 50 above 0 and its leftmost 100
+// right of 0: the extents and the lengths stay, each group weighs with its own
+// material.
+TEST(SummaryTest, FiguresOfAMovedTrussWithThreeMaterials) {
+  AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(4, false, 1, 2, 3), testing::TempFolder(), "t"));
+  ASSERT_EQ(m.nodes.size(), 10u);
+  ASSERT_EQ(m.materials.size(), 3u);
+  for (AnalysisNode& n : m.nodes) {
+    n.x += 100;
+    n.y += 50;
+  }
+  const Summary s = Summarize(m);
+  EXPECT_EQ(s.span, 20.0);
+  EXPECT_EQ(s.height, 3.0);
+  const double cable = 2 * (std::sqrt(25.5625) + std::sqrt(25.0625));
+  const double mass[] = {cable * 0.002 * 7850, cable * 0.003 * 15700, 4.0 * 0.0005 * 23550};
+  ASSERT_EQ(s.groups.size(), 3u);
+  for (std::size_t g = 0; g < 3; ++g) {
+    EXPECT_NEAR(s.groups[g].length, g < 2 ? cable : 4.0, 1e-9) << g;
+    EXPECT_NEAR(s.groups[g].mass, mass[g], 1e-4) << g;
+  }
+}
+
 TEST(SummaryTest, DescribesNodesAndElements) {
   const AnalysisModel m = TestTruss();
   const struct {
