@@ -120,6 +120,7 @@ TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.nm) + " zoomed " + std::to_string(c.zoom));
     const AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(c.nm, false), folder, "t"));
+    ASSERT_FALSE(m.elements.empty()) << "the model could not be written or read";
     const TrussDrawing drawing(m);
     ViewTransform t = drawing.Fit(page);
     t.ZoomAround(page.center(), c.zoom);
@@ -153,6 +154,7 @@ bool HasColour(const QImage& image, const QColor& colour) {
 TEST(DrawingTest, DrawsElementsAcrossTheViewAtAnyZoom) {
   testing::App();
   const AnalysisModel m = TestTruss();
+  ASSERT_EQ(m.element_count, 11) << "the test truss could not be read";
   const TrussDrawing drawing(m);
   QImage image(400, 300, QImage::Format_RGB32);
   const QRectF area(0, 0, 400, 300);
@@ -191,6 +193,7 @@ TEST(ExportTest, SvgHoldsOneLinePerElement) {
   for (const auto& [nm, meet] : {std::pair(4, false), std::pair(4, true), std::pair(12, true), std::pair(300, false)}) {
     SCOPED_TRACE(std::to_string(nm) + (meet ? " central node" : " hangers"));
     const AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(nm, meet), folder, "t"));
+    ASSERT_FALSE(m.elements.empty()) << "the model could not be written or read";
     const QString path = QString::fromStdString(folder + "/t.svg");
     const Status s = ExportDrawing(m, path, DrawOptions{});
     ASSERT_TRUE(s.ok()) << s.ToString();
@@ -212,6 +215,7 @@ TEST(ExportTest, PngIsThePageWithTheTrussOnIt) {
   testing::App();
   const std::string folder = testing::TempFolder();
   const AnalysisModel m = TestTruss();
+  ASSERT_EQ(m.element_count, 11) << "the test truss could not be read";
   const QString path = QString::fromStdString(folder + "/t.PNG");
   ASSERT_TRUE(ExportDrawing(m, path, DrawOptions{}).ok());
   const QImage image(path, "PNG");
