@@ -79,13 +79,13 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
 // Each text runs one character past its edit's buffer: the buffer's last
 // character counts, the one after it does not.
 TEST_F(FieldReading, EachEditReadsThroughItsBufferLength) {
-  using Number = double (*)(const ParameterSet&);
-  using Text = std::string_view (*)(const ParameterSet&);
+  using NumberField = double (*)(const ParameterSet&);
+  using TextField = std::string_view (*)(const ParameterSet&);
   const struct {
     int id;
     std::size_t buffer;
-    Number number;  // reads 12 from blanks and "123"
-    Text text;      // reads all but the last of the buffer's letters, and "b"
+    NumberField number;  // reads 12 from blanks and "123"
+    TextField text;      // reads all but the last of the buffer's letters, and "b"
   } cases[] = {
       {kTitleEdit, 80, nullptr, [](const ParameterSet& p) { return p.title.View(); }},
       {kNmEdit, 7, [](const ParameterSet& p) -> double { return p.NM; }, nullptr},
