@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "tests/run_program.h"
 #include "tests/test_util.h"
@@ -278,13 +279,29 @@ TEST(CommandLineTest, HandsTheArgumentsToTheDialogProgram) {
   EXPECT_EQ(testing::Listing(dir.path()), "kelvara\nkelvara-dialog\n");
 }
 
+// Each example's whole output against its fixture, which names its own path
+// C:\work\NAME.dat and was written at the worked example's date.
 TEST(CommandLineTest, ExamplesGenerate) {
   TempDir dir;
   for (const auto& e : std::filesystem::directory_iterator(KELVARA_EXAMPLES)) {
     if (e.path().extension() != ".geo") continue;
-    const std::string out = dir.File(e.path().stem().string() + ".dat");
+    const std::string name = e.path().stem().string() + ".dat";
+    SCOPED_TRACE(name);
+    const std::string out = dir.File(name);
     const ProgramResult r = RunProgram({kCli, e.path().string(), out});
-    EXPECT_EQ(r.status, 0) << e.path() << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\n" + out + "\n");
+    std::string want = ReadFile(KELVARA_FIXTURES "/" + name);
+    const std::size_t own_path = want.find("C:\\work\\" + name);
+    ASSERT_NE(own_path, std::string::npos) << "no fixture for this example";
+    want.replace(own_path, 8 + name.size(), out);
+    std::string got = ReadFile(out);
+    ASSERT_GT(got.size(), 2u);
+    const std::size_t date = got.rfind("\n", got.size() - 2) + 1;
+    EXPECT_TRUE(std::regex_match(got.substr(date), std::regex(R"(\d\d/\d\d/\d{4}   \d\d:\d\d:\d\d\r\n)")))
+        << got.substr(date);
+    got.replace(date, std::string::npos, "14/12/2007   13:05:09\r\n");
+    EXPECT_EQ(got, want);
   }
 }
 

@@ -128,6 +128,11 @@ TEST(NodeGenerationTest, Coordinates) {
        {{5, 1.875f}, {5, 1.125f}, {10, 1.5f}, {15, 1.125f}, {15, 1.875f}, {20, 0}, {20, 3}, {0, 0}, {0, 3}}},
       {Truss(3, 1, 1, 3),
        {{5, 19.0f / 9}, {5, 8.0f / 9}, {10, 19.0f / 9}, {10, 8.0f / 9}, {15, 3}, {15, 0}, {0, 3}, {0, 0}}},
+      // Unequal sags: the upper cable follows FS and H, the bottom cable FI.
+      {Truss(4, 2, 1, 3.5f),
+       {{5, 2}, {5, 0.75f}, {10, 1.5f}, {10, 1}, {15, 2}, {15, 0.75f}, {20, 3.5f}, {20, 0}, {0, 3.5f}, {0, 0}}},
+      {Truss(4, 2, 1, 3),
+       {{5, 1.5f}, {5, 0.75f}, {10, 1}, {15, 0.75f}, {15, 1.5f}, {20, 0}, {20, 3}, {0, 0}, {0, 3}}},
   };
   for (const auto& c : cases) {
     ModelTables t;
@@ -241,6 +246,39 @@ TEST(ElementPropertiesTest, MaterialRangesFollowTheMemberTypes) {
   }
 }
 
+TEST(ModelRefusalsTest, MemberTypesMustStartAtOneAndRiseByAtMostOne) {
+  const struct {
+    std::int32_t upper, bottom, hanger;
+    bool expressible;
+  } cases[] = {
+      {1, 1, 1, true},  {1, 1, 2, true},  {1, 2, 2, true},  {1, 2, 3, true},
+      {2, 1, 1, false}, {2, 2, 2, false}, {1, 1, 3, false}, {1, 2, 1, false}, {1, 3, 3, false},
+      {1, 2, 4, false}, {1, 3, 4, false}, {3, 4, 5, false}, {1, 5, 5, false}, {3, 2, 1, false},
+  };
+  for (const auto& c : cases) {
+    const std::string types =
+        std::to_string(c.upper) + ", " + std::to_string(c.bottom) + ", " + std::to_string(c.hanger);
+    SCOPED_TRACE(types);
+    EXPECT_EQ(TypesExpressible(c.upper, c.bottom, c.hanger), c.expressible);
+    ParameterSet ps = Truss(4, 1, 1, 3);
+    ps.material_type_upper = c.upper;
+    ps.material_type_bottom = c.bottom;
+    ps.material_type_hanger = c.hanger;
+    ps.material_rows = kMaxMaterials;
+    const std::vector<Refusal> refusals = ModelRefusals(ps);
+    if (c.expressible) {
+      EXPECT_TRUE(refusals.empty());
+    } else {
+      ASSERT_EQ(refusals.size(), 1u);
+      EXPECT_EQ(refusals[0].message,
+                "material types " + types +
+                    " (upper cable, bottom cable, hangers) cannot be expressed: the Analysis geometry file gives "
+                    "materials as element ranges in that order, so the types must start at 1 and rise by at most 1 "
+                    "from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)");
+    }
+  }
+}
+
 // Writes a Geom file with the given sags and height (and NM) and runs the driver.
 Status Generate(const std::string& numbers, ParameterSet* ps, ModelTables* t, const std::string& types = "1   1   1") {
   TempDir dir;
@@ -289,6 +327,8 @@ TEST(GenerationDriverTest, BuildsFromTheFileAndClearsTheMaterialTable) {
   ps.NM = 99;
   ps.material_rows = 3;
   ps.Material(3) = {1, 2, 3, 4, 5, 6};
+  ps.Material(4) = {1, 2, 3, 4, 5, 6};
+  ps.Material(5) = {1, 2, 3, 4, 5, 6};
   ModelTables t;
   ASSERT_TRUE(Generate("4\n1.   1.   3.   5.", &ps, &t, "1   2   2").ok());
   EXPECT_EQ(ps.NM, 4);
@@ -296,6 +336,7 @@ TEST(GenerationDriverTest, BuildsFromTheFileAndClearsTheMaterialTable) {
   // Row 3 is in the file as an extra row; rows the file does not name are 0.
   EXPECT_EQ(ps.Material(3)[kMassDensity], 7850.0f);
   EXPECT_EQ(ps.Material(4), MaterialRow{});
+  EXPECT_EQ(ps.Material(5), MaterialRow{});
   EXPECT_EQ(t.node_count, 10);
   EXPECT_EQ(t.element_count, 11);
 }

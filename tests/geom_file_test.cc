@@ -69,6 +69,9 @@ TEST(GeomFileWriteTest, DeckExampleByteForByte) {
   EXPECT_EQ(ReadFile(dir.File("deck.geo")), ReadFile(KELVARA_FIXTURES "/deck.geo"));
   EXPECT_EQ(GeomCreatedMessage(ps), " Created File:" + dir.File("deck.geo"));
   EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");  // no temporary file left behind
+  // A long path is cut so that the whole message stays within 260 characters.
+  ps.geom_file.Assign(std::string(245, 'p') + "qrs");
+  EXPECT_EQ(GeomCreatedMessage(ps), " Created File:" + std::string(245, 'p') + "q");
 }
 
 TEST(GeomFileWriteTest, BlankTitleUnitsAndNoMaterialRows) {
@@ -118,6 +121,44 @@ TEST(GeomFileWriteTest, RefusesWhatCannotBeReadBackAndKeepsTheOldFile) {
     EXPECT_EQ(s.ToString(), c.message);
     EXPECT_EQ(ReadFile(path), "old contents");
   }
+}
+
+TEST(GeomFileWriteTest, FiveRowsAndTypesAboveThreeReadBack) {
+  TempDir dir;
+  ParameterSet written = Deck();
+  written.material_type_upper = 3;
+  written.material_type_bottom = 4;
+  written.material_type_hanger = 5;
+  written.material_rows = 5;
+  for (int k = 1; k <= 5; ++k) written.Material(k) = {1000.0f * static_cast<float>(k), 2e8f, 5e5f, 0, 0, 0};
+  written.geom_file.Assign(dir.File("five.geo"));
+  ASSERT_TRUE(SaveGeomFile(written).ok());
+  EXPECT_EQ(ReadFile(dir.File("five.geo")),
+            Crlf("Deck\n8\n1.5   1.2   4.   6.\n0.2E-02   3\n0.2E-02   4\n0.5E-03   5\n100.\n"
+                 "1      1000.   0.2E+09   500000.   0.   0.   0.\n"
+                 "2      2000.   0.2E+09   500000.   0.   0.   0.\n"
+                 "3      3000.   0.2E+09   500000.   0.   0.   0.\n"
+                 "4      4000.   0.2E+09   500000.   0.   0.   0.\n"
+                 "5      5000.   0.2E+09   500000.   0.   0.   0.\n" +
+                 std::string(kUnits) + "END of Geom InputFile\n"));
+  ParameterSet read;
+  read.geom_file = written.geom_file;
+  ASSERT_TRUE(LoadGeomFile(read).ok());
+  EXPECT_EQ(read.material_type_upper, 3);
+  EXPECT_EQ(read.material_type_bottom, 4);
+  EXPECT_EQ(read.material_type_hanger, 5);
+  EXPECT_EQ(read.material_rows, 5);
+  EXPECT_EQ(read.materials, written.materials);
+
+  // Types 1 1 2 need two rows; rows 3 to 5 follow as extra rows.
+  std::string text = ReadFile(dir.File("five.geo"));
+  text.replace(text.find("   3\r\n"), 6, "   1\r\n");
+  text.replace(text.find("   4\r\n"), 6, "   1\r\n");
+  text.replace(text.find("   5\r\n"), 6, "   2\r\n");
+  ParameterSet extra;
+  ASSERT_TRUE(Load(text, &extra).ok());
+  EXPECT_EQ(extra.material_rows, 5);
+  EXPECT_EQ(extra.materials, written.materials);
 }
 
 TEST(GeomFileReadTest, ReadsBackWhatWasWritten) {
@@ -292,6 +333,7 @@ TEST(GeomFileReadTest, FaultsNameFileAndLineAndLeaveTheParameterSetAlone) {
       {head + "1      7850.   0.21E+09   1600000.   0.   0.   0.\n1   1.   1.   1.   1.   1.   1.\n" + kUnits,
        "deck.geo:6: the hangers use material type 2, but the file holds no material row 2"},
       {head + "7      7850.   0.21E+09   1600000.   0.   0.   0.\n", "deck.geo:8: material row number 7 is outside 1 to 5"},
+      {head + "0      7850.   0.21E+09   1600000.   0.   0.   0.\n", "deck.geo:8: material row number 0 is outside 1 to 5"},
       {head + kDeckRows + "m\n", "deck.geo:10: the file ends before the unit names (length, area and force, a line each)"},
       {"Deck\n8\n1.5 " + std::string(1, '\0') + " 1.2\n", "deck.geo:3: the line holds a NUL byte; this is not a text file"},
       {"Deck\n" + std::string(5000, '8') + "\n", "deck.geo:2: the line is longer than 4096 characters"},

@@ -159,11 +159,31 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
        },
        {}},
       {"NM empty", [&] { Retype(kNmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
+      {"LM empty", [&] { Retype(kLmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
       {"FS empty", [&] { Retype(kFsEdit, "x"); }, {"Error: \"SAG\" NOT completed"}},
+      {"FI empty", [&] { Retype(kFiEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
+      {"H empty", [&] { Retype(kHEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
+      // FS 1.5 and FI 1.2: a sum that took either sag twice decides otherwise.
+      {"h just above fs + fi", [&] { Retype(kHEdit, "2.8"); }, {}},
+      {"h just below fs + fi", [&] { Retype(kHEdit, "2.6"); }, {"Error: \"h\" must be >= \"fs + fi\""}},
+      {"cables meet with unequal sags, NM odd",
+       [&] {
+         Retype(kFsEdit, "1.8");
+         Retype(kHEdit, "3");
+         Retype(kNmEdit, "7");
+       },
+       {"Error: \"Number of Moduli\" must be an even number"}},
       {"an area empty", [&] { Retype(kAreaHangerEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
+      {"upper area empty", [&] { Retype(kAreaUpperEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
+      {"bottom area empty", [&] { Retype(kAreaBottomEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
       {"a type empty", [&] { Retype(kTypeBottomEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
+      {"upper type empty", [&] { Retype(kTypeUpperEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
+      {"hanger type empty", [&] { Retype(kTypeHangerEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
       {"row NMAT without elasticity",
        [&] { ApplyRow(2, "7850", "0", "500000", "0"); },
+       {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed"}},
+      {"row NMAT without tension sigma",
+       [&] { ApplyRow(2, "7850", "2e8", "0", "0"); },
        {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed"}},
       {"NM 2 where the cables meet",
        [&] {
