@@ -214,7 +214,7 @@ TEST(AnalysisFileTest, ReplacesTheTargetOfASymbolicLink) {
 
 // The text rendered in memory is the file the writer writes, end line
 // included; a refused model leaves the text alone and the folder clean.
-TEST(AnalysisFileTest, RenderedTextIsTheWrittenFile) {
+TEST(AnalysisFileTest, RenderedTextIsTheWorkedExampleAndAFailureKeepsTheText) {
   TempDir dir;
   WriteFile(dir.File("truss.geo"), ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
   ParameterSet ps;
