@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 using platform::MessageIcon;
 
 constexpr char kEditorVariable[] = "KELVARA_EDITOR";
-constexpr char kDefaultEditor[] = "xdg-open";
 constexpr char kPreviewProgram[] = "kelvara-preview";
 
 void ShowError(platform::Dialog& dialog, const std::string& text) {
@@ -50,8 +49,9 @@ std::string EditorSetting() {
     return std::string("The text editor is the program named by the environment variable ") + kEditorVariable +
            ", which is set to \"" + value + "\".";
   }
+  const platform::Runtime::DefaultProgram editor = platform::Runtime::DefaultEditor();
   return std::string("The text editor is the program named by the environment variable ") + kEditorVariable +
-         "; it is not set, so Kelvara uses " + kDefaultEditor + ", the desktop's usual way to open a file.";
+         "; it is not set, so Kelvara uses " + editor.program + ", " + editor.description + ".";
 }
 
 // Opens the file in the text editor and waits until the editor ends.
@@ -71,7 +71,8 @@ void ViewFile(platform::Dialog& dialog, const PathText& path, bool too_long, con
     return;
   }
   const char* variable = std::getenv(kEditorVariable);
-  const std::string editor = (variable != nullptr && *variable != '\0') ? variable : kDefaultEditor;
+  const std::string editor =
+      (variable != nullptr && *variable != '\0') ? variable : platform::Runtime::DefaultEditor().program;
   // A name that starts with '-' would read as an option.
   const std::string argument = file.front() == '-' ? "./" + file : file;
   const platform::ProgramResult result = dialog.runtime().RunProgram({editor, {argument}});
