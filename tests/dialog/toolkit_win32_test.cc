@@ -1,6 +1,6 @@
-// The Win32 toolkit's side of the Main dialog: template 101 as native
-// controls in dialog units, captions that fit, tab order and the default
-// button, images, and the program runner.
+// The Win32 toolkit's side of the Main dialog: texts at the toolkit's edge,
+// template 101 as native controls in dialog units, captions that fit, tab
+// order and the default button, images, and the program runner.
 #include <windows.h>
 
 #include <algorithm>
@@ -26,6 +26,33 @@ RECT InDialog(HWND dialog, HWND control) {
 bool Overlap(const RECT& a, const RECT& b) {
   RECT both;
   return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+// Text as the C library's narrow file functions spell it: the process's
+// ANSI code page.
+std::string InCodePage(const std::wstring& text) {
+  char buffer[256] = {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
+  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+}
+
+std::wstring Shown(HWND window) {
+  wchar_t text[256] = {};
+  return std::wstring(text, static_cast<std::size_t>(GetWindowTextW(window, text, 256)));
+}
+
+TEST_F(ToolkitWin32, PathsCrossInTheCodePageOtherTextsInLatin1) {
+  const std::wstring path = L"C:\\Users\\Zo\u00eb\\\u20ac truss.geo";  // the euro sign is no Latin-1
+  const std::string path_bytes = InCodePage(path);
+  Run([&] {
+    dialog_.SetText(kGeomFileEdit, path_bytes);
+    EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kGeomFileEdit)), path);
+    EXPECT_EQ(dialog_.GetText(kGeomFileEdit), path_bytes);
+    dialog_.SetText(kTitleEdit, "Zo\xeb");
+    EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kTitleEdit)), L"Zo\u00eb");
+    Retype(kGeomFileEdit, "Zo\u00eb.geo");  // typed by the user
+  });
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), InCodePage(L"Zo\u00eb.geo"));
 }
 
 TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
