@@ -27,8 +27,11 @@
 //    style and every path use the local 8-bit file name encoding, so a path
 //    names the same file on both sides.
 //  - Message boxes, questions, the file chooser and program runs go through replaceable
-//    handlers on the Runtime. The defaults show the real Qt dialogs and start
+//    handlers on the Runtime. The defaults show the system's real dialogs and start
 //    the real program; tests set handlers that answer them.
+//
+// Two implementations: platform/qt/ (Qt 6 Widgets) and platform/win32/ (the
+// Win32 API, native controls from an in-memory dialog template).
 //
 // Errors: operations on an id the template does not hold do nothing (get
 // operations return 0 or an empty text). Nothing here throws.
@@ -203,6 +206,14 @@ class Runtime {
   // on Windows), as a path; "" when none does.
   static std::string FindProgram(const std::vector<std::string>& folders, const std::string& name);
 
+  // The program that opens a text file when the user names none: what it
+  // is and, in a few words for messages, why it is the one.
+  struct DefaultProgram {
+    std::string program;
+    std::string description;
+  };
+  static DefaultProgram DefaultEditor();
+
   // Loads an image file (needs StartGui). Empty when missing or unreadable.
   Image LoadImageFile(const std::string& path, ImageKind kind) const;
 
@@ -323,7 +334,7 @@ class Dialog {
 
   Runtime& runtime() { return runtime_; }
 
-  struct Window;  // the Qt side, for platform/qt/toolkit_qt.h
+  struct Window;  // the toolkit's side, for platform/qt/toolkit_qt.h and platform/win32/toolkit_win32.h
   Window* window() { return window_.get(); }
 
  private:

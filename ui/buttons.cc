@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 using platform::MessageIcon;
 
 constexpr char kEditorVariable[] = "KELVARA_EDITOR";
-constexpr char kDefaultEditor[] = "xdg-open";
 constexpr char kPreviewProgram[] = "kelvara-preview";
 
 void ShowError(platform::Dialog& dialog, const std::string& text) {
@@ -75,8 +74,9 @@ std::string EditorSetting() {
     return std::string("The text editor is the program named by the environment variable ") + kEditorVariable +
            ", which is set to \"" + value + "\".";
   }
+  const platform::Runtime::DefaultProgram editor = platform::Runtime::DefaultEditor();
   return std::string("The text editor is the program named by the environment variable ") + kEditorVariable +
-         "; it is not set, so Kelvara uses " + kDefaultEditor + ", the desktop's usual way to open a file.";
+         "; it is not set, so Kelvara uses " + editor.program + ", " + editor.description + ".";
 }
 
 // Opens the file in the text editor and waits until the editor ends.
@@ -104,7 +104,7 @@ void ViewFile(platform::Dialog& dialog, const PathText& path, bool too_long, con
     ShowError(dialog, file + ": cannot open it in the text editor: " + error + ".\n" + EditorSetting());
     return;
   }
-  if (command.empty()) command = {kDefaultEditor};
+  if (command.empty()) command = {platform::Runtime::DefaultEditor().program};
   const std::string editor = command.front();
   // A name that starts with '-' would read as an option.
   command.push_back(file.front() == '-' ? "./" + file : file);

@@ -77,6 +77,14 @@ PathParts Runtime::SplitPath(std::string_view path) {
 
 std::string Runtime::ExecutableFolder() { return kelvara::ExecutableFolder(); }
 
+Runtime::DefaultProgram Runtime::DefaultEditor() {
+#if defined(_WIN32)
+  return {"notepad.exe", "the system's text editor"};
+#else
+  return {"xdg-open", "the desktop's usual way to open a file"};
+#endif
+}
+
 std::string Runtime::FindProgram(const std::vector<std::string>& folders, const std::string& name) {
 #if defined(_WIN32)
   const std::string file = name + ".exe";

@@ -1,19 +1,12 @@
 // The harness of the dialog tests: the real Main dialog, run modally by
 // RunMainDialog, driven from inside its modal run the way a user drives it (typing
-// into edits, clicking buttons and list entries). Message boxes, the file
-// chooser and started programs are answered through the runtime's handlers.
+// into edits, clicking buttons and list entries) through the DialogDriver of
+// the toolkit the tests are built for. Message boxes, the file chooser and
+// started programs are answered through the runtime's handlers. Texts are
+// UTF-8 string literals.
 #ifndef KELVARA_TESTS_DIALOG_DIALOG_FIXTURE_H_
 #define KELVARA_TESTS_DIALOG_DIALOG_FIXTURE_H_
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QProcess>
-#include <QPushButton>
-#include <QApplication>
-#include <QString>
-#include <QTest>
-#include <QTimer>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +14,25 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dialog_driver.h"
 #include "gtest/gtest.h"
 #include "platform/toolkit.h"
-#include "platform/qt/toolkit_qt.h"
 #include "ui/ui.h"
+
+#if !defined(_WIN32)
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/qt/toolkit_qt.h"
+#endif
 
 namespace kelvara::testing {
 
@@ -42,9 +48,32 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
   out << text;
 }
 
+// The process's environment, as the program reads it with getenv.
+inline void SetEnvironment(const char* name, const char* value) {
+#if defined(_WIN32)
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+inline void UnsetEnvironment(const char* name) {
+#if defined(_WIN32)
+  _putenv_s(name, "");
+#else
+  unsetenv(name);
+#endif
+}
+
+// What executables end in.
+#if defined(_WIN32)
+inline constexpr char kExecutableSuffix[] = ".exe";
+#else
+inline constexpr char kExecutableSuffix[] = "";
+#endif
+
 class DialogTest : public ::testing::Test {
  protected:
-  DialogTest() : runtime_(argc_, argv_), dialog_(runtime_) {}
+  DialogTest() : runtime_(argc_, argv_), dialog_(runtime_), driver_(dialog_) {}
 
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -95,14 +124,35 @@ class DialogTest : public ::testing::Test {
   int Run(const std::function<void()>& script) { return RunEditing("", script); }
   // Runs the Main dialog as `kelvara --edit edit_file` does.
   int RunEditing(const std::string& edit_file, const std::function<void()>& script) {
-    QTimer::singleShot(0, [&] {
+    driver_.RunWhenShown([&] {
       script();
       question_answers_.clear();  // a Yes for the closing Esc
-      if (QDialog* d = Window(); d != nullptr && d->isVisible()) QTest::keyClick(d, Qt::Key_Escape);
+      if (driver_.Visible(0)) driver_.PressKey(0, Key::kEscape);
     });
     RunMainDialog(records_, dialog_, edit_file);
     return records_.modal_result;
   }
+
+  // Types at the end of the edit's text, key by key.
+  void Type(int id, std::string_view text) { ASSERT_TRUE(driver_.Type(id, text)) << id; }
+  // Replaces the edit's text as a user does: select all, delete, type.
+  void Retype(int id, std::string_view text) { ASSERT_TRUE(driver_.Retype(id, text)) << id; }
+  void Click(int id) { ASSERT_TRUE(driver_.Click(id)) << id; }
+  void SelectEntry(int k) { ASSERT_TRUE(driver_.SelectEntry(kMaterialList, k)) << k; }
+  void PressKey(int id, Key key) { driver_.PressKey(id, key); }
+  std::string Text(int id) { return driver_.Text(id); }
+  bool Enabled(int id) { return dialog_.GetLogical(id, platform::Index::kEnabled); }
+  // The dialog is on screen.
+  bool Showing() { return driver_.Visible(0); }
+  std::string EntryText(int k) { return driver_.EntryText(kMaterialList, k); }
+
+#if !defined(_WIN32)
+  // The Qt widgets, for tests about Qt itself.
+  QDialog* Window() { return platform::DialogWidget(dialog_); }
+  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(platform::ControlWidget(dialog_, id)); }
+  QPushButton* Button(int id) { return qobject_cast<QPushButton*>(platform::ControlWidget(dialog_, id)); }
+  QListWidget* List() { return qobject_cast<QListWidget*>(platform::ControlWidget(dialog_, kMaterialList)); }
+
   bool IsOpen() { return Window() != nullptr && Window()->isVisible(); }
   // Enter in an edit, Esc, and the window's close box.
   void PressEnter(int id) { QTest::keyClick(Edit(id), Qt::Key_Return); }
@@ -124,6 +174,15 @@ class DialogTest : public ::testing::Test {
   }
   int SelectedEntry() { return dialog_.GetInteger(kMaterialList, platform::Index::kSelection); }
   std::string ToolTip(int id) { return platform::ControlWidget(dialog_, id)->toolTip().toStdString(); }
+  // Replaces the edit's text by pasting the new text in one piece.
+  void Paste(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->insert(text);  // as a paste: the edit reports a user's change
+  }
 
   // Runs a program (the dialog program itself) with these arguments and
   // collects its exit status and output.
@@ -154,62 +213,7 @@ class DialogTest : public ::testing::Test {
     run.err = process.readAllStandardError().toStdString();
     return run;
   }
-
-  QDialog* Window() { return platform::DialogWidget(dialog_); }
-  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(platform::ControlWidget(dialog_, id)); }
-  QPushButton* Button(int id) { return qobject_cast<QPushButton*>(platform::ControlWidget(dialog_, id)); }
-  QListWidget* List() { return qobject_cast<QListWidget*>(platform::ControlWidget(dialog_, kMaterialList)); }
-
-  // Types at the end of the edit's text, key by key.
-  void Type(int id, const QString& text) {
-    QLineEdit* edit = Edit(id);
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    edit->end(false);
-    Keys(edit, text);
-  }
-  // Replaces the edit's text as a user does: select all, type.
-  void Retype(int id, const QString& text) {
-    QLineEdit* edit = Edit(id);
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    Keys(edit, text);
-  }
-  // Replaces the edit's text by pasting the new text in one piece.
-  void Paste(int id, const QString& text) {
-    QLineEdit* edit = Edit(id);
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    edit->insert(text);  // as a paste: the edit reports a user's change
-  }
-  // One key a character; characters beyond ASCII come as the key's text.
-  static void Keys(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-      if (c.unicode() < 128) {
-        QTest::keyClick(widget, c.toLatin1());
-      } else {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-      }
-    }
-  }
-  void Click(int id) {
-    QPushButton* button = Button(id);
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-  }
-  void SelectEntry(int k) {
-    QListWidget* list = List();
-    ASSERT_NE(list, nullptr);
-    const QRect rect = list->visualItemRect(list->item(k - 1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-  }
-  std::string Text(int id) { return Edit(id)->text().toStdString(); }
-  bool Enabled(int id) { return dialog_.GetLogical(id, platform::Index::kEnabled); }
+#endif
 
   // Fills in a whole truss: the example deck of the README.
   void TypeDeck() {
@@ -236,8 +240,8 @@ class DialogTest : public ::testing::Test {
     Type(kUnitAreaEdit, "m2");
     Type(kUnitForceEdit, "kN");
   }
-  void ApplyRow(int k, const QString& mass, const QString& elasticity, const QString& tension,
-                const QString& compression) {
+  void ApplyRow(int k, std::string_view mass, std::string_view elasticity, std::string_view tension,
+                std::string_view compression) {
     SelectEntry(k);
     Retype(kMassDensityEdit, mass);
     Retype(kElasticityEdit, elasticity);
@@ -246,7 +250,7 @@ class DialogTest : public ::testing::Test {
     Click(kApplyButton);
   }
   // Names the Geom file by typing it (enables CREATE).
-  void NameGeomFile(const std::string& name) { Retype(kGeomFileEdit, QString::fromStdString(name)); }
+  void NameGeomFile(const std::string& name) { Retype(kGeomFileEdit, name); }
 
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
@@ -260,16 +264,17 @@ class DialogTest : public ::testing::Test {
 
   platform::Runtime runtime_;
   platform::Dialog dialog_;
+  DialogDriver driver_;
   ProgramRecords records_;
   std::ostringstream report_;
   fs::path folder_;
   fs::path previous_folder_;
   std::vector<platform::MessageRequest> messages_;
-  std::vector<std::string> questions_;
-  std::deque<bool> question_answers_;
   std::vector<platform::FileRequest> requests_;
   std::deque<platform::FileAnswer> answers_;
   std::vector<platform::ProgramRequest> programs_;
+  std::vector<std::string> questions_;
+  std::deque<bool> question_answers_;
   platform::ProgramResult program_result_{true, 0, false, {}};
 };
 

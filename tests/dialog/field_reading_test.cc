@@ -1,5 +1,6 @@
 // Field reading: the text-to-number rules, every edit reaching its field as
-// the user types, and the material table.
+// the user types, values set by the program that run no callback, and the
+// material table.
 #include <cmath>
 #include <limits>
 
@@ -52,11 +53,11 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
     Type(kTypeUpperEdit, " 2");
     Type(kTypeBottomEdit, "12345678");  // a buffer of 7
     Type(kTypeHangerEdit, "-4");
-    Type(kH0Edit, QString(24, '0') + "5");  // a buffer of 24
-    Retype(kTitleEdit, QString(85, 'T'));
-    Type(kUnitLengthEdit, QString(25, 'u'));
-    Type(kUnitAreaEdit, QString::fromUtf8("m\u00b2"));
-    Type(kUnitForceEdit, QString::fromUtf8("k\u20ac"));  // outside Latin-1
+    Type(kH0Edit, std::string(24, '0') + "5");  // a buffer of 24
+    Retype(kTitleEdit, std::string(85, 'T'));
+    Type(kUnitLengthEdit, std::string(25, 'u'));
+    Type(kUnitAreaEdit, "m\u00b2");
+    Type(kUnitForceEdit, "k\u20ac");  // outside Latin-1
   });
   const ParameterSet& ps = records_.ps;
   EXPECT_EQ(ps.LM, 1500);
@@ -142,9 +143,9 @@ TEST_F(FieldReading, ProgramTextsRunNoCallback) {
 
 TEST_F(FieldReading, MaterialRowsShowApplyAndMark) {
   Run([&] {
-    ASSERT_EQ(List()->count(), 3);
-    EXPECT_EQ(List()->item(0)->text(), "1");
-    EXPECT_EQ(List()->item(2)->text(), "3");
+    ASSERT_EQ(driver_.EntryCount(kMaterialList), 3);
+    EXPECT_EQ(EntryText(1), "1");
+    EXPECT_EQ(EntryText(3), "3");
 
     SelectEntry(2);  // never applied: zeros
     for (int id : {kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit}) EXPECT_EQ(Text(id), "0.");
@@ -152,11 +153,11 @@ TEST_F(FieldReading, MaterialRowsShowApplyAndMark) {
 
     ApplyRow(3, "7850", "2.1e8", "1.6e6", "-5");
     EXPECT_EQ(records_.ps.material_rows, 3);
-    EXPECT_EQ(List()->item(2)->text(), "3 +    ");
+    EXPECT_EQ(EntryText(3), "3 +    ");
     ApplyRow(2, "1", "2", "3", "4");
     EXPECT_EQ(records_.ps.material_rows, 3);  // never lowered
-    EXPECT_EQ(List()->item(1)->text(), "2 +    ");
-    EXPECT_EQ(List()->item(0)->text(), "1");
+    EXPECT_EQ(EntryText(2), "2 +    ");
+    EXPECT_EQ(EntryText(1), "1");
 
     // Typed but not applied: lost when another entry is selected.
     Retype(kMassDensityEdit, "999");
@@ -180,7 +181,7 @@ TEST_F(FieldReading, ApplyWithoutSelectionChangesNothing) {
   Run([&] {
     Retype(kMassDensityEdit, "7850");
     Click(kApplyButton);
-    EXPECT_EQ(List()->item(0)->text(), "1");
+    EXPECT_EQ(EntryText(1), "1");
   });
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "Message");
@@ -189,6 +190,24 @@ TEST_F(FieldReading, ApplyWithoutSelectionChangesNothing) {
   EXPECT_EQ(records_.ps.material_rows, 0);
   EXPECT_EQ(records_.ps.Material(1), MaterialRow{});
   EXPECT_EQ(records_.dialog.rows_applied, 0u);
+}
+
+TEST_F(FieldReading, ValuesSetByTheProgramRunNoCallback) {
+  Run([&] {
+    dialog_.SetText(kNmEdit, "12");
+    dialog_.SetInteger(kMaterialList, 2, platform::Index::kSelection);
+    EXPECT_EQ(dialog_.GetInteger(kMaterialList, platform::Index::kSelection), 2);
+    EXPECT_EQ(Text(kMassDensityEdit), "");  // OnFieldEdited did not show row 2
+    dialog_.SetText(kGeomFileEdit, "set.geo");
+    EXPECT_FALSE(Enabled(kCreateGeomButton));
+    dialog_.SetLogical(kCreateGeomButton, true, platform::Index::kEnabled);
+    EXPECT_TRUE(Enabled(kCreateGeomButton));
+    EXPECT_EQ(dialog_.GetText(kNmEdit, 7), "12     ");
+    EXPECT_EQ(dialog_.GetText(kTitleEdit, 4), "My P");
+  });
+  EXPECT_EQ(records_.ps.NM, 0);
+  EXPECT_EQ(records_.dialog.selected_row, 0);
+  EXPECT_TRUE(records_.ps.geom_file.IsBlank());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The Main dialog end to end: start-up, closing, CREATE with its checks, the
 // two files, loading, file choosing, VIEW and PREVIEW.
-#include <QAction>
-#include <QApplication>
 #include <cstdlib>
 
 #include "dialog_fixture.h"
@@ -13,14 +11,21 @@ using platform::MessageIcon;
 
 const fs::path kDeck = fs::path(KELVARA_EXAMPLES) / "deck.geo";
 
+// The text editor VIEW starts when KELVARA_EDITOR names none.
+#if defined(_WIN32)
+constexpr char kSystemEditor[] = "notepad.exe";
+#else
+constexpr char kSystemEditor[] = "xdg-open";
+#endif
+
 class MainDialog : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    unsetenv("KELVARA_EDITOR");
+    UnsetEnvironment("KELVARA_EDITOR");
   }
   void TearDown() override {
-    unsetenv("KELVARA_EDITOR");
+    UnsetEnvironment("KELVARA_EDITOR");
     DialogTest::TearDown();
   }
   // Fresh records and answers for another run in the same test.
@@ -40,15 +45,15 @@ class MainDialog : public DialogTest {
 
 TEST_F(MainDialog, StartsWithTheFileButtonsDisabled) {
   Run([&] {
-    EXPECT_EQ(Window()->windowTitle(), "KELVARA");
+    EXPECT_EQ(driver_.Caption(), "KELVARA");
     for (int id : {kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton, kCreateAnalysisButton,
                    kViewAnalysisButton, kPreviewButton}) {
       EXPECT_FALSE(Enabled(id)) << id;
     }
     for (int id : {kLoadButton, kSelectGeomButton, kApplyButton, kDoneButton}) EXPECT_TRUE(Enabled(id)) << id;
-    EXPECT_FALSE(Button(kCancelButton)->isVisible());
-    EXPECT_TRUE(Button(kDoneButton)->isVisible());
-    EXPECT_TRUE(Button(kDoneButton)->isDefault());
+    EXPECT_FALSE(driver_.Visible(kCancelButton));
+    EXPECT_TRUE(driver_.Visible(kDoneButton));
+    EXPECT_TRUE(driver_.IsDefault(kDoneButton));
     EXPECT_EQ(dialog_.GetText(kLoadButton), "LOAD from\nOld FILE");  // images keep their captions
   });
 }
@@ -59,10 +64,10 @@ TEST_F(MainDialog, EndsWithTheIdOfWhatClosedIt) {
     std::function<void()> act;
     int result;
   } cases[] = {
-      {"Esc", [&] { QTest::keyClick(Window(), Qt::Key_Escape); }, 2},
-      {"close box", [&] { Window()->close(); }, 2},
+      {"Esc", [&] { PressKey(0, Key::kEscape); }, 2},
+      {"close box", [&] { driver_.CloseBox(); }, 2},
       {"DONE", [&] { Click(kDoneButton); }, 1},
-      {"Enter in an edit", [&] { QTest::keyClick(Edit(kNmEdit), Qt::Key_Return); }, 1},
+      {"Enter in an edit", [&] { PressKey(kNmEdit, Key::kEnter); }, 1},
   };
   for (const auto& c : cases) {
     Reset();
@@ -76,7 +81,7 @@ TEST_F(MainDialog, DoneGeneratesFromTheGeomFileAndEscDoesNot) {
   Deck();
   EXPECT_EQ(Run([&] {
               NameGeomFile("deck.geo");
-              QTest::keyClick(Window(), Qt::Key_Escape);
+              PressKey(0, Key::kEscape);
             }),
             2);
   EXPECT_EQ(records_.tables.node_count, 0);
@@ -96,7 +101,7 @@ TEST_F(MainDialog, DoneStaysOpenWhenGenerationFails) {
   EXPECT_EQ(Run([&] {
               NameGeomFile("missing.geo");
               Click(kDoneButton);
-              open_after_done = Window()->isVisible();
+              open_after_done = Showing();
             }),
             2);
   EXPECT_TRUE(open_after_done);
@@ -295,7 +300,7 @@ TEST_F(MainDialog, CreatesBothFilesAndEnablesStepByStep) {
     Retype(kNmEdit, "10");  // typed after the Geom file was written
     Click(kCreateAnalysisButton);
     EXPECT_TRUE(Enabled(kPreviewButton));
-    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(Showing());
   });
   EXPECT_EQ(ReadFile(folder_ / "deck.geo"), ReadFile(kDeck));  // byte for byte
   ASSERT_EQ(messages_.size(), 2u);
@@ -325,7 +330,7 @@ TEST_F(MainDialog, FileErrorsKeepTheDialogAndTheValues) {
     Click(kCreateGeomButton);
     Retype(kAnalysisFileEdit, "out.dat");  // typed: CREATE is enabled without a Geom file
     Click(kCreateAnalysisButton);
-    open = Window()->isVisible();
+    open = Showing();
   });
   EXPECT_TRUE(open);
   ASSERT_EQ(messages_.size(), 2u);
@@ -403,7 +408,7 @@ TEST_F(MainDialog, FailedLoadChangesNothing) {
     EXPECT_EQ(Text(kNmEdit), "5");
     EXPECT_EQ(Text(kTitleEdit), "My Problem");
     EXPECT_FALSE(Enabled(kSelectAnalysisButton));
-    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(Showing());
   });
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "Message");
@@ -476,7 +481,7 @@ TEST_F(MainDialog, TypedNamesEnableCreateOnly) {
     Retype(kAnalysisFileEdit, "typed.dat");
     EXPECT_TRUE(Enabled(kCreateAnalysisButton));
     EXPECT_FALSE(Enabled(kViewAnalysisButton));
-    Retype(kAnalysisFileEdit, QString(261, 'a'));  // too long: not cut to another name
+    Retype(kAnalysisFileEdit, std::string(261, 'a'));  // too long: not cut to another name
   });
   EXPECT_EQ(records_.ps.geom_file.Trimmed(), (folder_ / "typed.geo").string());  // where it was typed
   EXPECT_TRUE(records_.ps.analysis_file.IsBlank());
@@ -489,13 +494,13 @@ TEST_F(MainDialog, ViewStartsTheEditorWithThePathAsItsOneArgument) {
     const char* editor;  // KELVARA_EDITOR, or none
     const char* program;
   } cases[] = {
-      {nullptr, "xdg-open"},
+      {nullptr, kSystemEditor},
       {"'/opt/My Editor/edit'", "/opt/My Editor/edit"},  // quoted as for a shell; no shell runs it
       {"/opt/My\\ Editor/edit", "/opt/My Editor/edit"},
   };
   for (const auto& c : cases) {
     Reset();
-    if (c.editor != nullptr) setenv("KELVARA_EDITOR", c.editor, 1);
+    if (c.editor != nullptr) SetEnvironment("KELVARA_EDITOR", c.editor);
     answers_.push_back({true, deck});
     Run([&] {
       Click(kSelectGeomButton);
@@ -514,7 +519,7 @@ TEST_F(MainDialog, ViewSaysWhatFailed) {
   answers_.push_back({true, deck});                             // LOAD
   answers_.push_back({true, (folder_ / "new.dat").string()});  // Select
   program_result_ = {false, 0, false, "execvp: No such file or directory"};
-  setenv("KELVARA_EDITOR", "no-such-editor", 1);
+  SetEnvironment("KELVARA_EDITOR", "no-such-editor");
   Run([&] {
     Click(kSelectGeomButton);
     Click(kViewGeomButton);
@@ -536,8 +541,9 @@ TEST_F(MainDialog, ViewSaysWhatFailed) {
 
 TEST_F(MainDialog, PreviewStartsTheProgramWithTheAbsolutePath) {
   Deck();
-  WriteFile(folder_ / "kelvara-preview", "#!/bin/sh\n");
-  fs::permissions(folder_ / "kelvara-preview", fs::perms::owner_all);
+  const std::string preview = std::string("kelvara-preview") + kExecutableSuffix;
+  WriteFile(folder_ / preview, "#!/bin/sh\n");
+  fs::permissions(folder_ / preview, fs::perms::owner_all);
   Run([&] {
     NameGeomFile("deck.geo");
     Retype(kAnalysisFileEdit, "truss.dat");  // a relative name
@@ -545,26 +551,28 @@ TEST_F(MainDialog, PreviewStartsTheProgramWithTheAbsolutePath) {
     Click(kPreviewButton);
   });
   ASSERT_EQ(programs_.size(), 1u);
-  EXPECT_EQ(programs_[0].program, (folder_ / "kelvara-preview").string());
+  EXPECT_EQ(programs_[0].program, (folder_ / preview).string());
   EXPECT_EQ(programs_[0].arguments, std::vector<std::string>{(folder_ / "truss.dat").string()});
 }
 
-TEST_F(MainDialog, AboutOnF1AndInTheContextMenu) {
-  Run([&] {
-    QAction* about = nullptr;
-    for (QAction* a : Window()->actions()) {
-      if (a->text() == "About Kelvara") about = a;
-    }
-    ASSERT_NE(about, nullptr);
-    EXPECT_EQ(Window()->contextMenuPolicy(), Qt::ActionsContextMenu);
-    QApplication::setActiveWindow(Window());
-    QTest::keyClick(Edit(kNmEdit), Qt::Key_F1);
-  });
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].caption, "About Kelvara");
-  EXPECT_EQ(messages_[0].text, AboutText());
-  EXPECT_EQ(messages_[0].text.rfind("Kelvara 2.0\n", 0), 0u);
-  EXPECT_EQ(records_.ps.NM, 0);  // F1 typed nothing
+TEST_F(MainDialog, AboutOnF1AndInTheMenu) {
+  const struct {
+    const char* how;
+    std::function<void()> act;
+  } cases[] = {
+      {"F1 in an edit", [&] { PressKey(kNmEdit, Key::kF1); }},
+      {"the menu", [&] { EXPECT_TRUE(driver_.ChooseAbout()); }},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    Run(c.act);
+    ASSERT_EQ(messages_.size(), 1u) << c.how;
+    EXPECT_EQ(messages_[0].caption, "About Kelvara") << c.how;
+    EXPECT_EQ(messages_[0].icon, MessageIcon::kInformation) << c.how;
+    EXPECT_EQ(messages_[0].text, AboutText()) << c.how;
+    EXPECT_EQ(messages_[0].text.rfind("Kelvara 2.0\n", 0), 0u) << c.how;
+    EXPECT_EQ(records_.ps.NM, 0) << c.how;  // F1 typed nothing
+  }
 }
 
 TEST_F(MainDialog, CommandLineStartWritesTheAnalysisFile) {

@@ -1,10 +1,10 @@
-// The toolkit's side of the Main dialog: template 101 laid out in dialog
-// units, captions that fit, tab order, images, and values set by the program
-// that run no callback.
+// The Qt toolkit's side of the Main dialog: template 101 laid out in dialog
+// units, captions that fit, tab order and images.
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <set>
 
 #include "dialog_fixture.h"
@@ -165,24 +165,6 @@ TEST_F(Toolkit, TabOrderIsTemplateOrder) {
     EXPECT_EQ(Edit(kTitleEdit)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     EXPECT_EQ(platform::ControlAtPlace(dialog_, 37)->focusPolicy(), Qt::NoFocus);  // a group box
   });
-}
-
-TEST_F(Toolkit, ValuesSetByTheProgramRunNoCallback) {
-  Run([&] {
-    dialog_.SetText(kNmEdit, "12");
-    dialog_.SetInteger(kMaterialList, 2, platform::Index::kSelection);
-    EXPECT_EQ(dialog_.GetInteger(kMaterialList, platform::Index::kSelection), 2);
-    EXPECT_EQ(Text(kMassDensityEdit), "");  // OnFieldEdited did not show row 2
-    dialog_.SetText(kGeomFileEdit, "set.geo");
-    EXPECT_FALSE(Enabled(kCreateGeomButton));
-    dialog_.SetLogical(kCreateGeomButton, true, platform::Index::kEnabled);
-    EXPECT_TRUE(Enabled(kCreateGeomButton));
-    EXPECT_EQ(dialog_.GetText(kNmEdit, 7), "12     ");
-    EXPECT_EQ(dialog_.GetText(kTitleEdit, 4), "My P");
-  });
-  EXPECT_EQ(records_.ps.NM, 0);
-  EXPECT_EQ(records_.dialog.selected_row, 0);
-  EXPECT_TRUE(records_.ps.geom_file.IsBlank());
 }
 
 TEST_F(Toolkit, ButtonImagesComeFromTheStartFolder) {

@@ -9,6 +9,10 @@
 //
 // The button images of the dialog are not built in: they are files in the
 // uir folder, loaded at start-up.
+//
+// On Windows the same images are resources of each program instead
+// (builtin_images.rc: icon 1 and bitmap 103), which the system finds by
+// number; InitBuiltinImages then has nothing to do.
 
 #ifndef KELVARA_UI_IMAGES_BUILTIN_IMAGES_H_
 #define KELVARA_UI_IMAGES_BUILTIN_IMAGES_H_

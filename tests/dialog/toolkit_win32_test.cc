@@ -1,0 +1,243 @@
+// The Win32 toolkit's side of the Main dialog: texts at the toolkit's edge,
+// template 101 as native controls in dialog units, captions that fit, tab
+// order and the default button, images, and the program runner.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "dialog_fixture.h"
+#include "platform/win32/toolkit_win32.h"
+
+namespace kelvara::testing {
+namespace {
+
+using platform::ControlKind;
+using platform::ControlTemplate;
+
+using ToolkitWin32 = DialogTest;
+
+RECT InDialog(HWND dialog, HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+  RECT both;
+  return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+// Text as the C library's narrow file functions spell it: the process's
+// ANSI code page.
+std::string InCodePage(const std::wstring& text) {
+  char buffer[256] = {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
+  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+}
+
+std::wstring Shown(HWND window) {
+  wchar_t text[256] = {};
+  return std::wstring(text, static_cast<std::size_t>(GetWindowTextW(window, text, 256)));
+}
+
+TEST_F(ToolkitWin32, PathsCrossInTheCodePageOtherTextsInLatin1) {
+  const std::wstring path = L"C:\\Users\\Zo\u00eb\\\u20ac truss.geo";  // the euro sign is no Latin-1
+  const std::string path_bytes = InCodePage(path);
+  Run([&] {
+    dialog_.SetText(kGeomFileEdit, path_bytes);
+    EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kGeomFileEdit)), path);
+    EXPECT_EQ(dialog_.GetText(kGeomFileEdit), path_bytes);
+    dialog_.SetText(kTitleEdit, "Zo\xeb");
+    EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kTitleEdit)), L"Zo\u00eb");
+    Retype(kGeomFileEdit, "Zo\u00eb.geo");  // typed by the user
+  });
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), InCodePage(L"Zo\u00eb.geo"));
+}
+
+TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
+  Run([&] {
+    HWND d = platform::DialogWindow(dialog_);
+    ASSERT_NE(d, nullptr);
+    RECT size = {0, 0, 330, 351};
+    MapDialogRect(d, &size);
+    RECT client;
+    GetClientRect(d, &client);
+    EXPECT_EQ(client.right, size.right);
+    EXPECT_EQ(client.bottom, size.bottom);
+    ASSERT_GT(size.right, 330);  // dialog units are finer than pixels
+
+    HDC dc = GetDC(d);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(d, WM_GETFONT, 0, 0)));
+    std::vector<std::pair<int, RECT>> solid;  // every control but the group boxes
+    for (const ControlTemplate& c : MainDialogTemplate().controls) {
+      HWND h = platform::ControlAtPlace(dialog_, c.place);
+      ASSERT_NE(h, nullptr) << c.place;
+      EXPECT_EQ(GetDlgCtrlID(h), c.id) << c.place;  // the right window at each place
+      // Position and size are converted each on its own, as the system's
+      // dialog manager places controls.
+      RECT want = {c.x, c.y, c.width, c.height};
+      MapDialogRect(d, &want);
+      want.right += want.left;
+      want.bottom += want.top;
+      const RECT got = InDialog(d, h);
+      RECT inside;
+      UnionRect(&inside, &client, &got);
+      EXPECT_TRUE(EqualRect(&inside, &client)) << c.place;
+      if (c.kind == ControlKind::kLabel) {
+        // A label may only grow, into free room, so its whole caption shows.
+        EXPECT_TRUE(Overlap(got, want)) << c.place;
+        wchar_t text[128] = {};
+        const int n = GetWindowTextW(h, text, 128);
+        RECT need = {0, 0, got.right - got.left, 100000};
+        DrawTextW(dc, text, n, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_LE(need.right, got.right - got.left) << c.caption;
+        EXPECT_LE(need.bottom, got.bottom - got.top) << c.caption;
+      } else {
+        EXPECT_TRUE(EqualRect(&got, &want)) << c.place << ": " << got.left << "," << got.top << " "
+                                            << got.right << "," << got.bottom;
+      }
+      if (c.kind != ControlKind::kGroupBox && c.id != kCancelButton) solid.emplace_back(c.place, got);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(d, dc);
+    for (const auto& [place, rect] : solid) {
+      for (const auto& [other, other_rect] : solid) {
+        if (place < other) {
+          EXPECT_FALSE(Overlap(rect, other_rect)) << place << " covers " << other;
+        }
+      }
+    }
+  });
+}
+
+TEST_F(ToolkitWin32, TabOrderIsTemplateOrderWithDoneAsDefault) {
+  Run([&] {
+    HWND d = platform::DialogWindow(dialog_);
+    std::vector<HWND> stops;  // controls with a tab stop, in template order
+    for (const ControlTemplate& c : MainDialogTemplate().controls) {
+      HWND h = platform::ControlAtPlace(dialog_, c.place);
+      const bool stop = (GetWindowLongW(h, GWL_STYLE) & WS_TABSTOP) != 0;
+      const bool wanted = c.kind == ControlKind::kEdit || c.kind == ControlKind::kListBox ||
+                          c.kind == ControlKind::kPushButton || c.kind == ControlKind::kDefaultPushButton;
+      EXPECT_EQ(stop, wanted) << c.place;
+      if (stop) stops.push_back(h);
+    }
+    // Tab walks the enabled, visible ones in that order, round the dialog.
+    std::vector<HWND> reachable;
+    for (HWND h : stops) {
+      if (IsWindowEnabled(h) && IsWindowVisible(h)) reachable.push_back(h);
+    }
+    ASSERT_GT(reachable.size(), 2u);
+    for (std::size_t i = 0; i < reachable.size(); ++i) {
+      EXPECT_EQ(GetNextDlgTabItem(d, reachable[i], FALSE), reachable[(i + 1) % reachable.size()]) << i;
+    }
+    EXPECT_EQ(GetFocus(), platform::ControlWindow(dialog_, kTitleEdit));
+    EXPECT_TRUE(driver_.IsDefault(kDoneButton));
+    EXPECT_FALSE(driver_.IsDefault(kApplyButton));
+    EXPECT_FALSE(driver_.Visible(kCancelButton));
+  });
+}
+
+TEST_F(ToolkitWin32, ButtonImagesComeFromTheStartFolder) {
+  const std::vector<int> buttons = {kSelectGeomButton, kSelectAnalysisButton, kCreateGeomButton,
+                                    kCreateAnalysisButton, kViewGeomButton, kViewAnalysisButton,
+                                    kPreviewButton};
+  // No images at all: the buttons are blank but work.
+  answers_.push_back({});
+  Run([&] {
+    for (int id : buttons) {
+      EXPECT_EQ(SendMessageW(platform::ControlWindow(dialog_, id), BM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
+    }
+    Click(kSelectGeomButton);
+  });
+  EXPECT_EQ(requests_.size(), 1u);
+
+  const fs::path uir = KELVARA_UIR;
+  std::error_code ec;
+  if (!fs::exists(uir / "Icon1.ico", ec)) GTEST_SKIP() << "this build has no rendered images";
+  fs::copy(uir, folder_ / "uir", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  LoadImages(records_, runtime_);
+  Run([&] {
+    for (int id : buttons) {
+      HWND button = platform::ControlWindow(dialog_, id);
+      auto icon = reinterpret_cast<HICON>(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0));
+      ASSERT_NE(icon, nullptr) << id;
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(icon, &info));
+      BITMAP bitmap{};
+      GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+      if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+      if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+      RECT room;
+      GetClientRect(button, &room);
+      EXPECT_GE(bitmap.bmWidth, 16) << id;
+      EXPECT_LE(bitmap.bmWidth, room.right) << id;
+      EXPECT_LE(bitmap.bmWidth, room.bottom) << id;
+    }
+    EXPECT_NE(SendMessageW(platform::ControlWindow(dialog_, kLoadButton), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_NE(SendMessageW(platform::DialogWindow(dialog_), WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_EQ(dialog_.GetText(kLoadButton), "LOAD from\nOld FILE");  // images keep their captions
+  });
+}
+
+TEST_F(ToolkitWin32, PictureShowsTheTrussSchematic) {
+#if defined(KELVARA_WIN32_RESOURCES)
+  const bool built_in = true;
+#else
+  const bool built_in = false;
+#endif
+  Run([&] {
+    HWND picture = platform::ControlAtPlace(dialog_, 57);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0, built_in);
+  });
+}
+
+TEST_F(ToolkitWin32, StartedProgramsRunWithoutAShellWhileTheDialogWaits) {
+  runtime_.SetProgramHandler({});  // the real runner
+  bool waiting = false;
+  bool enabled_while_waiting = true;
+  platform::ProgramResult waited;
+  platform::ProgramResult echoed;
+  platform::ProgramResult missing;
+  const std::vector<std::string> arguments = {"a b", "", "quote\"d", "back\\slash\\", "C:\\Dat\\x y\\", "last"};
+  Run([&] {
+    HWND d = platform::DialogWindow(dialog_);
+    driver_.RunWhenShown([&] {  // runs in the wait's message loop
+      waiting = runtime_.Waiting();
+      enabled_while_waiting = IsWindowEnabled(d) != FALSE;
+      if (waiting) driver_.CloseBox();  // ignored while the program runs
+    });
+    waited = runtime_.RunProgram({"cmd.exe", {"/c", "ping -n 2 127.0.0.1 >NUL & exit 3"}});
+    EXPECT_TRUE(Showing());
+    EXPECT_TRUE(IsWindowEnabled(d));
+    EXPECT_FALSE(Enabled(kCreateGeomButton));  // still disabled as before
+
+    // Each argument arrives as it was given, blanks, quotes and backslashes
+    // included: the test program writes what it got.
+    std::vector<std::string> line = {"--write-arguments", (folder_ / "arguments.txt").string()};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    echoed = runtime_.RunProgram({self, line});
+
+    missing = runtime_.RunProgram({"kelvara-no-such-program", {"a b"}});
+  });
+  EXPECT_TRUE(waiting);
+  EXPECT_FALSE(enabled_while_waiting);
+  EXPECT_TRUE(waited.started);
+  EXPECT_FALSE(waited.crashed);
+  EXPECT_EQ(waited.exit_status, 3);
+  EXPECT_TRUE(echoed.started);
+  EXPECT_EQ(echoed.exit_status, 0);
+  std::string expected;
+  for (const std::string& a : arguments) expected += a + "\n";
+  EXPECT_EQ(ReadFile(folder_ / "arguments.txt"), expected);
+  EXPECT_FALSE(missing.started);
+  EXPECT_FALSE(missing.error.empty());
+}
+
+}  // namespace
+}  // namespace kelvara::testing
