@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStringDecoder>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -28,7 +29,13 @@ namespace {
 
 const char kAppName[] = "Kelvara Preview";
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+// The files hold titles and units in Latin-1; one edited by hand may hold
+// UTF-8, shown as such when it is valid.
+QString Text(const std::string& s) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+  return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
+}
 
 // " (unit)" after a caption, nothing when the file names no unit.
 QString InUnit(const std::string& unit) { return unit.empty() ? QString() : " (" + Text(unit) + ")"; }

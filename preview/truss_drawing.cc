@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPolygonF>
 #include <QString>
+#include <QStringDecoder>
 #include <QVector>
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,13 @@ double DistanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
   return std::hypot(p.x() - (a.x() + u * dx), p.y() - (a.y() + u * dy));
 }
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+// The files hold titles and units in Latin-1; one edited by hand may hold
+// UTF-8, shown as such when it is valid.
+QString Text(const std::string& s) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+  return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
+}
 
 // A round length (1, 2 or 5 times a power of ten) near `target`.
 double RoundLength(double target) {
