@@ -1,12 +1,12 @@
 // The kelvara command line, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "tests/run_program.h"
 #include "tests/test_util.h"
@@ -298,7 +298,10 @@ TEST(CommandLineTest, ExamplesGenerate) {
     std::string got = ReadFile(out);
     ASSERT_GT(got.size(), 2u);
     const std::size_t date = got.rfind("\n", got.size() - 2) + 1;
-    EXPECT_TRUE(std::regex_match(got.substr(date), std::regex(R"(\d\d/\d\d/\d{4}   \d\d:\d\d:\d\d\r\n)")))
+    // The date line: dd/mm/yyyy   hh:mm:ss, a 0 of the shape standing for a digit.
+    const std::string shape = "00/00/0000   00:00:00\r\n";
+    EXPECT_TRUE(std::equal(shape.begin(), shape.end(), got.begin() + static_cast<std::ptrdiff_t>(date), got.end(),
+                           [](char s, char c) { return s == '0' ? c >= '0' && c <= '9' : c == s; }))
         << got.substr(date);
     got.replace(date, std::string::npos, "14/12/2007   13:05:09\r\n");
     EXPECT_EQ(got, want);
