@@ -54,10 +54,11 @@ int Generate(const std::string& geom_file, const std::string& analysis) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = kelvara::CommandLineArguments(argc, argv);
   std::vector<std::string> files;
   bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view arg = arguments[i];
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && (arg == "--help" || arg == "-h")) {

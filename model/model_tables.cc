@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "model/file_system.h"
+
 namespace kelvara {
 
 HandOver::HandOver(HandOver&& other) noexcept
@@ -27,7 +29,7 @@ void HandOver::Close() {
 Status HandOver::Create() {
   Close();
   errno = 0;
-  file_ = std::tmpfile();
+  file_ = OpenAnonymousTemporaryFile();
   if (file_ == nullptr) {
     return Status::Error(std::string("cannot create a temporary file for the model tables: ") + std::strerror(errno));
   }

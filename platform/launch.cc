@@ -60,4 +60,6 @@ void ReplaceWithSiblingProgram(const std::string& name, std::string* error) {
   *error = "the dialog program " + file + " is not installed beside " + (folder / "kelvara").string();
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 }  // namespace kelvara

@@ -4,10 +4,15 @@
 // costs no GUI start-up. With no arguments it hands the process over to the
 // dialog program, `kelvara-dialog`, looked for beside the executable and then
 // in Kelvara's private program folder of an installation.
+//
+// platform/launch.cc serves POSIX systems; platform/win32/launch.cc serves
+// Windows, where the dialog program is started as a child process whose exit
+// status becomes kelvara.exe's own.
 #ifndef KELVARA_PLATFORM_LAUNCH_H_
 #define KELVARA_PLATFORM_LAUNCH_H_
 
 #include <string>
+#include <vector>
 
 namespace kelvara {
 
@@ -18,6 +23,11 @@ std::string ExecutableFolder();
 // in the libexec/kelvara or lib/kelvara folder beside its folder), with argv[0] as its only argument.
 // Returns only on failure, with the reason in *error.
 void ReplaceWithSiblingProgram(const std::string& name, std::string* error);
+
+// The program's arguments, argv[0] first, as Kelvara's text: on Windows
+// taken from the system's UTF-16 command line and converted to UTF-8, so that
+// no character outside the ANSI code page is lost; elsewhere argv as it is.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 }  // namespace kelvara
 
