@@ -1,13 +1,15 @@
 #include "analysis_file/analysis_file.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "model/file_system.h"
 #include "model/files.h"
@@ -17,269 +19,360 @@
 namespace kelvara {
 namespace {
 
-constexpr std::size_t kFlushSize = 1 << 20;
-
-// Writes filled buffers to the file on a second thread, so that rendering the
-// next lines and copying the last ones into the file overlap. At most one
-// buffer is in flight; the first failure is kept and reported.
-class BackgroundWrites {
+// Where the text of the file goes, piece after piece, in order.
+class TextSink {
  public:
-  // Buffers are not cleared when made, so a small file touches little memory.
-  static std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::unique_ptr<char[]>(new char[size]); }
+  virtual ~TextSink() = default;
+  virtual Status Put(std::string_view text) = 0;
+};
 
-  BackgroundWrites(AtomicFile& file, std::size_t buffer_size) : file_(file), buffer_size_(buffer_size) {}
-  BackgroundWrites(const BackgroundWrites&) = delete;
-  BackgroundWrites& operator=(const BackgroundWrites&) = delete;
-  ~BackgroundWrites() { Finish(); }
+class FileSink : public TextSink {
+ public:
+  explicit FileSink(AtomicFile& file) : file_(file) {}
+  Status Put(std::string_view text) override { return file_.Write(text); }
 
-  // Takes over buffer[0..used) and gives back a buffer to fill. The thread
-  // starts with the first full buffer; a small file is written directly.
-  Status Submit(std::unique_ptr<char[]>* buffer, std::size_t used, bool last) {
-    if (last && !thread_.joinable()) return file_.Write(std::string_view(buffer->get(), used));
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return !busy_; });
-    if (!status_.ok()) return status_;
-    std::swap(*buffer, in_flight_);
-    if (*buffer == nullptr) *buffer = NewBuffer(buffer_size_);
-    used_ = used;
-    busy_ = true;
-    work_.notify_one();
+ private:
+  AtomicFile& file_;
+};
+
+class StringSink : public TextSink {
+ public:
+  explicit StringSink(std::string* text) : text_(text) {}
+  Status Put(std::string_view text) override {
+    try {
+      text_->append(text);
+    } catch (const std::bad_alloc&) {
+      return Status::Error("not enough memory for the text of the Analysis geometry file");
+    }
     return Status::Ok();
   }
 
-  // Waits for the last buffer and ends the thread.
-  Status Finish() {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      idle_.wait(lock, [this] { return !busy_; });
-      stop_ = true;
-      work_.notify_one();
+ private:
+  std::string* text_;
+};
+
+// Room after the last line of a buffer: the number text routines store a few
+// characters past what they keep.
+constexpr std::size_t kSlack = 32;
+// Nodes whose rows are computed at a time, right before their lines are
+// rendered.
+constexpr std::int64_t kRowBlock = 256;
+// Nodes a chunk of a large file holds, and the node count from which a file
+// is rendered in chunks by two workers.
+constexpr std::int64_t kChunkNodes = 8192;
+constexpr std::int64_t kTwoWorkersFrom = 4 * kChunkNodes;
+
+inline char* AppendText(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+inline char* AppendSeparator(char* p) {
+  std::memcpy(p, "    ", 4);  // the fourth blank is overwritten by what follows
+  return p + 3;
+}
+
+inline char* EndLine(char* p) {
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
+}
+
+// The body of the file: the node lines, "NOD&TOPOLOGIE:", the topology lines,
+// with the text before and after them; cut into chunks of whole lines that can
+// be rendered independently and put in order.
+class AnalysisText {
+ public:
+  AnalysisText(const ModelTables& tables, std::string head, std::string tail, std::int64_t chunk_nodes)
+      : tables_(tables),
+        head_(std::move(head)),
+        tail_(std::move(tail)),
+        node_count_(tables.node_count),
+        chunk_nodes_(std::max<std::int64_t>(chunk_nodes, 1)),
+        node_width_(FieldWidth(tables.node_count)),
+        element_width_(FieldWidth(tables.element_count)) {
+    coordinate_chunks_ = (node_count_ + chunk_nodes_ - 1) / chunk_nodes_;
+    const std::int64_t coordinate_line = node_width_ + 2 * (3 + kRealFieldWidth) + 2;
+    const std::int64_t topology_line = node_width_ + 4 * (3 + element_width_) + 2;
+    longest_line_ = std::max(coordinate_line, topology_line);
+  }
+
+  std::int64_t chunks() const { return 2 * coordinate_chunks_; }
+  std::int64_t chunk_nodes() const { return chunk_nodes_; }
+
+  // Characters that rendering `lines` lines may need, with the text around
+  // them and the slack.
+  std::size_t Capacity(std::int64_t lines) const {
+    return head_.size() + tail_.size() + sizeof kTopologyKeyword + static_cast<std::size_t>(lines * longest_line_) +
+           kSlack;
+  }
+
+  // Renders chunk k at p (which has Capacity(chunk_nodes()) characters) and
+  // returns the end of its text.
+  char* RenderChunk(std::int64_t k, char* p) const {
+    const bool topology = k >= coordinate_chunks_;
+    const std::int64_t first = (topology ? k - coordinate_chunks_ : k) * chunk_nodes_ + 1;
+    const std::int64_t last = std::min(first + chunk_nodes_ - 1, node_count_);
+    if (k == 0) p = AppendText(p, head_);
+    if (k == coordinate_chunks_) p = AppendText(p, kTopologyKeyword);
+    p = topology ? RenderTopologyLines(first, last, p) : RenderCoordinateLines(first, last, p);
+    if (k == chunks() - 1) p = AppendText(p, tail_);
+    return p;
+  }
+
+ private:
+  static constexpr char kTopologyKeyword[] = "NOD&TOPOLOGIE:\r\n";
+
+  char* RenderCoordinateLines(std::int64_t first, std::int64_t last, char* p) const {
+    float xy[2 * kRowBlock];
+    for (std::int64_t block = first; block <= last; block += kRowBlock) {
+      const std::int64_t count = std::min(kRowBlock, last - block + 1);
+      CoordinateRows(tables_, block, count, xy);
+      for (std::int64_t i = 0; i < count; ++i) {
+        p = AppendIntegerField(block + i, node_width_, p);
+        p = AppendSeparator(p);
+        p = AppendValueText(xy[2 * i], p);
+        p = AppendSeparator(p);
+        p = AppendValueText(xy[2 * i + 1], p);
+        p = EndLine(p);
+      }
     }
-    if (thread_.joinable()) thread_.join();
+    return p;
+  }
+
+  char* RenderTopologyLines(std::int64_t first, std::int64_t last, char* p) const {
+    std::int32_t rows[4 * kRowBlock];
+    for (std::int64_t block = first; block <= last; block += kRowBlock) {
+      const std::int64_t count = std::min(kRowBlock, last - block + 1);
+      TopologyRows(tables_, block, count, rows);
+      for (std::int64_t i = 0; i < count; ++i) {
+        p = AppendIntegerField(block + i, node_width_, p);
+        for (int c = 0; c < 4; ++c) {
+          p = AppendSeparator(p);
+          p = AppendIntegerField(rows[4 * i + c], element_width_, p);
+        }
+        p = EndLine(p);
+      }
+    }
+    return p;
+  }
+
+  const ModelTables& tables_;
+  const std::string head_;
+  const std::string tail_;
+  const std::int64_t node_count_;
+  const std::int64_t chunk_nodes_;
+  const int node_width_;
+  const int element_width_;
+  std::int64_t coordinate_chunks_ = 0;
+  std::int64_t longest_line_ = 0;
+};
+
+std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::unique_ptr<char[]>(new (std::nothrow) char[size]); }
+
+Status OutOfMemory() { return Status::Error("not enough memory to render the Analysis geometry file"); }
+
+// Puts the chunks of two workers in their order: a worker waits for its
+// chunk's turn, puts it and passes the turn on. After a failure nothing more
+// is put and every worker stops; the first failure is kept.
+class OrderedPuts {
+ public:
+  explicit OrderedPuts(TextSink& sink) : sink_(sink) {}
+
+  bool Put(std::int64_t k, std::string_view text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_.wait(lock, [&] { return next_ == k || !status_.ok(); });
+    if (!status_.ok()) return false;
+    lock.unlock();
+    const Status s = sink_.Put(text);  // only the holder of the turn puts
+    lock.lock();
+    if (!s.ok()) status_ = s;
+    ++next_;
+    turn_.notify_all();
+    return s.ok();
+  }
+
+  void Fail(const Status& s) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (status_.ok()) status_ = s;
+    turn_.notify_all();
+  }
+
+  Status status() {
+    std::lock_guard<std::mutex> lock(mutex_);
     return status_;
   }
 
  private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      work_.wait(lock, [this] { return busy_ || stop_; });
-      if (!busy_) return;
-      lock.unlock();
-      Status s = file_.Write(std::string_view(in_flight_.get(), used_));
-      lock.lock();
-      if (status_.ok()) status_ = s;
-      busy_ = false;
-      idle_.notify_one();
-    }
-  }
-
-  AtomicFile& file_;
-  const std::size_t buffer_size_;
+  TextSink& sink_;
   std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable idle_;
-  std::unique_ptr<char[]> in_flight_;
-  std::size_t used_ = 0;
-  bool busy_ = false;
-  bool stop_ = false;
+  std::condition_variable turn_;
+  std::int64_t next_ = 0;
   Status status_;
-  std::thread thread_;
 };
 
-// Builds lines into a buffer and hands full buffers to the file. No line of
-// the file is longer than kMaxLine characters (the longest is the end line
-// with a path of at most 260 characters), so a line always fits the room
-// left after a buffer was handed on at kFlushSize.
-class LineWriter {
- public:
-  static constexpr std::size_t kMaxLine = 512;
+// Renders chunks first, first + stride, ... into a buffer of its own and puts
+// each in its turn.
+void RenderChunks(const AnalysisText& text, std::int64_t first, std::int64_t stride, OrderedPuts& puts) {
+  const std::size_t capacity = text.Capacity(text.chunk_nodes());
+  const std::unique_ptr<char[]> buffer = NewBuffer(capacity);
+  if (buffer == nullptr) {
+    puts.Fail(OutOfMemory());
+    return;
+  }
+  for (std::int64_t k = first; k < text.chunks(); k += stride) {
+    const char* end = text.RenderChunk(k, buffer.get());
+    if (!puts.Put(k, std::string_view(buffer.get(), static_cast<std::size_t>(end - buffer.get())))) return;
+  }
+}
 
-  explicit LineWriter(AtomicFile& file)
-      : writes_(file, kFlushSize + kMaxLine), buffer_(BackgroundWrites::NewBuffer(kFlushSize + kMaxLine)) {}
+// Renders the whole body into sink: a small file into one buffer sized to
+// it and put at once; a large one in chunks by two workers, this thread and
+// one more, each rendering the next chunk while the other puts its own.
+Status RenderBody(const ModelTables& tables, std::string head, std::string tail, TextSink& sink) {
+  const std::int64_t nn = tables.node_count;
+  if (nn < kTwoWorkersFrom) {
+    const AnalysisText text(tables, std::move(head), std::move(tail), std::max<std::int64_t>(nn, 1));
+    const std::size_t capacity = text.Capacity(2 * nn);
+    const std::unique_ptr<char[]> buffer = NewBuffer(capacity);
+    if (buffer == nullptr) return OutOfMemory();
+    char* p = buffer.get();
+    for (std::int64_t k = 0; k < text.chunks(); ++k) p = text.RenderChunk(k, p);
+    return sink.Put(std::string_view(buffer.get(), static_cast<std::size_t>(p - buffer.get())));
+  }
+  const AnalysisText text(tables, std::move(head), std::move(tail), kChunkNodes);
+  OrderedPuts puts(sink);
+  std::thread second;
+  try {
+    second = std::thread([&] { RenderChunks(text, 1, 2, puts); });
+  } catch (const std::system_error&) {
+    // No second thread to be had: one worker renders every chunk.
+    RenderChunks(text, 0, 1, puts);
+    return puts.status();
+  }
+  RenderChunks(text, 0, 2, puts);
+  second.join();
+  return puts.status();
+}
 
-  void Text(std::string_view text) {
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
-    used_ += text.size();
-  }
-  void Separator() {
-    std::memcpy(buffer_.get() + used_, "   ", 3);
-    used_ += 3;
-  }
-  void Integer(std::int64_t value, int width) {
-    IntegerField(value, width, buffer_.get() + used_);
-    used_ += static_cast<std::size_t>(width);
-  }
-  void Real(float x) { used_ = static_cast<std::size_t>(AppendValueText(x, buffer_.get() + used_) - buffer_.get()); }
-  Status EndLine() {
-    buffer_[used_++] = '\r';
-    buffer_[used_++] = '\n';
-    if (used_ < kFlushSize) return Status::Ok();
-    const std::size_t used = used_;
-    used_ = 0;
-    return writes_.Submit(&buffer_, used, false);
-  }
-  // Hands on what is left and waits until everything is in the file.
-  Status Finish() {
-    Status s = writes_.Submit(&buffer_, used_, true);
-    used_ = 0;
-    const Status last = writes_.Finish();
-    return s.ok() ? last : s;
-  }
+void AppendLine(std::string* out, std::string_view text) {
+  out->append(text);
+  out->append("\r\n");
+}
 
- private:
-  BackgroundWrites writes_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
-};
+void AppendInteger(std::string* out, std::int64_t value, int width) {
+  char field[24];
+  IntegerField(value, width, field);
+  out->append(field, static_cast<std::size_t>(width));
+}
 
-void TwoDigits(std::string* out, int v) {
+void AppendReal(std::string* out, float x) {
+  char text[kNumberTextLength];
+  out->append(text, AppendValueText(x, text));
+}
+
+void AppendTwoDigits(std::string* out, int v) {
   out->push_back(static_cast<char>('0' + (v / 10) % 10));
   out->push_back(static_cast<char>('0' + v % 10));
 }
 
-Status WriteBody(const ParameterSet& ps, ModelTables& tables, const std::tm& now, std::string_view path,
-                 LineWriter& w) {
+// The lines before the node lines: header, title, counts, supports, units and
+// "NOD&Coordonate:".
+std::string HeadText(const ParameterSet& ps, const ModelTables& tables) {
   const std::int32_t nn = tables.node_count;
   const std::int32_t ne = tables.element_count;
   const int node_width = FieldWidth(nn);
-  const int elem_width = FieldWidth(ne);
-  Status s;
-  auto line = [&](std::string_view text) {
-    w.Text(text);
-    return w.EndLine();
-  };
+  std::string out;
+  AppendLine(&out, "// This file was generated by KELVARA");
+  AppendLine(&out, "// It is the \"Geometry File\" for VESTRA: INPUT program");
+  AppendLine(&out, ps.cables_meet ? "// Cables connected at central node" : "// Cables connected with hangers");
+  AppendLine(&out, "//");
+  AppendLine(&out, ps.title.Trimmed());
+  AppendInteger(&out, nn, node_width);
+  out += "   ";
+  AppendInteger(&out, ne, FieldWidth(ne));
+  out += "   ";
+  AppendInteger(&out, ps.dimensions, 1);
+  out += "   ";
+  AppendInteger(&out, 0, 1);
+  out += "   ";
+  AppendInteger(&out, ps.topology_columns, FieldWidth(ps.topology_columns));
+  out += "\r\n";
+  AppendInteger(&out, std::int64_t{nn} - 3, node_width);
+  out += "   ";
+  AppendInteger(&out, nn, node_width);
+  out += "   ";
+  AppendInteger(&out, 1, node_width);
+  out += "   ";
+  AppendInteger(&out, 1, 1);
+  out += "\r\n";
+  AppendLine(&out, "Reazeme_Elastice:Nici_unul:");
+  AppendLine(&out, "Unitati:");
+  AppendLine(&out, ps.unit_length.View());
+  AppendLine(&out, ps.unit_area.View());
+  AppendLine(&out, ps.unit_force.View());
+  AppendLine(&out, "NOD&Coordonate:");
+  return out;
+}
 
-  // Header, title, counts, supports, units.
-  if (s.ok()) s = line("// This file was generated by KELVARA");
-  if (s.ok()) s = line("// It is the \"Geometry File\" for VESTRA: INPUT program");
-  if (s.ok()) s = line(ps.cables_meet ? "// Cables connected at central node" : "// Cables connected with hangers");
-  if (s.ok()) s = line("//");
-  if (s.ok()) s = line(ps.title.Trimmed());
-  if (!s.ok()) return s;
-  w.Integer(nn, node_width);
-  w.Separator();
-  w.Integer(ne, elem_width);
-  w.Separator();
-  w.Integer(ps.dimensions, 1);
-  w.Separator();
-  w.Integer(0, 1);
-  w.Separator();
-  w.Integer(ps.topology_columns, FieldWidth(ps.topology_columns));
-  s = w.EndLine();
-  if (!s.ok()) return s;
-  w.Integer(std::int64_t{nn} - 3, node_width);
-  w.Separator();
-  w.Integer(nn, node_width);
-  w.Separator();
-  w.Integer(1, node_width);
-  w.Separator();
-  w.Integer(1, 1);
-  s = w.EndLine();
-  if (s.ok()) s = line("Reazeme_Elastice:Nici_unul:");
-  if (s.ok()) s = line("Unitati:");
-  if (s.ok()) s = line(ps.unit_length.View());
-  if (s.ok()) s = line(ps.unit_area.View());
-  if (s.ok()) s = line(ps.unit_force.View());
-  if (s.ok()) s = line("NOD&Coordonate:");
-  if (!s.ok()) return s;
-
-  // Nodes, read back from the hand-over in pieces of whole nodes.
-  constexpr std::size_t kPieceNodes = 1 << 16;
-  Status line_status;
-  s = tables.coordinates.ReadPieces<float>(
-      static_cast<std::size_t>(nn) * 2, kPieceNodes * 2, [&](const float* xy, std::size_t n, std::size_t first) {
-        for (std::size_t i = 0; i < n && line_status.ok(); i += 2) {
-          w.Integer(static_cast<std::int64_t>((first + i) / 2 + 1), node_width);
-          w.Separator();
-          w.Real(xy[i]);
-          w.Separator();
-          w.Real(xy[i + 1]);
-          line_status = w.EndLine();
-        }
-      });
-  if (s.ok()) s = line_status;
-  if (s.ok()) s = line("NOD&TOPOLOGIE:");
-  if (!s.ok()) return s;
-
-  // Node topology.
-  s = tables.topology.ReadPieces<std::int32_t>(
-      static_cast<std::size_t>(nn) * 4, kPieceNodes * 4,
-      [&](const std::int32_t* topo, std::size_t n, std::size_t first) {
-        for (std::size_t i = 0; i < n && line_status.ok(); i += 4) {
-          w.Integer(static_cast<std::int64_t>((first + i) / 4 + 1), node_width);
-          for (std::size_t c = 0; c < 4; ++c) {
-            w.Separator();
-            w.Integer(topo[i + c], elem_width);
-          }
-          line_status = w.EndLine();
-        }
-      });
-  if (s.ok()) s = line_status;
-  if (s.ok()) s = line("ELEMENTE:");
-  if (!s.ok()) return s;
-
-  // Element groups: area and force of each group's last element.
-  int groups = 0;
-  while (groups < kMaxGroups && tables.group_end[static_cast<std::size_t>(groups)] != 0) ++groups;
-  std::vector<std::array<float, 2>> last_props(static_cast<std::size_t>(groups), {0.0f, 0.0f});
-  s = tables.properties.ReadPieces<float>(
-      static_cast<std::size_t>(ne) * 2, kPieceNodes * 2, [&](const float* props, std::size_t n, std::size_t first) {
-        for (int g = 0; g < groups; ++g) {
-          const std::int64_t last = tables.group_end[static_cast<std::size_t>(g)];
-          if (last < 1) continue;
-          const std::size_t i = static_cast<std::size_t>(last - 1) * 2;
-          if (i >= first && i < first + n) last_props[static_cast<std::size_t>(g)] = {props[i - first], props[i - first + 1]};
-        }
-      });
-  if (!s.ok()) return s;
-  for (int g = 0; g < groups && s.ok(); ++g) {
+// The lines after the topology lines: element groups (area and force of each
+// group's last element), materials, the end line with the path and the date
+// line.
+std::string TailText(const ParameterSet& ps, const ModelTables& tables, const std::tm& now, std::string_view path) {
+  const int elem_width = FieldWidth(tables.element_count);
+  std::string out;
+  AppendLine(&out, "ELEMENTE:");
+  for (int g = 0; g < kMaxGroups && tables.group_end[static_cast<std::size_t>(g)] != 0; ++g) {
+    const std::int32_t last = tables.group_end[static_cast<std::size_t>(g)];
     const std::int32_t first = g == 0 ? 1 : tables.group_end[static_cast<std::size_t>(g) - 1] + 1;
-    w.Integer(first, elem_width);
-    w.Separator();
-    w.Integer(tables.group_end[static_cast<std::size_t>(g)], elem_width);
-    w.Separator();
-    w.Real(last_props[static_cast<std::size_t>(g)][0]);
-    w.Separator();
-    w.Real(last_props[static_cast<std::size_t>(g)][1]);
-    s = w.EndLine();
+    float props[2];
+    PropertyRows(tables, last, 1, props);
+    AppendInteger(&out, first, elem_width);
+    out += "   ";
+    AppendInteger(&out, last, elem_width);
+    out += "   ";
+    AppendReal(&out, props[0]);
+    out += "   ";
+    AppendReal(&out, props[1]);
+    out += "\r\n";
   }
-  if (s.ok()) s = line("MATERIALE:");
-  if (!s.ok()) return s;
-
-  for (int m = 1; m <= ps.material_rows && m <= kMaxMaterials && s.ok(); ++m) {
-    w.Integer(m, 1);
-    w.Separator();
-    w.Integer(tables.type_end[static_cast<std::size_t>(m - 1)], elem_width);
+  AppendLine(&out, "MATERIALE:");
+  for (int m = 1; m <= ps.material_rows && m <= kMaxMaterials; ++m) {
+    AppendInteger(&out, m, 1);
+    out += "   ";
+    AppendInteger(&out, tables.type_end[static_cast<std::size_t>(m - 1)], elem_width);
     for (float v : ps.Material(m)) {
-      w.Separator();
-      w.Real(v);
+      out += "   ";
+      AppendReal(&out, v);
     }
-    s = w.EndLine();
+    out += "\r\n";
   }
-  if (!s.ok()) return s;
-
-  w.Text("END_of_FILE: ");
-  s = line(path);
-  if (!s.ok()) return s;
-  std::string date;
-  TwoDigits(&date, now.tm_mday);
-  date += '/';
-  TwoDigits(&date, now.tm_mon + 1);
-  date += '/';
+  out += "END_of_FILE: ";
+  AppendLine(&out, path);
+  AppendTwoDigits(&out, now.tm_mday);
+  out += '/';
+  AppendTwoDigits(&out, now.tm_mon + 1);
+  out += '/';
   const int year = now.tm_year + 1900;
-  TwoDigits(&date, year / 100);
-  TwoDigits(&date, year % 100);
-  date += "   ";
-  TwoDigits(&date, now.tm_hour);
-  date += ':';
-  TwoDigits(&date, now.tm_min);
-  date += ':';
-  TwoDigits(&date, now.tm_sec);
-  s = line(date);
-  if (!s.ok()) return s;
-  return w.Finish();
+  AppendTwoDigits(&out, year / 100);
+  AppendTwoDigits(&out, year % 100);
+  out += "   ";
+  AppendTwoDigits(&out, now.tm_hour);
+  out += ':';
+  AppendTwoDigits(&out, now.tm_min);
+  out += ':';
+  AppendTwoDigits(&out, now.tm_sec);
+  out += "\r\n";
+  return out;
+}
+
+// The whole file for a generated model, into sink.
+Status RenderAnalysisFile(const ParameterSet& ps, const ModelTables& tables, const std::tm& now,
+                          std::string_view path, TextSink& sink) {
+  if (!tables.topology.ready || !tables.coordinates.ready || !tables.properties.ready) {
+    return Status::Error("the model tables were not generated");
+  }
+  return RenderBody(tables, HeadText(ps, tables), TailText(ps, tables, now, path), sink);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -309,10 +402,22 @@ Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& re
   AtomicFile file;
   s = file.Open(path);
   if (!s.ok()) return s;
-  LineWriter w(file);
-  s = WriteBody(ps, tables, now, path, w);
+  FileSink sink(file);
+  s = RenderAnalysisFile(ps, tables, now, path, sink);
   if (!s.ok()) return s;
   return file.Commit();
+}
+
+Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                          std::string* text) {
+  Status s = GenerateModel(ps, tables, report);
+  if (!s.ok()) return s;
+  std::string rendered;
+  StringSink sink(&rendered);
+  s = RenderAnalysisFile(ps, tables, now, PathWithoutPadding(ps.analysis_file.View()), sink);
+  if (!s.ok()) return s;
+  *text = std::move(rendered);
+  return Status::Ok();
 }
 
 std::string AnalysisCreatedMessage(const ParameterSet& ps) {

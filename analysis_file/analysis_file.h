@@ -29,6 +29,14 @@ namespace kelvara {
 // the local date and time written on the last line.
 Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now);
 
+// Generates the model exactly as WriteAnalysisFile does and gives the text of
+// the whole file in *text instead of writing it (to show a Geom file without
+// writing anything). The end line names analysis_file as it is, even blank.
+// The text is byte for byte what WriteAnalysisFile writes with the same
+// `now`. On failure *text is unchanged.
+Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                          std::string* text);
+
 // The text shown after the file is written (caption "Kelvara Message").
 std::string AnalysisCreatedMessage(const ParameterSet& ps);
 

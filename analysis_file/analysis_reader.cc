@@ -28,6 +28,13 @@ std::string_view TrimRight(std::string_view s) {
   return s;
 }
 
+// Titles and unit names keep every character but their trailing blanks, as
+// the writer wrote them (a tab is part of the name).
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 std::string Quoted(std::string_view s) {
   constexpr std::size_t kShown = 40;
   if (s.size() > kShown) return "\"" + std::string(s.substr(0, kShown)) + "...\"";
@@ -139,7 +146,7 @@ Status Reader::Header(AnalysisModel* m) {
   if (!s.ok()) return s;
   s = Next("the title line");
   if (!s.ok()) return s;
-  m->title = std::string(TrimRight(line_));
+  m->title = std::string(TrimBlanks(line_));
   return Status::Ok();
 }
 
@@ -188,7 +195,7 @@ Status Reader::Nodes(AnalysisModel* m) {
   const char* unit_names[] = {"the length unit", "the area unit", "the force unit"};
   for (int i = 0; i < 3 && s.ok(); ++i) {
     s = Next(unit_names[i]);
-    if (s.ok()) *units[i] = std::string(TrimRight(line_));
+    if (s.ok()) *units[i] = std::string(TrimBlanks(line_));
   }
   if (s.ok()) s = Expect(kNodes, Quoted(kNodes));
   if (!s.ok()) return s;

@@ -3,34 +3,21 @@
 //   kelvara GEOMFILE [ANALYSISFILE]
 //
 // generates the model from GEOMFILE and writes the Analysis geometry file
-// (by default GEOMFILE with its extension replaced by .dat). Exit status: 0 on
-// success, 1 for refused input or a file error, 2 for wrong usage.
+// (by default GEOMFILE with its extension replaced by .dat). `kelvara` alone
+// and `kelvara --edit GEOMFILE` hand over to the dialog program. Exit status:
+// 0 on success, 1 for refused input or a file error, 2 for wrong usage.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/command_line.h"
 #include "model/model.h"
 #include "platform/launch.h"
 #include "analysis_file/analysis_file.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n"
-    "\n"
-    "Prepares the geometry input of a plane, symmetric, pretensioned cable truss\n"
-    "for the VESTRA analysis program.\n"
-    "\n"
-    "With no arguments, opens the Kelvara dialog. With a Geom file, generates the\n"
-    "model and writes the Analysis geometry file ANALYSISFILE, by default the Geom\n"
-    "file's name with its extension replaced by .dat.\n"
-    "\n"
-    "Options:\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
-    "\n"
-    "Exit status: 0 on success, 1 for refused input or a file error, 2 for wrong usage.\n";
 
 int UsageError(const std::string& what) {
   std::cerr << "kelvara: " << what << "\nTry 'kelvara --help'.\n";
@@ -54,33 +41,29 @@ int Generate(const std::string& geom_file, const std::string& analysis) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments = kelvara::CommandLineArguments(argc, argv);
-  std::vector<std::string> files;
-  bool options_done = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string_view arg = arguments[i];
-    if (!options_done && arg == "--") {
-      options_done = true;
-    } else if (!options_done && (arg == "--help" || arg == "-h")) {
-      std::cout << kUsage;
+  // On Windows from the system's UTF-16 command line, so no character is lost.
+  const std::vector<std::string> all = kelvara::CommandLineArguments(argc, argv);
+  const std::vector<std::string> arguments(all.begin() + std::min<std::size_t>(all.size(), 1), all.end());
+  const kelvara::CommandLine command = kelvara::ParseCommandLine(arguments);
+  using Action = kelvara::CommandLine::Action;
+  switch (command.action) {
+    case Action::kHelp:
+      std::cout << kelvara::CommandLineHelp();
       return 0;
-    } else if (!options_done && arg == "--version") {
+    case Action::kVersion:
       std::cout << kelvara::AboutText() << '\n';
       return 0;
-    } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
-      return UsageError("unknown option '" + std::string(arg) + "'");
-    } else {
-      files.emplace_back(arg);
-    }
+    case Action::kUsageError:
+      return UsageError(command.error);
+    case Action::kGenerate:
+      return Generate(command.geom_file, command.analysis_file);
+    case Action::kDialog:
+    case Action::kEdit:
+      break;
   }
-  if (files.size() > 2) return UsageError("too many arguments");
-  if (files.empty()) {
-    if (options_done) return UsageError("no Geom file given after '--'");
-    std::string error;
-    kelvara::ReplaceWithSiblingProgram("kelvara-dialog", &error);
-    std::cerr << "kelvara: " << error << '\n' << kUsage;
-    return 1;
-  }
-  if (files[0].empty()) return UsageError("the Geom file name is empty");
-  return Generate(files[0], files.size() > 1 ? files[1] : std::string());
+  // The dialog program gets the arguments as they were given.
+  std::string error;
+  kelvara::ReplaceWithSiblingProgram("kelvara-dialog", arguments, &error);
+  std::cerr << "kelvara: " << error << '\n' << kelvara::CommandLineHelp();
+  return 1;
 }

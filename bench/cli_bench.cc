@@ -1,17 +1,24 @@
-// Measures the command line on a large model: wall time, output rate and
-// peak memory of `kelvara GEOM DAT`, beside the time to copy the produced file
-// on the same disk in the same run.
+// Measures the command line against what bounds it, as ratios measured in
+// the same run, each the median over several alternated rounds:
 //
-//   kelvara_cli_bench [--nm N] [--dir FOLDER] [--runs R] [--kelvara PATH]
+//  - a large model (NM = 1,000,000 by default, a 160 MB file): `kelvara GEOM
+//    DAT` into a fresh target, against `cp` of the produced file into a fresh
+//    target (both land in the page cache); goal at most 2;
+//  - 300 small Geom files run one after another, against as many starts of a
+//    minimal dynamically linked C++ program that writes one line; goal at
+//    most 1.1;
+//  - the peak memory of the large run; goal at most 16 MB at any NM.
 //
-// Targets: the run takes at most 3 times the copy, and its peak memory is at
-// most twice the size of the model tables (coordinates, topology, element
-// properties). The copy is a buffered read and write through user space, the
-// way any program copies a file; the kernel's in-place copy (copy_file_range,
-// as cp uses) is printed for reference. The time is compared twice: with the
-// copy as it lands in the page cache, and with both the run's output and the
-// copy made durable with fsync (the time until the bytes are on the disk).
-// Exit status 0 when the memory target and both time targets hold.
+// For the record it also prints the large run held to one core (taskset -c
+// 0), the time one core needs to render and write the file.
+//
+//   kelvara_cli_bench [--nm N] [--rounds R] [--files F] [--dir FOLDER]
+//                     [--kelvara PATH] [--fortran PATH]
+//
+// When the Fortran comparison program was built beside it
+// (-DKELVARA_FORTRAN_BENCH=ON) or is named by --fortran, it also prints, for scale, the ratio against a straightforward
+// program that writes the same file with formatted WRITE statements.
+// Exit status 0 when every goal is met.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,7 +28,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,137 +40,163 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
 struct Run {
   double seconds = 0;
   long peak_kb = 0;
-  int status = -1;
+  bool ok = false;
 };
 
-Run RunKelvara(const std::string& program, const std::string& geom, const std::string& dat) {
+// Starts a program with an argument list (no shell), standard output to
+// /dev/null, and waits for it.
+Run Start(const std::vector<std::string>& args, const std::string& folder = "") {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(geom.c_str()),
-                             const_cast<char*>(dat.c_str()), nullptr};
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   Run run;
   const auto start = Clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;
-  int wstatus = 0;
-  rusage usage{};
-  wait4(pid, &wstatus, 0, &usage);
-  run.seconds = Seconds(start, Clock::now());
-  run.peak_kb = usage.ru_maxrss;
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return run;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.peak_kb = usage.ru_maxrss;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
-}
-
-// A plain buffered copy through user space.
-double BufferedCopy(const std::string& from, const std::string& to) {
-  fs::remove(to);
-  const auto start = Clock::now();
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  std::FILE* out = std::fopen(to.c_str(), "wb");
-  if (in == nullptr || out == nullptr) return -1;
-  std::vector<char> buffer(1 << 20);
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
-  std::fclose(in);
-  std::fclose(out);
-  return Seconds(start, Clock::now());
-}
-
-// Makes a file durable: returns the seconds an fsync of it takes.
-double SyncFile(const std::string& path) {
-  const auto start = Clock::now();
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-  return Seconds(start, Clock::now());
-}
-
-double KernelCopy(const std::string& from, const std::string& to) {
-  fs::remove(to);
-  const auto start = Clock::now();
-  fs::copy_file(from, to);
-  return Seconds(start, Clock::now());
 }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void WriteGeom(const fs::path& path, long nm, const std::string& title) {
+  std::ofstream g(path, std::ios::binary);
+  g << title << "\r\n" << nm << "\r\n1.5   1.2   4.   6.\r\n0.2E-02   1\r\n0.2E-02   1\r\n0.5E-03   2\r\n100.\r\n"
+    << "1      7850.   0.21E+09   1600000.   0.   0.   0.\r\n2      7850.   0.2E+09   500000.   0.   0.   0.\r\n"
+    << "m                   \r\nm2                  \r\nkN                  \r\nEND of Geom InputFile\r\n";
+}
+
+bool Fail(const char* what, const std::string& program) {
+  std::fprintf(stderr, "kelvara_cli_bench: %s failed: %s\n", what, program.c_str());
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   long nm = 1000000;
-  int runs = 3;
+  int rounds = 7;
+  int files = 300;
   std::string dir = fs::temp_directory_path().string();
-  std::string program = (fs::path(argv[0]).parent_path() / "kelvara").string();
+  const fs::path here = fs::absolute(fs::path(argv[0])).parent_path();
+  std::string program = (here / "kelvara").string();
+  const std::string minimal = (here / "kelvara_minimal_program").string();
+  std::string fortran = (here / "kelvara_fortran_writer").string();
+  if (!fs::exists(fortran)) fortran.clear();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--nm") nm = std::stol(argv[i + 1]);
+    else if (opt == "--rounds" || opt == "--runs") rounds = std::max(1, std::stoi(argv[i + 1]));
+    else if (opt == "--files") files = std::max(1, std::stoi(argv[i + 1]));
     else if (opt == "--dir") dir = argv[i + 1];
-    else if (opt == "--runs") runs = std::max(1, std::stoi(argv[i + 1]));
-    else if (opt == "--kelvara") program = argv[i + 1];
+    else if (opt == "--kelvara") program = fs::absolute(argv[i + 1]).string();
+    else if (opt == "--fortran") fortran = fs::absolute(argv[i + 1]).string();
   }
   const fs::path work = fs::path(dir) / ("kelvara-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
   const std::string geom = (work / "big.geo").string();
   const std::string dat = (work / "big.dat").string();
   const std::string copy = (work / "copy.dat").string();
-  {
-    std::ofstream g(geom, std::ios::binary);
-    g << "Benchmark truss\r\n" << nm << "\r\n1.5   1.2   4.   6.\r\n0.2E-02   1\r\n0.2E-02   1\r\n0.5E-03   2\r\n100.\r\n"
-      << "1      7850.   0.21E+09   1600000.   0.   0.   0.\r\n2      7850.   0.2E+09   500000.   0.   0.   0.\r\n"
-      << "m                   \r\nm2                  \r\nkN                  \r\nEND of Geom InputFile\r\n";
+  const std::string fortran_dat = (work / "fortran.dat").string();
+  WriteGeom(geom, nm, "Benchmark truss");
+  const fs::path small = work / "small";
+  fs::create_directories(small);
+  for (int i = 0; i < files; ++i) {
+    WriteGeom(small / ("truss" + std::to_string(i) + ".geo"), 4 + 2 * (i % 20), "Batch truss " + std::to_string(i));
   }
-  std::vector<double> times, buffered, kernel, durable_run, durable_copy;
+
+  std::vector<double> run_t, copy_t, large_ratio, one_core_t, one_core_ratio, fortran_t, fortran_ratio, batch_t, bare_t, small_ratio;
   long peak_kb = 0;
-  for (int r = 0; r < runs; ++r) {
+  bool ok = true;
+  for (int r = 0; r < rounds && ok; ++r) {
+    // The large model, then the copy of what it produced, both into fresh
+    // targets.
     fs::remove(dat);
-    const Run run = RunKelvara(program, geom, dat);
-    if (run.status != 0) {
-      std::fprintf(stderr, "kelvara failed (status %d): %s\n", run.status, program.c_str());
-      return 2;
-    }
-    times.push_back(run.seconds);
+    const Run run = Start({program, geom, dat});
+    if (!run.ok) ok = Fail("kelvara", program);
+    fs::remove(copy);
+    const Run cp = Start({"cp", dat, copy});
+    if (!cp.ok) ok = ok && Fail("cp", "cp");
+    if (!ok) break;
+    run_t.push_back(run.seconds);
+    copy_t.push_back(cp.seconds);
+    large_ratio.push_back(run.seconds / cp.seconds);
     peak_kb = std::max(peak_kb, run.peak_kb);
-    durable_run.push_back(run.seconds + SyncFile(dat));
-    const double copied = BufferedCopy(dat, copy);
-    buffered.push_back(copied);
-    durable_copy.push_back(copied + SyncFile(copy));
-    kernel.push_back(KernelCopy(dat, copy));
+    fs::remove(dat);
+    const Run one_core = Start({"taskset", "-c", "0", program, geom, dat});
+    if (one_core.ok) {
+      one_core_t.push_back(one_core.seconds);
+      one_core_ratio.push_back(one_core.seconds / cp.seconds);
+    }
+    if (!fortran.empty()) {
+      fs::remove(fortran_dat);
+      const Run f = Start({fortran, geom, fortran_dat});
+      if (!f.ok) ok = Fail("the Fortran writer", fortran);
+      fortran_t.push_back(f.seconds);
+      fortran_ratio.push_back(f.seconds / run.seconds);
+    }
+    // The small files, then as many bare starts.
+    auto start = Clock::now();
+    for (int i = 0; i < files && ok; ++i) {
+      if (!Start({program, "truss" + std::to_string(i) + ".geo"}, small.string()).ok) ok = Fail("kelvara", program);
+    }
+    const double batch = std::chrono::duration<double>(Clock::now() - start).count();
+    start = Clock::now();
+    for (int i = 0; i < files && ok; ++i) {
+      if (!Start({minimal}).ok) ok = Fail("the minimal program", minimal);
+    }
+    const double bare = std::chrono::duration<double>(Clock::now() - start).count();
+    batch_t.push_back(batch);
+    bare_t.push_back(bare);
+    small_ratio.push_back(batch / bare);
+  }
+  if (!ok) {
+    fs::remove_all(work);
+    return 2;
   }
   const double bytes = static_cast<double>(fs::file_size(dat));
-  const long nn = 2 * nm + 2;
-  const long ne = 3 * nm - 1;
-  const double tables = static_cast<double>(nn) * 2 * 4 + static_cast<double>(nn) * 4 * 4 + static_cast<double>(ne) * 2 * 4;
-  const double t = Median(times);
-  const double copy_t = Median(buffered);
-  const double peak = static_cast<double>(peak_kb) * 1024;
-  const bool time_ok = t <= 3 * copy_t;
-  const bool memory_ok = peak <= 2 * tables;
-  std::printf("NM %ld: %.1f MB Analysis geometry file, model tables %.1f MB (median of %d runs)\n", nm, bytes / 1e6,
-              tables / 1e6, runs);
-  std::printf("  kelvara             %7.3f s   %7.1f MB/s   peak memory %.1f MB\n", t, bytes / 1e6 / t, peak / 1e6);
-  std::printf("  buffered copy       %7.3f s   %7.1f MB/s\n", copy_t, bytes / 1e6 / copy_t);
-  std::printf("  kernel copy         %7.3f s   %7.1f MB/s   (copy_file_range, for reference)\n", Median(kernel),
-              bytes / 1e6 / Median(kernel));
-  const double disk_ratio = Median(durable_run) / Median(durable_copy);
-  std::printf("  on disk, each followed by fsync: kelvara %.3f s, buffered copy %.3f s\n", Median(durable_run),
-              Median(durable_copy));
-  std::printf("  time:   %.2f x the copy in the page cache (target at most 3)   %s\n", t / copy_t,
-              time_ok ? "met" : "MISSED");
-  std::printf("          %.2f x the copy to disk (target at most 3)         %s\n", disk_ratio,
-              disk_ratio <= 3 ? "met" : "MISSED");
-  std::printf("  memory: %.2f x the model tables (target at most 2)    %s\n", peak / tables, memory_ok ? "met" : "MISSED");
+  const double peak_mb = static_cast<double>(peak_kb) / 1024;
+  const double large = Median(large_ratio);
+  const double smalls = Median(small_ratio);
+  std::printf("Median of %d alternated rounds\n", rounds);
+  std::printf("NM %ld: %.1f MB Analysis geometry file\n", nm, bytes / 1e6);
+  std::printf("  kelvara               %7.3f s   %7.1f MB/s   peak memory %.1f MB\n", Median(run_t),
+              bytes / 1e6 / Median(run_t), peak_mb);
+  std::printf("  cp of the file        %7.3f s   %7.1f MB/s\n", Median(copy_t), bytes / 1e6 / Median(copy_t));
+  if (!one_core_t.empty()) {
+    std::printf("  kelvara on one core   %7.3f s   %7.1f MB/s   %.2f x cp\n", Median(one_core_t),
+                bytes / 1e6 / Median(one_core_t), Median(one_core_ratio));
+  }
+  if (!fortran.empty()) {
+    std::printf("  Fortran WRITE program %7.3f s   %7.1f MB/s   %.1f x kelvara's time (for scale)\n",
+                Median(fortran_t), bytes / 1e6 / Median(fortran_t), Median(fortran_ratio));
+  }
+  std::printf("%d small Geom files, one after another\n", files);
+  std::printf("  kelvara               %7.3f s   %6.2f ms a file\n", Median(batch_t), 1000 * Median(batch_t) / files);
+  std::printf("  minimal C++ program   %7.3f s   %6.2f ms a start\n", Median(bare_t), 1000 * Median(bare_t) / files);
+  const bool large_met = large <= 2.0;
+  const bool small_met = smalls <= 1.1;
+  const bool memory_met = peak_mb <= 16.0;
+  std::printf("large file:  %.2f x cp           (goal at most 2)     %s\n", large, large_met ? "met" : "MISSED");
+  std::printf("small files: %.2f x a bare start (goal at most 1.1)   %s\n", smalls, small_met ? "met" : "MISSED");
+  std::printf("peak memory: %.1f MB              (goal at most 16 MB) %s\n", peak_mb, memory_met ? "met" : "MISSED");
   fs::remove_all(work);
-  return time_ok && disk_ratio <= 3 && memory_ok ? 0 : 1;
+  return large_met && small_met && memory_met ? 0 : 1;
 }

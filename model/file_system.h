@@ -1,4 +1,4 @@
-// The few file operations whose form differs from system to system, for the
+// The file operations whose form differs from system to system, for the
 // core. A path is text in the program's encoding: the bytes the system gives
 // on POSIX systems, UTF-8 on Windows (where the system's own paths are UTF-16
 // and the C library's narrow functions would lose every character outside
@@ -20,12 +20,6 @@ std::string TextOfPath(const std::filesystem::path& path);
 // Opens an existing file for reading bytes ("rb"). Returns nullptr with errno
 // set on failure.
 std::FILE* OpenForReading(const std::string& path);
-
-// A new, empty file for reading and writing bytes that no other program sees
-// by name and that the system deletes when it is closed or the program ends.
-// It lies in the system's folder for temporary files. Returns nullptr with
-// errno set on failure.
-std::FILE* OpenAnonymousTemporaryFile();
 
 }  // namespace kelvara
 

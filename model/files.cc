@@ -83,7 +83,9 @@ bool LineReader::Next(std::string* line) {
       status_ = Status::Error(name_, line_number_, "the line holds a NUL byte; this is not a text file");
       return false;
     }
-    if (line->size() >= kMaxLine) {
+    // The limit counts the characters before the line end, so a CR of a
+    // CR LF end may follow a full line.
+    if (line->size() > kMaxLine || (line->size() == kMaxLine && c != '\r')) {
       status_ = Status::Error(name_, line_number_,
                               "the line is longer than " + std::to_string(kMaxLine) + " characters");
       return false;

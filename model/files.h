@@ -8,6 +8,12 @@
 // link is followed, so the link stays and the file it names is replaced. A
 // target that exists but is not a regular file (a device such as /dev/null or
 // /dev/stdout) is written directly, since it cannot be replaced by renaming.
+// Open refuses, with the system's reason and before anything is written, a
+// target that exists but that the user may not write ("Permission denied"),
+// and one that cannot be reached, such as a loop of symbolic links. Where the
+// system allows it, a run killed while writing leaves no file behind;
+// elsewhere the temporary file it leaves is named after the target and says
+// that it is unfinished.
 //
 // LineReader reads a text file line by line for the Geom file readers: LF or
 // CR LF line ends, at most kMaxLine characters a line, no NUL bytes. Every

@@ -11,11 +11,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool SplitValues(std::string_view line, std::vector<std::string_view>* values) {
+bool SplitValues(std::string_view line, std::vector<std::string_view>* values, std::size_t limit) {
   values->clear();
   bool value_since_comma = false;
   std::size_t i = 0;
-  while (i < line.size()) {
+  while (i < line.size() && values->size() < limit) {
     const char c = line[i];
     if (IsBlank(c)) {
       ++i;
@@ -34,14 +34,14 @@ bool SplitValues(std::string_view line, std::vector<std::string_view>* values) {
 }
 
 bool ParseInteger(std::string_view text, std::int32_t* value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const bool negative = text.front() == '-';
-  const std::string_view digits = negative ? text.substr(1) : text;
+  // One sign at most: "+-8" is not a number.
+  const bool signed_text = !text.empty() && (text.front() == '+' || text.front() == '-');
+  const std::string_view digits = signed_text ? text.substr(1) : text;
   if (digits.empty()) return false;
   for (char c : digits) {
     if (!IsDigit(c)) return false;
   }
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   std::int32_t v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
@@ -114,12 +114,13 @@ Status FreeFormReader::Read(int count, const std::string& what, std::vector<Toke
       if (!lines_.status().ok()) return lines_.status();
       return Status::Error(lines_.name(), lines_.line_number(), "the file ends before " + what);
     }
-    if (!SplitValues(line, &values)) {
+    // Only the values this read still needs are looked at: whatever follows
+    // the read's last value on its line is skipped, whatever it is.
+    if (!SplitValues(line, &values, static_cast<std::size_t>(count) - tokens->size())) {
       return Status::Error(lines_.name(), lines_.line_number(),
                            "empty value between commas (reading " + what + ")");
     }
     for (std::string_view v : values) {
-      if (static_cast<int>(tokens->size()) == count) break;  // the rest of the line is ignored
       tokens->push_back({std::string(v), lines_.line_number()});
       if (tokens->size() == 1 && check_first) {
         Status s = check_first(tokens->front());
@@ -134,7 +135,7 @@ bool FreeFormReader::PeekLine(int count, std::vector<Token>* tokens) {
   std::string line;
   if (!lines_.Next(&line)) return false;
   std::vector<std::string_view> values;
-  if (SplitValues(line, &values) && static_cast<int>(values.size()) == count) {
+  if (SplitValues(line, &values, static_cast<std::size_t>(count)) && static_cast<int>(values.size()) == count) {
     tokens->clear();
     for (std::string_view v : values) tokens->push_back({std::string(v), lines_.line_number()});
     return true;

@@ -2,8 +2,9 @@
 //
 // SplitValues cuts a line into values separated by blanks, tabs or one comma;
 // two commas with nothing between them (or a comma before the first value)
-// are an empty value, which Kelvara refuses rather than guess at.
-// ParseInteger accepts an optional sign and decimal digits only. ParseReal
+// are an empty value, which Kelvara refuses rather than guess at. It stops
+// after the values a read needs, so what follows them is never judged.
+// ParseInteger accepts one optional sign and decimal digits only. ParseReal
 // accepts integer, fixed and exponent forms (6, 6., .5, 0.6E+01, 2d2) and
 // rounds the decimal value once, correctly, to single precision; a value too
 // small for single precision reads as zero.
@@ -26,8 +27,10 @@
 
 namespace kelvara {
 
-// Returns false when the line holds an empty value.
-bool SplitValues(std::string_view line, std::vector<std::string_view>* values);
+// Stores the first `limit` values of the line (all of them by default).
+// Returns false when an empty value comes before the last of those.
+bool SplitValues(std::string_view line, std::vector<std::string_view>* values,
+                 std::size_t limit = static_cast<std::size_t>(-1));
 
 bool ParseInteger(std::string_view text, std::int32_t* value);
 
@@ -58,8 +61,9 @@ class FreeFormReader {
   Status Read(int count, const std::string& what, std::vector<Token>* tokens,
               const std::function<Status(const Token&)>& check_first = {});
 
-  // The next line when it holds exactly `count` values; otherwise nothing is
-  // consumed and false is returned.
+  // The first `count` values of the next line when it holds that many (what
+  // follows them is skipped, as in Read); otherwise nothing is consumed and
+  // false is returned.
   bool PeekLine(int count, std::vector<Token>* tokens);
 
   LineReader& lines() { return lines_; }

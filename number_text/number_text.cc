@@ -12,12 +12,12 @@ namespace {
 // rounding a single-precision value to 7 digits needs (at most about 2^200).
 class BigNum {
  public:
-  explicit BigNum(std::uint64_t v) {
+  constexpr explicit BigNum(std::uint64_t v) {
     limbs_[0] = static_cast<std::uint32_t>(v);
     limbs_[1] = static_cast<std::uint32_t>(v >> 32);
   }
 
-  void MulSmall(std::uint32_t f) {
+  constexpr void MulSmall(std::uint32_t f) {
     std::uint64_t carry = 0;
     for (auto& limb : limbs_) {
       const std::uint64_t t = std::uint64_t{limb} * f + carry;
@@ -26,14 +26,14 @@ class BigNum {
     }
   }
 
-  void MulPow10(int n) {
+  constexpr void MulPow10(int n) {
     for (; n >= 9; n -= 9) MulSmall(1000000000u);
-    static constexpr std::uint32_t kSmall[] = {1,      10,      100,      1000,     10000,
-                                               100000, 1000000, 10000000, 100000000};
+    constexpr std::uint32_t kSmall[] = {1,      10,      100,      1000,     10000,
+                                        100000, 1000000, 10000000, 100000000};
     MulSmall(kSmall[n]);
   }
 
-  void ShiftLeft(int bits) {
+  constexpr void ShiftLeft(int bits) {
     for (; bits >= 32; bits -= 32) {
       for (std::size_t i = kLimbs - 1; i > 0; --i) limbs_[i] = limbs_[i - 1];
       limbs_[0] = 0;
@@ -46,7 +46,7 @@ class BigNum {
   }
 
   // Divides by 10 and returns the remainder.
-  std::uint32_t DivSmall(std::uint32_t d) {
+  constexpr std::uint32_t DivSmall(std::uint32_t d) {
     std::uint64_t rem = 0;
     for (std::size_t i = kLimbs; i-- > 0;) {
       const std::uint64_t t = (rem << 32) | limbs_[i];
@@ -56,10 +56,10 @@ class BigNum {
     return static_cast<std::uint32_t>(rem);
   }
 
-  bool Bit(int i) const { return (limbs_[i / 32] >> (i % 32)) & 1u; }
+  constexpr bool Bit(int i) const { return (limbs_[i / 32] >> (i % 32)) & 1u; }
 
   // True when any of the bits below position i is set.
-  bool AnyBitBelow(int i) const {
+  constexpr bool AnyBitBelow(int i) const {
     for (int w = 0; w < i / 32; ++w) {
       if (limbs_[w] != 0) return true;
     }
@@ -68,7 +68,7 @@ class BigNum {
   }
 
   // The value shifted right by `bits`, which must fit 64 bits.
-  std::uint64_t ShiftedRight(int bits) const {
+  constexpr std::uint64_t ShiftedRight(int bits) const {
     std::uint64_t v = 0;
     for (int k = 63; k >= 0; --k) {
       const int src = bits + k;
@@ -77,9 +77,9 @@ class BigNum {
     return v;
   }
 
-  std::uint64_t Low64() const { return limbs_[0] | (std::uint64_t{limbs_[1]} << 32); }
+  constexpr std::uint64_t Low64() const { return limbs_[0] | (std::uint64_t{limbs_[1]} << 32); }
 
-  friend int Compare(const BigNum& a, const BigNum& b) {
+  constexpr friend int Compare(const BigNum& a, const BigNum& b) {
     for (std::size_t i = kLimbs; i-- > 0;) {
       if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
     }
@@ -97,7 +97,7 @@ struct Binary {
   int e;
 };
 
-Binary Decompose(float a) {
+constexpr Binary Decompose(float a) {
   const auto bits = std::bit_cast<std::uint32_t>(a);
   const int field = static_cast<int>((bits >> 23) & 0xFFu);
   const std::uint32_t fraction = bits & 0x7FFFFFu;
@@ -106,7 +106,7 @@ Binary Decompose(float a) {
 }
 
 // Sign of a - 10^n, exactly.
-int ComparePow10(float a, int n) {
+constexpr int ComparePow10(float a, int n) {
   const Binary b = Decompose(a);
   BigNum left(b.m);
   BigNum right(1);
@@ -130,7 +130,7 @@ constexpr int kMaxDecade = 39;   // above every finite float
 // a < 10^n exactly when a < Threshold(n).
 class DecadeTable {
  public:
-  DecadeTable() {
+  constexpr DecadeTable() {
     for (int n = kMinDecade; n <= kMaxDecade; ++n) {
       std::uint32_t lo = 0;            // bits of a float below 10^n
       std::uint32_t hi = 0x7F800000u;  // bits of +infinity, above 10^n
@@ -145,16 +145,14 @@ class DecadeTable {
       threshold_[n - kMinDecade] = std::bit_cast<float>(hi);
     }
   }
-  float Threshold(int n) const { return threshold_[n - kMinDecade]; }
+  constexpr float Threshold(int n) const { return threshold_[n - kMinDecade]; }
 
  private:
   std::array<float, kMaxDecade - kMinDecade + 1> threshold_{};
 };
 
-const DecadeTable& Decades() {
-  static const DecadeTable table;
-  return table;
-}
+// Built by the compiler, so that no run pays for it.
+constexpr DecadeTable kDecades;
 
 // Rounds q + rest/2^k to an integer, ties to even, given the fraction's top
 // bit (half) and whether any lower bit is set (sticky).
@@ -233,19 +231,87 @@ void SevenDigits(std::uint32_t value, char* digits) {
   }
 }
 
-}  // namespace
-
-Rounded7 RoundTo7Digits(float magnitude) {
-  const DecadeTable& decades = Decades();
-  const Binary b = Decompose(magnitude);
+// The decade n of a positive finite float: 10^(n-1) <= magnitude < 10^n.
+int DecadeOf(float magnitude, Binary b) {
   // Estimate the decade from the binary exponent, then settle it exactly.
   const int top_bit = b.e + static_cast<int>(std::bit_width(b.m)) - 1;
   int n = ((top_bit * 1233) >> 12) + 1;
   if (n < kMinDecade + 1) n = kMinDecade + 1;
   if (n > kMaxDecade) n = kMaxDecade;
-  while (n < kMaxDecade && !(magnitude < decades.Threshold(n))) ++n;
-  while (n > kMinDecade + 1 && magnitude < decades.Threshold(n - 1)) --n;
-  // Now 10^(n-1) <= magnitude < 10^n.
+  while (n < kMaxDecade && !(magnitude < kDecades.Threshold(n))) ++n;
+  while (n > kMinDecade + 1 && magnitude < kDecades.Threshold(n - 1)) --n;
+  return n;
+}
+
+// For each exponent field of a normal float: the decade of the binade's
+// lowest value and the threshold of the next decade. A binade spans less than
+// a factor of 10, so its values lie in that decade or the next one.
+struct BinadeDecades {
+  constexpr BinadeDecades() {
+    for (int field = 1; field < 255; ++field) {
+      const float lowest = std::bit_cast<float>(static_cast<std::uint32_t>(field) << 23);
+      int n = kMinDecade + 1;
+      while (!(lowest < kDecades.Threshold(n))) ++n;
+      decade[field] = static_cast<std::int8_t>(n);
+      next[field] = kDecades.Threshold(n);
+    }
+  }
+  std::int8_t decade[256]{};
+  float next[256]{};
+};
+
+constexpr BinadeDecades kBinadeDecades;
+
+// q / 10^j rounded half to even, for j in 1 .. 12; the divisions are by
+// constants, so they compile to multiplications.
+template <int J>
+std::uint64_t DivideRounded(std::uint64_t q) {
+  constexpr std::uint64_t den = kPow10[J];
+  const std::uint64_t quotient = q / den;
+  const std::uint64_t rest = q - quotient * den;
+  return RoundHalfEven(quotient, rest >= den / 2, rest > den / 2);
+}
+
+using DivideFn = std::uint64_t (*)(std::uint64_t);
+constexpr DivideFn kDivideRounded[13] = {nullptr,           DivideRounded<1>,  DivideRounded<2>, DivideRounded<3>,
+                                         DivideRounded<4>,  DivideRounded<5>,  DivideRounded<6>, DivideRounded<7>,
+                                         DivideRounded<8>,  DivideRounded<9>,  DivideRounded<10>, DivideRounded<11>,
+                                         DivideRounded<12>};
+
+// RoundTo7Digits for the magnitudes a model has in practice (about 10^-5 to
+// 10^19), with exact 64-bit integer arithmetic on the significand; any other
+// magnitude takes the general route. Both give the same result.
+Rounded7 RoundTo7DigitsQuickly(float magnitude) {
+  const Binary b = Decompose(magnitude);
+  const auto field = std::bit_cast<std::uint32_t>(magnitude) >> 23;
+  if (field == 0) return RoundTo7Digits(magnitude);
+  const int n = kBinadeDecades.decade[field] + (magnitude >= kBinadeDecades.next[field] ? 1 : 0);
+  const int s = 7 - n;
+  std::uint64_t q = 0;
+  if (b.e < 0 && s >= 0 && s <= 12) {
+    // m * 10^s < 2^64; the scaled value is that over 2^k.
+    const int k = -b.e;
+    const std::uint64_t num = b.m * kPow10[s];
+    if (k >= 64) return RoundTo7Digits(magnitude);
+    const std::uint64_t rest = num & ((std::uint64_t{1} << k) - 1u);
+    const std::uint64_t half = std::uint64_t{1} << (k - 1);
+    q = RoundHalfEven(num >> k, rest >= half, rest > half);
+  } else if (b.e >= 0 && s == 0) {
+    q = std::uint64_t{b.m} << b.e;
+  } else if (b.e >= 0 && s < 0 && -s <= 12 && b.e <= 39) {
+    q = kDivideRounded[-s](std::uint64_t{b.m} << b.e);
+  } else {
+    return RoundTo7Digits(magnitude);
+  }
+  if (q >= 10000000u) return {1000000u, n + 1};
+  return {static_cast<std::uint32_t>(q), n};
+}
+
+}  // namespace
+
+Rounded7 RoundTo7Digits(float magnitude) {
+  const Binary b = Decompose(magnitude);
+  const int n = DecadeOf(magnitude, b);
   const std::uint64_t q = RoundScaled(b, 7 - n);
   if (q >= 10000000u) return {1000000u, n + 1};
   return {static_cast<std::uint32_t>(q), n};
@@ -359,12 +425,14 @@ std::int32_t FieldWidth(std::int32_t n) {
 }
 
 char* AppendValueText(float x, char* out) {
-  if (x == 0.0f) {
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
+  if (magnitude_bits == 0) {
     out[0] = '0';
     out[1] = '.';
     return out + 2;
   }
-  if (!std::isfinite(x)) {
+  if (magnitude_bits >= 0x7F800000u || std::endian::native != std::endian::little) {
     // Rare: the general field trimmed the long way.
     char text[kNumberTextLength];
     GeneralRealField(x, text);
@@ -377,27 +445,40 @@ char* AppendValueText(float x, char* out) {
   }
   // The same text TrimZeros makes of the general real field, built directly:
   // the fraction loses its trailing zeros, the point and exponent stay.
-  const Rounded7 r = RoundTo7Digits(std::fabs(x));
-  char digits[7];
-  SevenDigits(r.digits, digits);
   char* p = out;
-  if (std::signbit(x)) *p++ = '-';
-  const bool fixed = r.exponent >= 0 && r.exponent <= 7;
-  const int before_point = fixed ? r.exponent : 0;
-  int last = 6;  // the last digit kept after the point
-  while (last >= before_point && digits[last] == '0') --last;
-  if (before_point == 0) *p++ = '0';
-  for (int i = 0; i < before_point; ++i) *p++ = digits[i];
-  *p++ = '.';
-  for (int i = before_point; i <= last; ++i) *p++ = digits[i];
-  if (!fixed) {
-    const int mag = r.exponent < 0 ? -r.exponent : r.exponent;
-    *p++ = 'E';
-    *p++ = r.exponent < 0 ? '-' : '+';
-    *p++ = static_cast<char>('0' + mag / 10);
-    *p++ = static_cast<char>('0' + mag % 10);
+  *p = '-';
+  p += bits >> 31;
+  const Rounded7 r = RoundTo7DigitsQuickly(std::bit_cast<float>(magnitude_bits));
+  // The seven digits as the first seven bytes of one word (first digit in the
+  // lowest byte), from a 3-digit and a 4-digit part.
+  const std::uint32_t high = r.digits / 10000;  // 100 .. 999
+  const std::uint32_t low = r.digits % 10000;
+  std::uint32_t high_text = 0;
+  std::uint32_t low_text = 0;
+  std::memcpy(&high_text, kFourDigits.zero_padded[high], 4);
+  std::memcpy(&low_text, kFourDigits.zero_padded[low], 4);
+  const std::uint64_t digits = (high_text >> 8) | (std::uint64_t{low_text} << 24);
+  const int zeros = low != 0 ? kFourDigits.trailing_zeros[low] : 4 + kFourDigits.trailing_zeros[high];
+  const int kept = 7 - zeros;  // significant digits, at least 1
+  const int n = r.exponent;
+  if (n >= 1 && n <= 7) {
+    // n digits, the point, then the fraction digits that are kept.
+    const std::uint64_t before = (std::uint64_t{1} << (8 * n)) - 1u;
+    const std::uint64_t text = (digits & before) | (std::uint64_t{'.'} << (8 * n)) | ((digits & ~before) << 8);
+    std::memcpy(p, &text, 8);
+    return p + (kept > n ? kept + 1 : n + 1);
   }
-  return p;
+  p[0] = '0';
+  p[1] = '.';
+  std::memcpy(p + 2, &digits, 8);
+  p += 2 + kept;
+  if (n == 0) return p;
+  const int mag = n < 0 ? -n : n;
+  p[0] = 'E';
+  p[1] = n < 0 ? '-' : '+';
+  p[2] = static_cast<char>('0' + mag / 10);
+  p[3] = static_cast<char>('0' + mag % 10);
+  return p + 4;
 }
 
 std::string ValueText(float x) {

@@ -17,6 +17,7 @@
 #ifndef KELVARA_NUMBER_TEXT_NUMBER_TEXT_H_
 #define KELVARA_NUMBER_TEXT_NUMBER_TEXT_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -84,7 +85,70 @@ inline void IntegerField(std::int64_t value, int width, char* out) {
 
 // Appends the trimmed number text of x, without trailing blanks, to out and
 // returns the end of what was written (at most kRealFieldWidth characters).
+// It may store into all kRealFieldWidth characters of out, also past the end
+// it returns. The text is built straight from the exact 7-digit rounding, with
+// no field in between; it equals the trimmed general real field for every
+// value.
 char* AppendValueText(float x, char* out);
+
+// Tables for building decimal text four digits at a time.
+struct FourDigitTables {
+  char zero_padded[10000][4];   // "0042"
+  char blank_padded[10000][4];  // "  42"; 0 is "   0"
+  std::uint8_t trailing_zeros[10000];  // of the zero-padded text; 4 for 0
+};
+
+constexpr FourDigitTables MakeFourDigitTables() {
+  FourDigitTables t{};
+  for (int v = 0; v < 10000; ++v) {
+    const char digits[4] = {static_cast<char>('0' + v / 1000), static_cast<char>('0' + v / 100 % 10),
+                            static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+    int first = 0;  // the first significant digit; the last one for 0
+    while (first < 3 && digits[first] == '0') ++first;
+    int zeros = 0;
+    while (zeros < 4 && digits[3 - zeros] == '0') ++zeros;
+    for (int i = 0; i < 4; ++i) {
+      t.zero_padded[v][i] = digits[i];
+      t.blank_padded[v][i] = i < first ? ' ' : digits[i];
+    }
+    t.trailing_zeros[v] = static_cast<std::uint8_t>(zeros);
+  }
+  return t;
+}
+
+inline constexpr FourDigitTables kFourDigits = MakeFourDigitTables();
+
+// IntegerField for the writers' hot loops: writes `value` right-justified in
+// `width` columns at out and returns out + width. It may store up to 8
+// characters at out, past out + width, so the caller keeps 8 characters of
+// room. A value that does not fit gives asterisks, as IntegerField.
+inline char* AppendIntegerField(std::int64_t value, int width, char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (value >= 0 && width >= 1 && width <= 8) {
+      constexpr std::int64_t kLimit[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+      if (value < kLimit[width]) {
+        const auto v = static_cast<std::uint32_t>(value);
+        const std::uint32_t high = v / 10000;
+        const std::uint32_t low = v % 10000;
+        std::uint32_t left = 0x20202020u;  // four blanks
+        std::uint32_t right = 0;
+        if (high != 0) {
+          std::memcpy(&left, kFourDigits.blank_padded[high], 4);
+          std::memcpy(&right, kFourDigits.zero_padded[low], 4);
+        } else {
+          std::memcpy(&right, kFourDigits.blank_padded[low], 4);
+        }
+        // Eight right-justified columns; keep the last `width` of them.
+        const std::uint64_t eight = left | (std::uint64_t{right} << 32);
+        const std::uint64_t field = eight >> (8 * (8 - width));
+        std::memcpy(out, &field, 8);
+        return out + width;
+      }
+    }
+  }
+  IntegerField(value, width, out);
+  return out + (width > 0 ? width : 0);
+}
 
 // The trimmed number text of x without trailing blanks.
 std::string ValueText(float x);

@@ -30,7 +30,34 @@ std::string ExecutableFolder() {
 #endif
 }
 
-void ReplaceWithSiblingProgram(const std::string& name, std::string* error) {
+#if defined(_WIN32)
+namespace {
+
+// _spawnv joins its arguments with blanks; each is quoted so that the started
+// program's C runtime splits them back as they were.
+std::string QuotedForWindows(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(2 * backslashes, '\\');
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace
+#endif
+
+void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments,
+                               std::string* error) {
   const fs::path folder = ExecutableFolder();
   if (folder.empty()) {
     *error = "cannot tell where the program is installed";
@@ -47,7 +74,16 @@ void ReplaceWithSiblingProgram(const std::string& name, std::string* error) {
   for (const fs::path& program : candidates) {
     if (!fs::exists(program, ec)) continue;
     const std::string path = program.string();
-    std::vector<char*> argv = {const_cast<char*>(path.c_str()), nullptr};
+#if defined(_WIN32)
+    std::vector<std::string> texts = {QuotedForWindows(path)};
+    for (const std::string& argument : arguments) texts.push_back(QuotedForWindows(argument));
+#else
+    std::vector<std::string> texts = {path};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+#endif
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
 #if defined(_WIN32)
     const intptr_t status = _spawnv(_P_WAIT, path.c_str(), argv.data());
     if (status >= 0) std::exit(static_cast<int>(status));

@@ -2,7 +2,7 @@
 //
 // The `kelvara` executable links only the core so that a command-line run
 // costs no GUI start-up. With no arguments it hands the process over to the
-// dialog program, `kelvara-dialog`, looked for beside the executable and then
+// dialog program, `kelvara-dialog` (with --edit too), looked for beside the executable and then
 // in Kelvara's private program folder of an installation.
 //
 // platform/launch.cc serves POSIX systems; platform/win32/launch.cc serves
@@ -20,9 +20,11 @@ namespace kelvara {
 std::string ExecutableFolder();
 
 // Replaces the process by the program `name` found beside the executable (or
-// in the libexec/kelvara or lib/kelvara folder beside its folder), with argv[0] as its only argument.
-// Returns only on failure, with the reason in *error.
-void ReplaceWithSiblingProgram(const std::string& name, std::string* error);
+// in the libexec/kelvara or lib/kelvara folder beside its folder), giving it
+// its own path as argument 0 and then `arguments` as they are, as a list (no
+// shell sees them). Returns only on failure, with the reason in *error.
+void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments,
+                               std::string* error);
 
 // The program's arguments, argv[0] first, as Kelvara's text: on Windows
 // taken from the system's UTF-16 command line and converted to UTF-8, so that

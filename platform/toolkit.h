@@ -18,11 +18,15 @@
 //  - A push button without a callback ends the modal run with its id. Enter
 //    presses the default button (DONE, id 1); Esc and the window's close box
 //    end the run with id 2. A close check, when set, may keep the dialog open.
-//  - Texts cross this header as bytes: edits and labels use Latin-1 (a
-//    character outside Latin-1 becomes '?'), so one character is one byte;
-//    controls with the kPathText style and every path use the local 8-bit
-//    file name encoding, so a path names the same file on both sides.
-//  - Message boxes, the file chooser and program runs go through replaceable
+//  - Tabbing into a list that has no selection selects its first entry, as a
+//    user's selection (the callback runs), so the arrow keys go on from it.
+//  - Texts cross this header as bytes: edits, labels, captions and messages
+//    use UTF-8, so every character the user types arrives unchanged (what a
+//    file can hold is the dialog code's decision, not the toolkit's); text
+//    that is not valid UTF-8 is shown as Latin-1. Controls with the kPathText
+//    style and every path use the local 8-bit file name encoding, so a path
+//    names the same file on both sides.
+//  - Message boxes, questions, the file chooser and program runs go through replaceable
 //    handlers on the Runtime. The defaults show the real Qt dialogs and start
 //    the real program; tests set handlers that answer them.
 //
@@ -116,6 +120,8 @@ struct MessageRequest {
   MessageIcon icon = MessageIcon::kNone;
 };
 using MessageHandler = std::function<void(const MessageRequest&)>;
+// A question with Yes and No buttons (No is the default); true for Yes.
+using QuestionHandler = std::function<bool(const MessageRequest&)>;
 
 // One entry of the file chooser's type list: "Data Files (*.dat)", "*.dat".
 // A pattern may list several globs separated by ';'.
@@ -206,6 +212,9 @@ class Runtime {
   // A message box; returns when the user has closed it.
   void ShowMessage(const MessageRequest& request);
 
+  // A question box with Yes and No; true when the user answered Yes.
+  bool AskQuestion(const MessageRequest& request);
+
   // The file chooser. When a file is chosen, the default extension is added
   // to a name that has none and names no existing file, a chosen file whose
   // folder does not exist is refused (in a message box captioned "Message"),
@@ -219,6 +228,7 @@ class Runtime {
   // Replace the real dialogs and program start (tests). An empty handler
   // restores the real one.
   void SetMessageHandler(MessageHandler handler) { message_handler_ = std::move(handler); }
+  void SetQuestionHandler(QuestionHandler handler) { question_handler_ = std::move(handler); }
   void SetFileHandler(FileHandler handler) { file_handler_ = std::move(handler); }
   void SetProgramHandler(ProgramHandler handler) { program_handler_ = std::move(handler); }
 
@@ -230,6 +240,7 @@ class Runtime {
   char** argv_;
   std::string about_;
   MessageHandler message_handler_;
+  QuestionHandler question_handler_;
   FileHandler file_handler_;
   ProgramHandler program_handler_;
   int waiting_ = 0;
@@ -293,6 +304,10 @@ class Dialog {
 
   void SetLogical(int id, bool value, Index index);
   bool GetLogical(int id, Index index) const;
+
+  // The words shown when the pointer rests on a control (and read out by
+  // screen readers), for buttons that show an image instead of a caption.
+  void SetToolTip(int id, std::string_view text);
 
   // The small icon in the caption bar, and the image on a push button. An
   // empty image leaves the control as it is.

@@ -122,6 +122,54 @@ TEST(AnalysisFileTest, LargeModelsKeepEveryLineInOrder) {
   EXPECT_EQ(lines[topo + 20000], "20001   10001   10002       0   50003\r");
 }
 
+TEST(AnalysisFileTest, RenderedTextIsTheWrittenFile) {
+  // Small files (one buffer); files just below, at (whole chunks) and above
+  // the size that two workers render in chunks; the central-node layout.
+  const std::string geom = ReadFile(KELVARA_FIXTURES "/test_truss.geo");
+  const struct {
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"\r\n4\r\n", "\r\n4\r\n"},
+      {"1.   1.   3.", "1.5   1.5   3."},
+      {"\r\n4\r\n", "\r\n16382\r\n"},
+      {"\r\n4\r\n", "\r\n16383\r\n"},
+      {"\r\n4\r\n", "\r\n50001\r\n"},
+      {"\r\n4\r\n1.   1.   3.", "\r\n40000\r\n1.5   1.5   3."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    TempDir dir;
+    ParameterSet written;
+    const std::string text = Replace(geom, c.from, c.to);
+    ASSERT_TRUE(Write(dir, text, "out.dat", &written).ok());
+    ParameterSet ps;
+    ps.geom_file.Assign(dir.File("truss.geo"));
+    ps.analysis_file.Assign(dir.File("out.dat"));
+    ModelTables tables;
+    std::ostringstream report;
+    std::string rendered = "before";
+    ASSERT_TRUE(RenderAnalysisText(ps, tables, report, ExampleTime(), &rendered).ok());
+    EXPECT_TRUE(rendered == ReadFile(dir.File("out.dat")));  // not EXPECT_EQ: the texts are large
+    EXPECT_EQ(ps.NM, written.NM);
+    EXPECT_EQ(testing::Listing(dir.path()), "out.dat\ntruss.geo\n");
+  }
+}
+
+TEST(AnalysisFileTest, RenderingARefusedGeomFileGivesNoText) {
+  TempDir dir;
+  WriteFile(dir.File("truss.geo"), Replace(ReadFile(KELVARA_FIXTURES "/test_truss.geo"), "\r\n4\r\n", "\r\n1\r\n"));
+  ParameterSet ps;
+  ps.geom_file.Assign(dir.File("truss.geo"));
+  ModelTables tables;
+  std::ostringstream report;
+  std::string text = "before";
+  const Status s = RenderAnalysisText(ps, tables, report, ExampleTime(), &text);
+  EXPECT_EQ(s.line(), 2);
+  EXPECT_EQ(text, "before");
+  EXPECT_EQ(testing::Listing(dir.path()), "truss.geo\n");
+}
+
 TEST(AnalysisFileTest, PathPaddingIsNotPartOfThePath) {
   EXPECT_EQ(PathWithoutPadding("a.dat   "), "a.dat");
   EXPECT_EQ(PathWithoutPadding(std::string_view("a.dat\0junk", 10)), "a.dat");
@@ -164,6 +212,28 @@ TEST(AnalysisFileTest, ReplacesTheTargetOfASymbolicLink) {
   ASSERT_TRUE(Write(dir, ReadFile(KELVARA_FIXTURES "/test_truss.geo"), "link.dat", &ps).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.dat")));
   EXPECT_EQ(ReadFile(dir.File("real.dat")).substr(0, 8), "// This ");
+}
+
+// The text rendered in memory is the file the writer writes, end line
+// included; a refused model leaves the text alone and the folder clean.
+TEST(AnalysisFileTest, RenderedTextIsTheFixtureAndARefusalKeepsIt) {
+  TempDir dir;
+  WriteFile(dir.File("truss.geo"), ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  ParameterSet ps;
+  ps.geom_file.Assign(dir.File("truss.geo"));
+  ps.analysis_file.Assign("C:\\work\\test.dat");
+  ModelTables tables;
+  std::ostringstream report;
+  std::string text;
+  const Status s = RenderAnalysisText(ps, tables, report, ExampleTime(), &text);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(text, ReadFile(KELVARA_FIXTURES "/test_truss.dat"));
+
+  WriteFile(dir.File("truss.geo"), Replace(ReadFile(KELVARA_FIXTURES "/test_truss.geo"), "\r\n4\r\n", "\r\n1\r\n"));
+  text = "kept";
+  EXPECT_FALSE(RenderAnalysisText(ps, tables, report, ExampleTime(), &text).ok());
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(testing::Listing(dir.path()), "truss.geo\n");
 }
 
 }  // namespace

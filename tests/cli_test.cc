@@ -1,7 +1,16 @@
 // The kelvara command line, run as a user runs it.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
+#include <regex>
 
 #include "tests/run_program.h"
 #include "tests/test_util.h"
@@ -127,18 +136,34 @@ TEST(CommandLineTest, HostileInputsAndTargets) {
   }
 }
 
-// With no arguments kelvara hands over to the dialog program beside it and
-// ends with its exit status; without one it says so.
-TEST(CommandLineTest, NoArgumentsStartTheDialogProgramBesideIt) {
+// With no arguments or with --edit, kelvara hands over to the dialog program
+// beside it, with every argument as it was given (on Windows through a quoted
+// command line), and ends with its exit status; without one it says so.
+TEST(CommandLineTest, StartsTheDialogProgramBesideItWithTheArguments) {
   TempDir dir;
   const std::string suffix = std::filesystem::path(kCli).extension().string();  // ".exe" on Windows
   const std::string cli = dir.File("kelvara" + suffix);
   const std::string dialog = dir.File("kelvara-dialog" + suffix);
   std::filesystem::copy_file(kCli, PathFromText(cli));
   std::filesystem::copy_file(KELVARA_RECORD_ARGUMENTS, PathFromText(dialog));
-  ProgramResult r = RunProgram({cli}, dir.path().string());
-  EXPECT_EQ(r.status, 7) << r.err;
-  EXPECT_EQ(ReadFile(dir.File("arguments.txt")), "");
+  const struct {
+    std::vector<std::string> args;
+    std::string recorded;
+  } cases[] = {
+      {{}, ""},
+      {{"--edit", "my deck.geo"}, "[--edit]\n[my deck.geo]\n"},
+      {{"--edit", "$(touch x) 'q\" *.geo"}, "[--edit]\n[$(touch x) 'q\" *.geo]\n"},
+      {{"--edit", "C:\\my folder\\"}, "[--edit]\n[C:\\my folder\\]\n"},
+      {{"--edit", "Zo\xC3\xAB\\Br\xC3\xBC" "cke.geo"}, "[--edit]\n[Zo\xC3\xAB\\Br\xC3\xBC" "cke.geo]\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {cli};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = RunProgram(args, dir.path().string());
+    EXPECT_EQ(r.status, 7) << r.err;
+    EXPECT_EQ(ReadFile(dir.File("arguments.txt")), c.recorded);
+  }
+  ProgramResult r;
   std::filesystem::remove(PathFromText(dialog));
   r = RunProgram({cli}, dir.path().string());
   EXPECT_EQ(r.status, 1);
@@ -147,27 +172,220 @@ TEST(CommandLineTest, NoArgumentsStartTheDialogProgramBesideIt) {
 }
 
 TEST(CommandLineTest, UsageHelpAndVersion) {
-  ProgramResult r = RunProgram({kCli, "a.geo", "b.dat", "c"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "kelvara: too many arguments\nTry 'kelvara --help'.\n");
-  r = RunProgram({kCli, "--frobnicate"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "kelvara: unknown option '--frobnicate'\nTry 'kelvara --help'.\n");
-  r = RunProgram({kCli, "--help"});
+  TempDir dir;
+  WriteFile(dir.File("deck.geo"), ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } usage[] = {
+      {{"a.geo", "b.dat", "c"}, "kelvara: too many arguments\n"},
+      {{"--frobnicate"}, "kelvara: unknown option '--frobnicate'\n"},
+      {{""}, "kelvara: the Geom file name is empty\n"},
+      {{dir.File("deck.geo"), ""}, "kelvara: the Analysis geometry file name is empty\n"},
+      {{"--edit"}, "kelvara: --edit needs a Geom file\n"},
+      {{"--edit", ""}, "kelvara: the Geom file name is empty\n"},
+      {{"--edit", "a.geo", "b.dat"}, "kelvara: --edit takes one Geom file and no other file\n"},
+      {{"--"}, "kelvara: no Geom file given after '--'\n"},
+  };
+  for (const auto& c : usage) {
+    std::vector<std::string> args = {kCli};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = RunProgram(args, dir.path().string());
+    EXPECT_EQ(r.status, 2) << c.err;
+    EXPECT_EQ(r.err, std::string(c.err) + "Try 'kelvara --help'.\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");  // no default-named file written
+
+  ProgramResult r = RunProgram({kCli, "--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", 0), 0u);
   r = RunProgram({kCli, "--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Kelvara 2.0\n", 0), 0u);
 }
 
+#if !defined(_WIN32)  // processes, users and links the POSIX way
+
+// A Geom file whose Analysis geometry file is large (about 300 MB), so that
+// writing it takes a while.
+std::string LargeGeomFile() {
+  std::string text = ReadFile(KELVARA_FIXTURES "/test_truss.geo");
+  const std::size_t nm = text.find("\r\n") + 2;
+  return text.substr(0, nm) + "2000000" + text.substr(text.find("\r\n", nm));
+}
+
+// True when one of the process's open files lies in `folder` (other than
+// `except`): it has started writing there.
+bool WritesInto(pid_t pid, const std::filesystem::path& folder, const std::string& except) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    if (!ec && target.rfind(folder.string() + "/", 0) == 0 && target != except) return true;
+  }
+  return false;
+}
+
+TEST(CommandLineTest, KilledWhileWritingLeavesNothingBehind) {
+  TempDir dir;
+  const std::string geo = dir.File("large.geo");
+  WriteFile(geo, LargeGeomFile());
+  WriteFile(dir.File("old.dat"), "old");
+  for (const std::string target : {"new.dat", "old.dat"}) {
+    SCOPED_TRACE(target);
+    const pid_t pid = testing::StartProgram({kCli, geo, dir.File(target)});
+    ASSERT_GT(pid, 0);
+    bool writing = false;
+    for (int i = 0; i < 20000 && !writing; ++i) {
+      writing = WritesInto(pid, dir.path(), geo);
+      if (!writing) usleep(500);
+    }
+    if (writing) usleep(20000);  // a few megabytes into the file
+    kill(pid, SIGKILL);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(writing) << "the run ended before it was seen writing";
+    ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the run ended before it was killed";
+    EXPECT_EQ(testing::Listing(dir.path()), "large.geo\nold.dat\n");
+    EXPECT_EQ(ReadFile(dir.File("old.dat")), "old");
+  }
+}
+
+// Targets the user did not mean to have replaced are refused with the
+// system's reason, and stay as they were.
+TEST(CommandLineTest, RefusesTargetsItMayNotReplace) {
+  TempDir dir;
+  const std::string geo = dir.File("deck.geo");
+  WriteFile(geo, ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  std::filesystem::create_symlink("loop.dat", dir.File("loop.dat"));
+  std::filesystem::create_symlink("ping.dat", dir.File("pong.dat"));
+  std::filesystem::create_symlink("pong.dat", dir.File("ping.dat"));
+  const struct {
+    std::string target;
+    std::string err;
+  } cases[] = {
+      {dir.File("loop.dat"), "kelvara: " + geo + ": cannot write " + dir.File("loop.dat") +
+                                 ": Too many levels of symbolic links\n"},
+      {dir.File("ping.dat"), "kelvara: " + geo + ": cannot write " + dir.File("ping.dat") +
+                                 ": Too many levels of symbolic links\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult r = RunProgram({kCli, geo, c.target});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(std::filesystem::is_symlink(c.target));
+  }
+  EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\nloop.dat\nping.dat\npong.dat\n");
+}
+
+// A read-only Analysis geometry file in a folder the user may write: as an
+// ordinary user (not root, who may write any file), it is refused.
+TEST(CommandLineTest, ReadOnlyTargetIsRefusedForAnOrdinaryUser) {
+  TempDir dir;
+  std::vector<std::string> as_user;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root, and no setpriv to run as another user";
+    as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const std::string geo = dir.File("deck.geo");
+  const std::string out = dir.File("out.dat");
+  WriteFile(geo, ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  WriteFile(out, "keep");
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  std::filesystem::permissions(out, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                        std::filesystem::perms::others_read);
+  if (geteuid() == 0) {
+    for (const std::string& path : {dir.path().string(), geo, out}) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  std::vector<std::string> args = as_user;
+  for (const std::string& a : {kCli, geo, out}) args.push_back(a);
+  const ProgramResult r = RunProgram(args);
+  if (r.status == -1 || r.err.find("setpriv") != std::string::npos) GTEST_SKIP() << "cannot run as another user: " << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvara: " + geo + ": cannot write " + out + ": Permission denied\n");
+  EXPECT_EQ(ReadFile(out), "keep");
+  EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\nout.dat\n");
+
+  // A file the user may write in that folder is still replaced.
+  std::filesystem::permissions(out, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(RunProgram(args).status, 0);
+  EXPECT_NE(ReadFile(out), "keep");
+}
+
+// `kelvara --edit` hands every argument, as it was given, to the dialog
+// program beside it; here a stand-in that prints them.
+TEST(CommandLineTest, HandsTheArgumentsToTheDialogProgram) {
+  TempDir dir;
+  std::filesystem::copy_file(kCli, dir.File("kelvara"));
+  WriteFile(dir.File("kelvara-dialog"), "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n");
+  std::filesystem::permissions(dir.File("kelvara-dialog"), std::filesystem::perms::owner_all);
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{}, ""},
+      {{"--edit", "my deck.geo"}, "[--edit]\n[my deck.geo]\n"},
+      {{"--edit", "$(touch x) 'q\" *.geo"}, "[--edit]\n[$(touch x) 'q\" *.geo]\n"},
+      {{"--", "--edit"}, ""},  // a Geom file named --edit: no dialog
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {dir.File("kelvara")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = RunProgram(args, dir.path().string());
+    if (c.args.size() == 2 && c.args[0] == "--") {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "kelvara: --edit: cannot open: No such file or directory\n");
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  EXPECT_EQ(testing::Listing(dir.path()), "kelvara\nkelvara-dialog\n");
+}
+
+#else  // Windows
+
+// A file with the read-only attribute is refused, for every user.
+TEST(CommandLineTest, ReadOnlyAttributeRefusesTheTarget) {
+  TempDir dir;
+  const std::string geo = dir.File("deck.geo");
+  const std::string out = dir.File("out.dat");
+  WriteFile(geo, ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  WriteFile(out, "keep");
+  ASSERT_TRUE(SetFileAttributesW(testing::WidePath(out).c_str(), FILE_ATTRIBUTE_READONLY));
+  const ProgramResult r = RunProgram({kCli, geo, out});
+  SetFileAttributesW(testing::WidePath(out).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvara: " + geo + ": cannot write " + out + ": Permission denied\n");
+  EXPECT_EQ(ReadFile(out), "keep");
+  EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\nout.dat\n");
+}
+
+#endif
+
+// Each example's whole output against its fixture, which names its own path
+// C:\work\NAME.dat and was written at the worked example's date.
 TEST(CommandLineTest, ExamplesGenerate) {
   TempDir dir;
   for (const auto& e : std::filesystem::directory_iterator(KELVARA_EXAMPLES)) {
     if (e.path().extension() != ".geo") continue;
-    const std::string out = dir.File(e.path().stem().string() + ".dat");
+    const std::string name = e.path().stem().string() + ".dat";
+    SCOPED_TRACE(name);
+    const std::string out = dir.File(name);
     const ProgramResult r = RunProgram({kCli, e.path().string(), out});
-    EXPECT_EQ(r.status, 0) << e.path() << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\n" + out + "\n");
+    std::string want = ReadFile(KELVARA_FIXTURES "/" + name);
+    const std::size_t own_path = want.find("C:\\work\\" + name);
+    ASSERT_NE(own_path, std::string::npos) << "no fixture for this example";
+    want.replace(own_path, 8 + name.size(), out);
+    std::string got = ReadFile(out);
+    ASSERT_GT(got.size(), 2u);
+    const std::size_t date = got.rfind("\n", got.size() - 2) + 1;
+    EXPECT_TRUE(std::regex_match(got.substr(date), std::regex(R"(\d\d/\d\d/\d{4}   \d\d:\d\d:\d\d\r\n)")))
+        << got.substr(date);
+    got.replace(date, std::string::npos, "14/12/2007   13:05:09\r\n");
+    EXPECT_EQ(got, want);
   }
 }
 

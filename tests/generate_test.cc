@@ -38,8 +38,11 @@ std::vector<Row> TopologyOf(ParameterSet ps, std::string* report = nullptr) {
   std::ostringstream out;
   EXPECT_TRUE(BuildTopology(ps, t, out).ok());
   if (report != nullptr) *report = out.str();
-  std::vector<std::int32_t> flat;
-  EXPECT_TRUE(t.topology.Read(&flat, static_cast<std::size_t>(t.node_count) * 4).ok());
+  // One row past the table, which must come out empty.
+  std::vector<std::int32_t> flat(static_cast<std::size_t>(t.node_count + 1) * 4, -1);
+  TopologyRows(t, 1, t.node_count + 1, flat.data());
+  EXPECT_EQ(std::vector<std::int32_t>(flat.end() - 4, flat.end()), std::vector<std::int32_t>(4, 0));
+  flat.resize(flat.size() - 4);
   std::vector<Row> rows;
   for (std::size_t i = 0; i < flat.size(); i += 4) rows.push_back({flat[i], flat[i + 1], flat[i + 2], flat[i + 3]});
   return rows;
@@ -59,6 +62,8 @@ TEST(TopologyTest, NodeTopologyForBothLayouts) {
        {{1, 2, 0, 9}, {5, 6, 9, 0}, {2, 3, 6, 7}, {7, 8, 10, 0}, {3, 4, 0, 10}, {8, 0, 0, 0}, {4, 0, 0, 0},
         {0, 5, 0, 0}, {0, 1, 0, 0}}},
       {2, false, 5, {{1, 2, 0, 5}, {3, 4, 5, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {0, 1, 0, 0}, {0, 3, 0, 0}}},
+      // One module: the first module still records the hanger of station 1.
+      {1, false, 3, {{1, 0, 0, 3}, {2, 0, 3, 0}, {0, 1, 0, 0}, {0, 2, 0, 0}}},
       {3, false, 8,
        {{1, 2, 0, 7}, {4, 5, 7, 0}, {2, 3, 0, 8}, {5, 6, 8, 0}, {3, 0, 0, 0}, {6, 0, 0, 0}, {0, 1, 0, 0},
         {0, 4, 0, 0}}},
@@ -73,7 +78,7 @@ TEST(TopologyTest, NodeTopologyForBothLayouts) {
     std::ostringstream report;
     ASSERT_TRUE(BuildTopology(ps, t, report).ok());
     EXPECT_EQ(t.element_count, c.ne);
-    EXPECT_EQ(t.topology.size(), c.rows.size() * 4 * sizeof(std::int32_t));
+    EXPECT_EQ(static_cast<std::size_t>(t.node_count), c.rows.size());
     EXPECT_EQ(report.str(), "");
     EXPECT_EQ(TopologyOf(ps), c.rows);
   }
@@ -104,6 +109,14 @@ TEST(TopologyTest, UnexpectedNodeCountIsReportedAndStaysInsideTheTable) {
   EXPECT_EQ(rows.size(), 5u);
 }
 
+TEST(TopologyTest, OddModuleCountWithACentralNodeGivesNoModel) {
+  ModelTables t;
+  std::ostringstream report;
+  EXPECT_EQ(BuildTopology(Truss(5, 1.5f, 1.5f, 3), t, report).ToString(),
+            "NM (number of modules) 5 is odd; the cables cannot meet at a central node");
+  EXPECT_EQ(report.str(), "");
+}
+
 TEST(NodeGenerationTest, Coordinates) {
   const struct {
     ParameterSet ps;
@@ -115,19 +128,46 @@ TEST(NodeGenerationTest, Coordinates) {
        {{5, 1.875f}, {5, 1.125f}, {10, 1.5f}, {15, 1.125f}, {15, 1.875f}, {20, 0}, {20, 3}, {0, 0}, {0, 3}}},
       {Truss(3, 1, 1, 3),
        {{5, 19.0f / 9}, {5, 8.0f / 9}, {10, 19.0f / 9}, {10, 8.0f / 9}, {15, 3}, {15, 0}, {0, 3}, {0, 0}}},
+      // Unequal sags: the upper cable follows FS and H, the bottom cable FI.
+      {Truss(4, 2, 1, 3.5f),
+       {{5, 2}, {5, 0.75f}, {10, 1.5f}, {10, 1}, {15, 2}, {15, 0.75f}, {20, 3.5f}, {20, 0}, {0, 3.5f}, {0, 0}}},
+      {Truss(4, 2, 1, 3),
+       {{5, 1.5f}, {5, 0.75f}, {10, 1}, {15, 0.75f}, {15, 1.5f}, {20, 0}, {20, 3}, {0, 0}, {0, 3}}},
   };
   for (const auto& c : cases) {
     ModelTables t;
     std::ostringstream report;
     ASSERT_TRUE(BuildTopology(c.ps, t, report).ok());
     ASSERT_TRUE(NodeCoordinates(c.ps, t).ok());
-    std::vector<float> coord;
-    ASSERT_TRUE(t.coordinates.Read(&coord, static_cast<std::size_t>(t.node_count) * 2).ok());
-    ASSERT_EQ(coord.size(), c.nodes.size() * 2);
+    ASSERT_EQ(static_cast<std::size_t>(t.node_count), c.nodes.size());
+    std::vector<float> coord(c.nodes.size() * 2);
+    CoordinateRows(t, 1, t.node_count, coord.data());
     for (std::size_t n = 0; n < c.nodes.size(); ++n) {
       EXPECT_FLOAT_EQ(coord[2 * n], c.nodes[n][0]) << "node " << n + 1;
       EXPECT_FLOAT_EQ(coord[2 * n + 1], c.nodes[n][1]) << "node " << n + 1;
     }
+  }
+}
+
+TEST(NodeGenerationTest, TheFirstNodeThatIsNotFiniteIsNamed) {
+  // The upper cable overflows single precision where q * q is small: from
+  // station 1 on when the span is short, only from station 91 (node 181) on
+  // in a long span, whose end stations are finite.
+  const struct {
+    ParameterSet ps;
+    const char* message;
+  } cases[] = {
+      {Truss(4, -3e38f, 1, 3e38f),
+       "node 1 gets a coordinate that is not a finite number; the dimensions are too large"},
+      {Truss(400, -2e38f, 1, 2e38f),
+       "node 181 gets a coordinate that is not a finite number; the dimensions are too large"},
+  };
+  for (const auto& c : cases) {
+    ModelTables t;
+    std::ostringstream report;
+    ASSERT_TRUE(BuildTopology(c.ps, t, report).ok());
+    EXPECT_EQ(NodeCoordinates(c.ps, t).ToString(), c.message);
+    EXPECT_FALSE(t.coordinates.ready);
   }
 }
 
@@ -141,9 +181,12 @@ Properties PropertiesOf(const ParameterSet& ps) {
   std::ostringstream report;
   EXPECT_TRUE(BuildTopology(ps, p.tables, report).ok());
   EXPECT_TRUE(ElementProperties(ps, p.tables).ok());
-  std::vector<float> record;
-  EXPECT_EQ(p.tables.properties.size(), static_cast<std::size_t>(p.tables.element_count) * 2 * sizeof(float));
-  EXPECT_TRUE(p.tables.properties.Read(&record, static_cast<std::size_t>(p.tables.element_count) * 2).ok());
+  // One element past the table, which must come out empty.
+  std::vector<float> record(static_cast<std::size_t>(p.tables.element_count + 1) * 2, -1.0f);
+  PropertyRows(p.tables, 1, p.tables.element_count + 1, record.data());
+  EXPECT_EQ(record[record.size() - 2], 0.0f);
+  EXPECT_EQ(record[record.size() - 1], 0.0f);
+  record.resize(record.size() - 2);
   for (std::size_t i = 0; i < record.size(); i += 2) {
     p.area.push_back(record[i]);
     p.force.push_back(record[i + 1]);
@@ -203,6 +246,39 @@ TEST(ElementPropertiesTest, MaterialRangesFollowTheMemberTypes) {
   }
 }
 
+TEST(ModelRefusalsTest, MemberTypesMustStartAtOneAndRiseByAtMostOne) {
+  const struct {
+    std::int32_t upper, bottom, hanger;
+    bool expressible;
+  } cases[] = {
+      {1, 1, 1, true},  {1, 1, 2, true},  {1, 2, 2, true},  {1, 2, 3, true},
+      {2, 1, 1, false}, {2, 2, 2, false}, {1, 1, 3, false}, {1, 2, 1, false}, {1, 3, 3, false},
+      {1, 2, 4, false}, {1, 3, 4, false}, {3, 4, 5, false}, {1, 5, 5, false}, {3, 2, 1, false},
+  };
+  for (const auto& c : cases) {
+    const std::string types =
+        std::to_string(c.upper) + ", " + std::to_string(c.bottom) + ", " + std::to_string(c.hanger);
+    SCOPED_TRACE(types);
+    EXPECT_EQ(TypesExpressible(c.upper, c.bottom, c.hanger), c.expressible);
+    ParameterSet ps = Truss(4, 1, 1, 3);
+    ps.material_type_upper = c.upper;
+    ps.material_type_bottom = c.bottom;
+    ps.material_type_hanger = c.hanger;
+    ps.material_rows = kMaxMaterials;
+    const std::vector<Refusal> refusals = ModelRefusals(ps);
+    if (c.expressible) {
+      EXPECT_TRUE(refusals.empty());
+    } else {
+      ASSERT_EQ(refusals.size(), 1u);
+      EXPECT_EQ(refusals[0].message,
+                "material types " + types +
+                    " (upper cable, bottom cable, hangers) cannot be expressed: the Analysis geometry file gives "
+                    "materials as element ranges in that order, so the types must start at 1 and rise by at most 1 "
+                    "from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)");
+    }
+  }
+}
+
 // Writes a Geom file with the given sags and height (and NM) and runs the driver.
 Status Generate(const std::string& numbers, ParameterSet* ps, ModelTables* t, const std::string& types = "1   1   1") {
   TempDir dir;
@@ -251,6 +327,8 @@ TEST(GenerationDriverTest, BuildsFromTheFileAndClearsTheMaterialTable) {
   ps.NM = 99;
   ps.material_rows = 3;
   ps.Material(3) = {1, 2, 3, 4, 5, 6};
+  ps.Material(4) = {1, 2, 3, 4, 5, 6};
+  ps.Material(5) = {1, 2, 3, 4, 5, 6};
   ModelTables t;
   ASSERT_TRUE(Generate("4\n1.   1.   3.   5.", &ps, &t, "1   2   2").ok());
   EXPECT_EQ(ps.NM, 4);
@@ -258,6 +336,7 @@ TEST(GenerationDriverTest, BuildsFromTheFileAndClearsTheMaterialTable) {
   // Row 3 is in the file as an extra row; rows the file does not name are 0.
   EXPECT_EQ(ps.Material(3)[kMassDensity], 7850.0f);
   EXPECT_EQ(ps.Material(4), MaterialRow{});
+  EXPECT_EQ(ps.Material(5), MaterialRow{});
   EXPECT_EQ(t.node_count, 10);
   EXPECT_EQ(t.element_count, 11);
 }

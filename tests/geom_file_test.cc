@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "model/files.h"
 #include "tests/test_util.h"
 
 namespace kelvara {
@@ -68,6 +69,9 @@ TEST(GeomFileWriteTest, DeckExampleByteForByte) {
   EXPECT_EQ(ReadFile(dir.File("deck.geo")), ReadFile(KELVARA_FIXTURES "/deck.geo"));
   EXPECT_EQ(GeomCreatedMessage(ps), " Created File:" + dir.File("deck.geo"));
   EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");  // no temporary file left behind
+  // A long path is cut so that the whole message stays within 260 characters.
+  ps.geom_file.Assign(std::string(245, 'p') + "qrs");
+  EXPECT_EQ(GeomCreatedMessage(ps), " Created File:" + std::string(245, 'p') + "q");
 }
 
 TEST(GeomFileWriteTest, BlankTitleUnitsAndNoMaterialRows) {
@@ -117,6 +121,44 @@ TEST(GeomFileWriteTest, RefusesWhatCannotBeReadBackAndKeepsTheOldFile) {
     EXPECT_EQ(s.ToString(), c.message);
     EXPECT_EQ(ReadFile(path), "old contents");
   }
+}
+
+TEST(GeomFileWriteTest, FiveRowsAndTypesAboveThreeReadBack) {
+  TempDir dir;
+  ParameterSet written = Deck();
+  written.material_type_upper = 3;
+  written.material_type_bottom = 4;
+  written.material_type_hanger = 5;
+  written.material_rows = 5;
+  for (int k = 1; k <= 5; ++k) written.Material(k) = {1000.0f * static_cast<float>(k), 2e8f, 5e5f, 0, 0, 0};
+  written.geom_file.Assign(dir.File("five.geo"));
+  ASSERT_TRUE(SaveGeomFile(written).ok());
+  EXPECT_EQ(ReadFile(dir.File("five.geo")),
+            Crlf("Deck\n8\n1.5   1.2   4.   6.\n0.2E-02   3\n0.2E-02   4\n0.5E-03   5\n100.\n"
+                 "1      1000.   0.2E+09   500000.   0.   0.   0.\n"
+                 "2      2000.   0.2E+09   500000.   0.   0.   0.\n"
+                 "3      3000.   0.2E+09   500000.   0.   0.   0.\n"
+                 "4      4000.   0.2E+09   500000.   0.   0.   0.\n"
+                 "5      5000.   0.2E+09   500000.   0.   0.   0.\n" +
+                 std::string(kUnits) + "END of Geom InputFile\n"));
+  ParameterSet read;
+  read.geom_file = written.geom_file;
+  ASSERT_TRUE(LoadGeomFile(read).ok());
+  EXPECT_EQ(read.material_type_upper, 3);
+  EXPECT_EQ(read.material_type_bottom, 4);
+  EXPECT_EQ(read.material_type_hanger, 5);
+  EXPECT_EQ(read.material_rows, 5);
+  EXPECT_EQ(read.materials, written.materials);
+
+  // Types 1 1 2 need two rows; rows 3 to 5 follow as extra rows.
+  std::string text = ReadFile(dir.File("five.geo"));
+  text.replace(text.find("   3\r\n"), 6, "   1\r\n");
+  text.replace(text.find("   4\r\n"), 6, "   1\r\n");
+  text.replace(text.find("   5\r\n"), 6, "   2\r\n");
+  ParameterSet extra;
+  ASSERT_TRUE(Load(text, &extra).ok());
+  EXPECT_EQ(extra.material_rows, 5);
+  EXPECT_EQ(extra.materials, written.materials);
 }
 
 TEST(GeomFileReadTest, ReadsBackWhatWasWritten) {
@@ -183,6 +225,62 @@ TEST(GeomFileReadTest, FreeFormLayouts) {
   }
 }
 
+// Hand-edited files: only the values a read needs are judged, and the line
+// limit counts the characters before the line end, whichever end it is.
+TEST(GeomFileReadTest, HandEditedLines) {
+  const std::string rows(kDeckRows);
+  const std::string long_title(LineReader::kMaxLine, 'T');
+  const struct {
+    const char* name;
+    std::string text;
+  } read[] = {
+      {"empty values after a read's last value",
+       "Deck\n8, , ,\n1.5 1.2 4. 6., , ,\n0.2E-02, 1,,\n0.2E-02   1 ,\n0.5E-03   2,,,,\n100.,\n"
+       "1      7850.   0.21E+09   1600000.   0.   0.   0., , ,\n"
+       "2      7850.   0.2E+09   500000.   0.   0.   0.,,\n" +
+           std::string(kUnits)},
+      {"anything after a read's last value",
+       "Deck\n8 ,,x\n1.5 1.2 4. 6. , ;!\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n" + rows + kUnits},
+      {"a material row beyond the needed ones with trailing commas",
+       std::string(kDeckHead) + rows + "3   1.   2.   3.   4.   5.   6., ,\n" + kUnits},
+      {"a 4096-character line with LF", long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits},
+      {"a 4096-character line with CR LF",
+       Crlf(long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits)},
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(c.name);
+    ParameterSet ps;
+    const Status s = Load(c.text, &ps);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_EQ(ps.NM, 8);
+    EXPECT_EQ(ps.LM, 6.0f);
+    EXPECT_EQ(ps.material_type_upper, 1);
+    EXPECT_EQ(ps.H0, 100.0f);
+    EXPECT_EQ(ps.Material(2)[kElasticityModulus], 200000000.0f);
+    EXPECT_EQ(ps.unit_force.Trimmed(), "kN");
+  }
+
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {"Deck\n,8\n", "deck.geo:2: empty value between commas (reading NM (number of modules))"},
+      {"Deck\n8\n1.5 1.2 4.,,6.\n", "deck.geo:3: empty value between commas (reading FS, FI, H and LM)"},
+      {"Deck\n8\n1.5 1.2,\n,4. 6.\n", "deck.geo:4: empty value between commas (reading FS, FI, H and LM)"},
+      {"Deck\n+-8\n", "deck.geo:2: NM (number of modules) must be a whole number, not '+-8'"},
+      {"Deck\n-+8\n", "deck.geo:2: NM (number of modules) must be a whole number, not '-+8'"},
+      {"Deck\n8\n1.5 1.2 4. 6.\n0.2E-02   +-1\n",
+       "deck.geo:4: the material type of the upper cable must be a whole number, not '+-1'"},
+      {"Deck\n8\n+-1.5 1.2 4. 6.\n", "deck.geo:3: FS (sag of the upper cable) must be a number, not '+-1.5'"},
+      {Crlf(long_title + "T\n"), "deck.geo:1: the line is longer than 4096 characters"},
+      {long_title + "\r\r\n", "deck.geo:1: the line is longer than 4096 characters"},
+  };
+  for (const auto& c : refused) {
+    ParameterSet ps;
+    EXPECT_EQ(Load(c.text, &ps).ToString(), c.message);
+  }
+}
+
 TEST(GeomFileReadTest, TwoGroupsOnOneLineAreNotTwoGroups) {
   // The values after NM are skipped; FS, FI, H and LM come from line 3.
   ParameterSet ps;
@@ -235,6 +333,7 @@ TEST(GeomFileReadTest, FaultsNameFileAndLineAndLeaveTheParameterSetAlone) {
       {head + "1      7850.   0.21E+09   1600000.   0.   0.   0.\n1   1.   1.   1.   1.   1.   1.\n" + kUnits,
        "deck.geo:6: the hangers use material type 2, but the file holds no material row 2"},
       {head + "7      7850.   0.21E+09   1600000.   0.   0.   0.\n", "deck.geo:8: material row number 7 is outside 1 to 5"},
+      {head + "0      7850.   0.21E+09   1600000.   0.   0.   0.\n", "deck.geo:8: material row number 0 is outside 1 to 5"},
       {head + kDeckRows + "m\n", "deck.geo:10: the file ends before the unit names (length, area and force, a line each)"},
       {"Deck\n8\n1.5 " + std::string(1, '\0') + " 1.2\n", "deck.geo:3: the line holds a NUL byte; this is not a text file"},
       {"Deck\n" + std::string(5000, '8') + "\n", "deck.geo:2: the line is longer than 4096 characters"},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -149,6 +150,38 @@ TEST(ValueTextTest, IsTheTrimmedGeneralFieldForEveryKindOfValue) {
   }
 }
 
+TEST(ValueTextTest, QuickTextMatchesTheTrimmedFieldAcrossEveryDecade) {
+  // The quick route handles most magnitudes itself and hands the rest to the
+  // general rounding; check both sides of every decade boundary and of the
+  // route's limits, and a stride through all positive values.
+  auto literal = [](float x) {
+    std::string text = Field(x) + std::string(kNumberTextLength - kRealFieldWidth, ' ');
+    TrimZeros(text.data(), text.size());
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  auto check = [&](float x) {
+    char text[kRealFieldWidth];
+    const char* end = AppendValueText(x, text);
+    ASSERT_LE(end - text, static_cast<std::ptrdiff_t>(kRealFieldWidth));
+    ASSERT_EQ(std::string(static_cast<const char*>(text), end), literal(x)) << std::hexfloat << x;
+  };
+  for (int n = -45; n <= 38; ++n) {
+    for (const char* mantissa : {"1e", "9.9999995e", "9.999999e", "5e", "1.0000005e"}) {
+      const float boundary = std::strtof((mantissa + std::to_string(n)).c_str(), nullptr);
+      if (boundary == 0.0f || !std::isfinite(boundary)) continue;
+      float f = boundary;
+      for (int i = 0; i < 8 && f > std::numeric_limits<float>::denorm_min(); ++i) f = std::nextafter(f, 0.0f);
+      for (int i = 0; i < 16 && std::isfinite(f); ++i, f = std::nextafter(f, kInf)) {
+        check(f);
+        check(-f);
+      }
+    }
+  }
+  for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 1021) check(std::bit_cast<float>(bits));
+  // Exact ties at 8 significant digits, which must go to the even digit.
+  for (float x : {1000000.5f, 1000001.5f, 16777215.0f, 12345665.0f, 12345675.0f, 0.5f, 0.125f, 2.5e-3f}) check(x);
+}
+
 TEST(TrimZerosTest, Texts) {
   const struct {
     const char* in;
@@ -173,6 +206,30 @@ TEST(WidthTest, CountsDigitsAndSign) {
   } cases[] = {{0, 1},   {9, 1},    {10, 2},   {99, 2},  {100, 3},        {2147483647, 10},
                {-5, 2},  {-100, 4}, {-9, 2},   {-10, 3}, {-2147483647 - 1, 11}};
   for (const auto& c : cases) EXPECT_EQ(FieldWidth(c.n), c.width) << c.n;
+}
+
+TEST(IntegerFieldTest, AppendedFieldsMatchTheGeneralOne) {
+  // Every width, values at each digit count's edges, negative values and
+  // values that do not fit; nothing lands before the field, and the end
+  // returned is the field's end.
+  const std::int64_t values[] = {0,        1,        9,         10,        99,        100,        999,
+                                 1000,     9999,     10000,     10001,     99999,     100000,     999999,
+                                 1000000,  9999999,  10000000,  12345678,  99999999,  100000000,  2147483647,
+                                 -1,       -42,      -9999999,  40004,     3000000,   20000003};
+  for (int width = 0; width <= 11; ++width) {
+    for (const std::int64_t v : values) {
+      char want[16];
+      std::memset(want, '#', sizeof want);
+      IntegerField(v, width, want + 4);
+      char got[32];
+      std::memset(got, '#', sizeof got);
+      const char* end = AppendIntegerField(v, width, got + 4);
+      EXPECT_EQ(end, got + 4 + width) << v << " in " << width;
+      EXPECT_EQ(std::string(got, 4 + static_cast<std::size_t>(width)),
+                std::string(want, 4 + static_cast<std::size_t>(width)))
+          << v << " in " << width;
+    }
+  }
 }
 
 TEST(IntegerFieldTest, RightJustifiedOrAsterisks) {

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "ui/ui.h"
 #include "analysis_file/analysis_file.h"
@@ -24,11 +27,33 @@ void ShowError(platform::Dialog& dialog, const std::string& text) {
 void Enable(platform::Dialog& dialog, int id) { dialog.SetLogical(id, true, platform::Index::kEnabled); }
 
 // Reads a file name edit into its path; a name that does not fit is not cut
-// (that would name another file) but remembered as too long.
+// (that would name another file) but remembered as too long. A relative name
+// means the current folder at the time it is typed: choosing a file later
+// changes the current folder, and the name must still name the same file.
 void ReadPathEdit(platform::Dialog& dialog, int id, PathText& path, bool& too_long) {
-  const std::string text = dialog.GetText(id);
+  std::string text = dialog.GetText(id);
+  if (text.find_first_not_of(' ') != std::string::npos) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(fs::path(text), ec);
+    if (!ec) text = full.string();
+  }
   too_long = !path.TryAssign(text);
   if (too_long) path.Clear();
+}
+
+// The file name edits show the full paths the typed names were resolved to,
+// once the names were used or the current folder changed.
+void ShowFullNames(ProgramRecords& r, platform::Dialog& dialog) {
+  const struct {
+    int id;
+    const PathText& path;
+    bool too_long;
+  } edits[] = {{kGeomFileEdit, r.ps.geom_file, r.dialog.geom_name_too_long},
+               {kAnalysisFileEdit, r.ps.analysis_file, r.dialog.analysis_name_too_long}};
+  for (const auto& e : edits) {
+    if (e.too_long || e.path.IsBlank()) continue;
+    if (dialog.GetText(e.id) != e.path.Trimmed()) dialog.SetText(e.id, e.path.Trimmed());
+  }
 }
 
 std::string TooLong(const char* what) {
@@ -70,11 +95,21 @@ void ViewFile(platform::Dialog& dialog, const PathText& path, bool too_long, con
     ShowError(dialog, file + ": the file does not exist; create it first with CREATE");
     return;
   }
+  // The editor setting may hold a command with arguments ("code --wait"):
+  // split as a shell splits words, but no shell runs it.
   const char* variable = std::getenv(kEditorVariable);
-  const std::string editor = (variable != nullptr && *variable != '\0') ? variable : kDefaultEditor;
+  std::vector<std::string> command;
+  std::string error;
+  if (variable != nullptr && !SplitCommandWords(variable, &command, &error)) {
+    ShowError(dialog, file + ": cannot open it in the text editor: " + error + ".\n" + EditorSetting());
+    return;
+  }
+  if (command.empty()) command = {kDefaultEditor};
+  const std::string editor = command.front();
   // A name that starts with '-' would read as an option.
-  const std::string argument = file.front() == '-' ? "./" + file : file;
-  const platform::ProgramResult result = dialog.runtime().RunProgram({editor, {argument}});
+  command.push_back(file.front() == '-' ? "./" + file : file);
+  const platform::ProgramResult result =
+      dialog.runtime().RunProgram({editor, std::vector<std::string>(command.begin() + 1, command.end())});
   if (!result.started) {
     ShowError(dialog, file + ": cannot open it in the text editor: the program \"" + editor +
                           "\" could not be started (" + result.error + ").\n" + EditorSetting());
@@ -136,6 +171,7 @@ void CreateGeomFile(ProgramRecords& r, platform::Dialog& dialog) {
     ShowError(dialog, s.ToString());
     return;
   }
+  MarkValuesSaved(r);
   dialog.runtime().ShowMessage({"Create Message", GeomCreatedMessage(r.ps), MessageIcon::kInformation});
   Enable(dialog, kViewGeomButton);
   Enable(dialog, kSelectAnalysisButton);
@@ -165,6 +201,56 @@ void CreateAnalysisFile(ProgramRecords& r, platform::Dialog& dialog) {
 }
 
 }  // namespace
+
+bool SplitCommandWords(std::string_view text, std::vector<std::string>* words, std::string* error) {
+  words->clear();
+  std::string word;
+  bool in_word = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_word) words->push_back(word);
+      word.clear();
+      in_word = false;
+    } else if (c == '\\') {
+      in_word = true;
+      if (++i == text.size()) {
+        *error = "the text editor setting ends in a backslash";
+        return false;
+      }
+      if (text[i] != '\n') word.push_back(text[i]);  // backslash-newline joins lines
+    } else if (c == '\'') {
+      in_word = true;
+      const std::size_t end = text.find('\'', i + 1);
+      if (end == std::string_view::npos) {
+        *error = "the text editor setting has a single quote that is not closed";
+        return false;
+      }
+      word.append(text.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (c == '"') {
+      in_word = true;
+      for (++i;; ++i) {
+        if (i == text.size()) {
+          *error = "the text editor setting has a double quote that is not closed";
+          return false;
+        }
+        if (text[i] == '"') break;
+        // Inside double quotes a backslash escapes only these.
+        if (text[i] == '\\' && i + 1 < text.size() && std::string_view("$`\"\\\n").find(text[i + 1]) != std::string_view::npos) {
+          if (text[++i] != '\n') word.push_back(text[i]);
+        } else {
+          word.push_back(text[i]);
+        }
+      }
+    } else {
+      in_word = true;
+      word.push_back(c);
+    }
+  }
+  if (in_word) words->push_back(word);
+  return true;
+}
 
 std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned rows_applied) {
   std::vector<std::string> out;
@@ -250,6 +336,7 @@ void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
       if (ChooseFile(dialog.runtime(), ps.geom_file, kGeomFilesFilter, "Select Geom File") > 0) {
         state.geom_name_too_long = false;
         dialog.SetText(kGeomFileEdit, ps.geom_file.Trimmed());
+        ShowFullNames(r, dialog);
         Enable(dialog, kCreateGeomButton);
         Enable(dialog, kViewGeomButton);
       }
@@ -259,15 +346,18 @@ void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
       Enable(dialog, kCreateGeomButton);
       break;
     case kCreateGeomButton:
+      ShowFullNames(r, dialog);
       CreateGeomFile(r, dialog);
       break;
     case kViewGeomButton:
+      ShowFullNames(r, dialog);
       ViewFile(dialog, ps.geom_file, state.geom_name_too_long, "Geom file");
       break;
     case kSelectAnalysisButton:
       if (ChooseFile(dialog.runtime(), ps.analysis_file, kDataFilesFilter, "Select Vestra Input File") > 0) {
         state.analysis_name_too_long = false;
         dialog.SetText(kAnalysisFileEdit, ps.analysis_file.Trimmed());
+        ShowFullNames(r, dialog);
         Enable(dialog, kCreateAnalysisButton);
         Enable(dialog, kViewAnalysisButton);
       }
@@ -277,12 +367,15 @@ void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
       Enable(dialog, kCreateAnalysisButton);
       break;
     case kCreateAnalysisButton:
+      ShowFullNames(r, dialog);
       CreateAnalysisFile(r, dialog);
       break;
     case kViewAnalysisButton:
+      ShowFullNames(r, dialog);
       ViewFile(dialog, ps.analysis_file, state.analysis_name_too_long, "Analysis geometry file");
       break;
     case kPreviewButton:
+      ShowFullNames(r, dialog);
       Preview(r, dialog);
       break;
     default:

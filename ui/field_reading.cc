@@ -1,11 +1,13 @@
 // OnFieldEdited: every user edit of a field reaches the Parameter set at once;
 // the material list shows a row, APPLY stores one.
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "model/free_form.h"
 #include "ui/ui.h"
@@ -34,7 +36,101 @@ struct EditField {
   std::variant<Title*, UnitName*, std::int32_t*, float*> field;
 };
 
+// The edit's text as the files store it, in Latin-1. Characters Latin-1
+// cannot hold are refused: they leave the edit, and a message names them.
+std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string& what) {
+  const std::string typed = dialog.GetText(id);
+  std::vector<std::string> refused;
+  const std::string stored = Latin1FromUtf8(typed, &refused);
+  if (refused.empty()) return stored;
+  std::string names;
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == refused.size() ? " and " : ", ") + ("'" + refused[i] + "'");
+  }
+  dialog.SetText(id, ShownText(stored));
+  dialog.runtime().ShowMessage(
+      {"Message",
+       what + " cannot hold " + names +
+           ": Geom files and VESTRA geometry files hold Latin-1 characters only (letters such as "
+           "\u00e4, \u00e9 or \u00df, and signs such as \u00b2, \u00b0 or \u00b5). " +
+           (refused.size() == 1 ? "It was" : "They were") + " left out.",
+       platform::MessageIcon::kError});
+  return stored;
+}
+
 }  // namespace
+
+std::string Latin1FromUtf8(std::string_view utf8, std::vector<std::string>* refused) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view character = utf8.substr(i, length);
+    i += character.size();
+    if (length == 1) {
+      out.push_back(static_cast<char>(lead));
+      continue;
+    }
+    if (length == 2 && character.size() == 2) {
+      const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(character[1]) & 0x3Fu);
+      if (code <= 0xFF) {
+        out.push_back(static_cast<char>(code));
+        continue;
+      }
+    }
+    if (std::find(refused->begin(), refused->end(), character) == refused->end()) refused->emplace_back(character);
+  }
+  return out;
+}
+
+std::string ShownText(std::string_view stored) {
+  // Valid UTF-8 (a file edited in UTF-8) is shown as its editor showed it.
+  std::size_t i = 0;
+  while (i < stored.size()) {
+    const unsigned char lead = static_cast<unsigned char>(stored[i]);
+    std::size_t length = 0;
+    unsigned code = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+      length = 4;
+      code = lead & 0x07u;
+    } else {
+      break;
+    }
+    if (i + length > stored.size()) break;
+    bool ok = true;
+    for (std::size_t k = 1; k < length && ok; ++k) {
+      const unsigned char c = static_cast<unsigned char>(stored[i + k]);
+      ok = (c & 0xC0u) == 0x80u;
+      code = (code << 6) | (c & 0x3Fu);
+    }
+    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!ok || code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) break;
+    i += length;
+  }
+  if (i == stored.size()) return std::string(stored);
+  // Latin-1, one byte a character.
+  std::string out;
+  for (const char c : stored) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
 
 std::int32_t TextToInteger(std::string_view buffer) {
   std::size_t i = 0;
@@ -92,9 +188,13 @@ void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reas
   };
   for (const EditField& f : fields) {
     if (f.id != id) continue;
+    if (std::holds_alternative<Title*>(f.field) || std::holds_alternative<UnitName*>(f.field)) {
+      const std::string stored = StoredTextOfEdit(dialog, id, f.id == kTitleEdit ? "The title" : "A unit name");
+      if (auto* title = std::get_if<Title*>(&f.field)) (*title)->Assign(stored);
+      if (auto* unit = std::get_if<UnitName*>(&f.field)) (*unit)->Assign(stored);
+      return;
+    }
     const std::string text = dialog.GetText(id, f.buffer);
-    if (auto* title = std::get_if<Title*>(&f.field)) (*title)->Assign(text);
-    if (auto* unit = std::get_if<UnitName*>(&f.field)) (*unit)->Assign(text);
     if (auto* integer = std::get_if<std::int32_t*>(&f.field)) **integer = TextToInteger(text);
     if (auto* real = std::get_if<float*>(&f.field)) **real = TextToReal(text);
     return;

@@ -43,7 +43,15 @@ int ChooseFile(platform::Runtime& runtime, PathText& file_name, int filter, std:
   std::string initial_folder;
   const std::string current = runtime.CurrentFolder();
   if (!current.empty()) initial_folder = (std::filesystem::path(current) / "Dat" / "").string();
-  return ShowFileChooser(runtime, initial_folder, FileFilters(), title, filter, "dat", file_name);
+  // The default extension is the first filter's: "*.geo" gives "geo".
+  std::string extension;
+  const std::vector<platform::FileFilter>& filters = FileFilters();
+  if (filter >= 1 && filter <= static_cast<int>(filters.size())) {
+    const std::string& pattern = filters[static_cast<std::size_t>(filter - 1)].pattern;
+    const std::string first = pattern.substr(0, pattern.find(';'));
+    if (first.rfind("*.", 0) == 0 && first.find_first_of("*?", 2) == std::string::npos) extension = first.substr(2);
+  }
+  return ShowFileChooser(runtime, initial_folder, filters, title, filter, extension, file_name);
 }
 
 }  // namespace kelvara

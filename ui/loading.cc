@@ -1,5 +1,7 @@
 // LoadIntoDialog: an old Geom file back into the Parameter set and the dialog.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "ui/ui.h"
 #include "number_text/number_text.h"
@@ -18,9 +20,28 @@ std::string TypeText(std::int32_t type) {
 
 void LoadIntoDialog(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
   (void)id;
+  (void)reason;
+  PathText chosen = r.ps.geom_file;
+  if (ChooseFile(dialog.runtime(), chosen, kGeomFilesFilter, "Select Old Geom File") <= 0) return;
+  LoadFileIntoDialog(r, dialog, chosen.Trimmed());
+}
+
+bool LoadFileIntoDialog(ProgramRecords& r, platform::Dialog& dialog, std::string_view path) {
   ParameterSet& ps = r.ps;
   const PathText previous = ps.geom_file;
-  if (ChooseFile(dialog.runtime(), ps.geom_file, kGeomFilesFilter, "Select Old Geom File") <= 0) return;
+  // A relative name means the current folder now; made absolute, it keeps
+  // naming that file when choosing files later changes the current folder.
+  std::error_code ec;
+  std::string absolute = std::filesystem::absolute(std::filesystem::path(path), ec).string();
+  if (ec || path.empty()) absolute = std::string(path);
+  if (!ps.geom_file.TryAssign(absolute)) {
+    dialog.runtime().ShowMessage({"Message",
+                                  absolute + ": the path is longer than 260 characters; choose a file "
+                                                      "with a shorter path",
+                                  platform::MessageIcon::kError});
+    ps.geom_file = previous;
+    return false;
+  }
 
   // LoadGeomFile does not say which material rows the file named; reading the
   // contents first tells, and proves the file readable before anything moves.
@@ -32,18 +53,18 @@ void LoadIntoDialog(ProgramRecords& r, platform::Dialog& dialog, int id, int rea
     // cannot overwrite the file that failed to load.
     ps.geom_file = previous;
     dialog.runtime().ShowMessage({"Message", s.ToString(), platform::MessageIcon::kError});
-    return;
+    return false;
   }
   for (const GeomContents::Row& row : contents.rows) r.dialog.rows_applied |= 1u << (row.k - 1);
 
   // Texts are set without trailing blanks, so that typing at their end adds
   // to the value instead of being cut off.
-  dialog.SetText(kTitleEdit, ps.title.Trimmed());
+  dialog.SetText(kTitleEdit, ShownText(ps.title.Trimmed()));
   dialog.SetText(kNmEdit, std::to_string(ps.NM));
   dialog.SetText(kLmEdit, ValueText(ps.LM));
-  dialog.SetText(kUnitLengthEdit, ps.unit_length.Trimmed());
-  dialog.SetText(kUnitAreaEdit, ps.unit_area.Trimmed());
-  dialog.SetText(kUnitForceEdit, ps.unit_force.Trimmed());
+  dialog.SetText(kUnitLengthEdit, ShownText(ps.unit_length.Trimmed()));
+  dialog.SetText(kUnitAreaEdit, ShownText(ps.unit_area.Trimmed()));
+  dialog.SetText(kUnitForceEdit, ShownText(ps.unit_force.Trimmed()));
   dialog.SetText(kFsEdit, ValueText(ps.FS));
   dialog.SetText(kFiEdit, ValueText(ps.FI));
   dialog.SetText(kHEdit, ValueText(ps.H));
@@ -59,8 +80,10 @@ void LoadIntoDialog(ProgramRecords& r, platform::Dialog& dialog, int id, int rea
   r.dialog.geom_name_too_long = false;
 
   dialog.SetInteger(kMaterialList, 1, platform::Index::kSelection);
-  OnFieldEdited(r, dialog, kMaterialList, reason);
+  OnFieldEdited(r, dialog, kMaterialList, platform::kSelected);
   dialog.SetLogical(kSelectAnalysisButton, true, platform::Index::kEnabled);
+  MarkValuesSaved(r);
+  return true;
 }
 
 }  // namespace kelvara

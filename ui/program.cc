@@ -2,9 +2,11 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "ui/ui.h"
 #include "analysis_file/analysis_file.h"
+#include "model/command_line.h"
 
 #if KELVARA_BUILTIN_IMAGES
 #include "ui/images/builtin_images.h"
@@ -17,23 +19,25 @@ namespace fs = std::filesystem;
 using platform::Dialog;
 using platform::Index;
 
-// The command-line start: no dialog; the first argument names the Geom file,
-// the second the Analysis geometry file written from it.
-int CommandLineStart(ProgramRecords& r, platform::Runtime& runtime) {
-  const std::string geom = runtime.Argument(1);
-  if (geom == "--version") {
-    std::cout << runtime.AboutText() << '\n';
-    return 0;
-  }
+// The command-line start: no dialog; generates the model from the Geom file
+// and writes the Analysis geometry file.
+int CommandLineStart(ProgramRecords& r, const CommandLine& command) {
   std::string message;
-  const std::string analysis = runtime.ArgumentCount() > 2 ? runtime.Argument(2) : std::string();
-  const Status s = WriteForCommandLine(r.ps, r.tables, geom, analysis, *r.report, &message);
+  const Status s = WriteForCommandLine(r.ps, r.tables, command.geom_file, command.analysis_file, *r.report, &message);
   if (!s.ok()) {
     std::cerr << "kelvara: " << s.ToString() << '\n';
     return 1;
   }
   std::cout << message << '\n';
   return 0;
+}
+
+// Closing loses the values not saved in a Geom file: the user says first
+// whether that is meant. True when nothing is lost or the user said Yes.
+bool MayDiscardValues(ProgramRecords& r, Dialog& dialog) {
+  if (GeomFileText(r.ps) == r.dialog.saved_values) return true;
+  return dialog.runtime().AskQuestion(
+      {"Message", "Discard the values not saved in a Geom file?", platform::MessageIcon::kNone});
 }
 
 // DONE generates the model from the Geom file before the dialog closes; a
@@ -99,7 +103,25 @@ int RunKelvara(platform::Runtime& runtime) {
   ProgramRecords r;
   runtime.SetAboutText(AboutText());
   if (!r.start_folder.TryAssign(runtime.CurrentFolder())) r.start_folder.Clear();
-  if (runtime.ArgumentCount() > 1) return CommandLineStart(r, runtime);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < runtime.ArgumentCount(); ++i) arguments.push_back(runtime.Argument(i));
+  const CommandLine command = ParseCommandLine(arguments);
+  switch (command.action) {
+    case CommandLine::Action::kHelp:
+      std::cout << CommandLineHelp();
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::cout << runtime.AboutText() << '\n';
+      return 0;
+    case CommandLine::Action::kUsageError:
+      std::cerr << "kelvara: " << command.error << "\nTry 'kelvara --help'.\n";
+      return 2;
+    case CommandLine::Action::kGenerate:
+      return CommandLineStart(r, command);
+    case CommandLine::Action::kDialog:
+    case CommandLine::Action::kEdit:
+      break;
+  }
 
   std::string error;
   if (!runtime.StartGui(&error)) {
@@ -110,11 +132,11 @@ int RunKelvara(platform::Runtime& runtime) {
   runtime.UseProgramIcon();
   LoadImages(r, runtime);
   Dialog dialog(runtime);
-  RunMainDialog(r, dialog);
+  RunMainDialog(r, dialog, command.geom_file);
   return 0;
 }
 
-void RunMainDialog(ProgramRecords& r, Dialog& dialog) {
+void RunMainDialog(ProgramRecords& r, Dialog& dialog, std::string_view edit_file) {
   dialog.Initialise(MainDialogTemplate());
 
   dialog.SetCallback(kMainDialog, [&r](Dialog& d, int id, int reason) { OnDialogEvent(r, d, id, reason); });
@@ -129,19 +151,44 @@ void RunMainDialog(ProgramRecords& r, Dialog& dialog) {
                  kAnalysisFileEdit, kCreateAnalysisButton, kViewAnalysisButton, kPreviewButton}) {
     dialog.SetCallback(id, [&r](Dialog& d, int i, int reason) { OnButton(r, d, i, reason); });
   }
-  dialog.SetCloseCheck([&r](Dialog& d, int id) { return id != kDoneButton || GenerateBeforeDone(r, d); });
+  dialog.SetCloseCheck([&r](Dialog& d, int id) {
+    if (!MayDiscardValues(r, d)) return false;
+    return id != kDoneButton || GenerateBeforeDone(r, d);
+  });
 
   dialog.SetInteger(kMaterialList, kListedMaterials, Index::kEntryCount);
   for (int k = 1; k <= kListedMaterials; ++k) dialog.SetText(kMaterialList, std::to_string(k), k);
-  dialog.SetText(kTitleEdit, "My Problem");
+  // The title shown is the title saved.
+  r.ps.title.Assign("My Problem");
+  dialog.SetText(kTitleEdit, r.ps.title.Trimmed());
+  MarkValuesSaved(r);
+  // The buttons that show an image say in words what they do.
+  const struct {
+    int id;
+    const char* words;
+  } tips[] = {
+      {kLoadButton, "Load an old Geom file"},
+      {kSelectGeomButton, "Select a Geom file"},
+      {kCreateGeomButton, "Create the Geom file"},
+      {kViewGeomButton, "View the Geom file"},
+      {kSelectAnalysisButton, "Select a VESTRA geometry file"},
+      {kCreateAnalysisButton, "Create the VESTRA geometry file"},
+      {kViewAnalysisButton, "View the VESTRA geometry file"},
+      {kPreviewButton, "Preview the VESTRA geometry file"},
+  };
+  for (const auto& tip : tips) dialog.SetToolTip(tip.id, tip.words);
   for (int id : {kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton, kCreateAnalysisButton,
                  kViewAnalysisButton, kPreviewButton}) {
     dialog.SetLogical(id, false, Index::kEnabled);
   }
 
+  if (!edit_file.empty()) LoadFileIntoDialog(r, dialog, edit_file);
+
   r.modal_result = dialog.RunModal();
   dialog.Release();
 }
+
+void MarkValuesSaved(ProgramRecords& r) { r.dialog.saved_values = GeomFileText(r.ps); }
 
 void OnDialogEvent(ProgramRecords& r, Dialog& dialog, int id, int reason) {
   (void)id;

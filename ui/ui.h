@@ -3,10 +3,12 @@
 // RunKelvara is the main routine of `kelvara-dialog`. With no arguments it shows
 // the Main dialog, built from template 101 (MainDialogTemplate()), where the engineer
 // describes the truss, writes the Geom file, writes the Analysis geometry file
-// and opens either in a text editor or the preview program. With arguments it
+// and opens either in a text editor or the preview program; with --edit
+// GEOMFILE the dialog opens with that Geom file loaded. With file arguments it
 // shows nothing: the first names a Geom file, the second the Analysis geometry
 // file to write from it (by default the Geom file's name with the extension
-// .dat).
+// .dat). --help, --version and wrong usage are answered as `kelvara` answers
+// them (model/command_line.h).
 //
 // The callbacks (OnDialogEvent, OnFieldEdited, OnButton, LoadIntoDialog) take the
 // program's records, the dialog record, the control id and the reason. They
@@ -103,6 +105,10 @@ struct DialogState {
   unsigned rows_applied = 0;  // bit K-1: row K was applied or loaded from a file
   bool geom_name_too_long = false;      // 1036 holds more than 260 characters
   bool analysis_name_too_long = false;  // 1037 holds more than 260 characters
+  // The Geom file text of the values last written to or loaded from a Geom
+  // file (at start: of the start values); closing asks before other values
+  // are lost.
+  std::string saved_values;
 };
 
 // The records of one run of the program.
@@ -120,8 +126,8 @@ struct ProgramRecords {
 // icon) available to the toolkit. False when this build has none.
 bool UseBuiltinImages();
 
-// The main routine. Returns the program's exit status: 0, or 1 when the
-// dialog cannot be shown or the command-line start failed.
+// The main routine. Returns the program's exit status: 0, 1 when the dialog
+// cannot be shown or the command-line start failed, 2 for wrong usage.
 int RunKelvara(platform::Runtime& runtime);
 
 // Loads the six images from start_folder/uir, else from the uir folder beside
@@ -129,15 +135,37 @@ int RunKelvara(platform::Runtime& runtime);
 void LoadImages(ProgramRecords& r, platform::Runtime& runtime);
 
 // Builds the Main dialog in `dialog`, runs it and releases it; leaves the id
-// that closed it in r.modal_result. DONE first runs generation on the Geom
-// file, when one is named, and keeps the dialog open if that fails.
-void RunMainDialog(ProgramRecords& r, platform::Dialog& dialog);
+// that closed it in r.modal_result. With edit_file, that Geom file is loaded
+// first, as LOAD from Old FILE loads it (a failure is shown and the dialog
+// opens with its start values). DONE first runs generation on the Geom file,
+// when one is named, and keeps the dialog open if that fails.
+void RunMainDialog(ProgramRecords& r, platform::Dialog& dialog, std::string_view edit_file = {});
+
+// Remembers the Parameter set's values as saved (written to or loaded from a
+// Geom file).
+void MarkValuesSaved(ProgramRecords& r);
+
+// Loads the Geom file `path` into the Parameter set and the dialog, as LOAD
+// from Old FILE does once a file is chosen. Returns false, after showing the
+// fault in a message box, when it cannot be loaded; nothing changes then.
+bool LoadFileIntoDialog(ProgramRecords& r, platform::Dialog& dialog, std::string_view path);
 
 // The callbacks.
 void OnDialogEvent(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
 void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
 void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
 void LoadIntoDialog(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
+
+// Titles and unit names are stored in both files in Latin-1, one byte a
+// character, so that the fixed widths of the files (80 and 20) count
+// characters and the analysis program, which reads single-byte text, shows
+// them as typed. Latin1FromUtf8 converts a typed (UTF-8) text, leaving out
+// every character Latin-1 cannot hold and listing each once in *refused.
+std::string Latin1FromUtf8(std::string_view utf8, std::vector<std::string>* refused);
+
+// The UTF-8 text to show for stored bytes: bytes that are valid UTF-8 (a file
+// edited by hand in UTF-8) as they are, any others read as Latin-1.
+std::string ShownText(std::string_view stored);
 
 // Text to integer: leading white space, an optional sign, then the decimal
 // digits up to the first other character; no digits give 0.
@@ -151,6 +179,14 @@ std::int32_t TextToInteger(std::string_view buffer);
 // becomes an infinity, which CREATE refuses). Independent of the locale.
 float TextToReal(std::string_view buffer);
 
+// Splits a command as a POSIX shell splits words: blanks separate words,
+// single quotes keep everything, double quotes keep everything but a
+// backslash before $ ` " \ or a line end, and a backslash elsewhere keeps
+// the next character. Nothing else of the shell's (no variables, no globs).
+// Returns false, with the reason in *error, for an unclosed quote or a
+// closing backslash.
+bool SplitCommandWords(std::string_view text, std::vector<std::string>* words, std::string* error);
+
 // The file chooser's five filters, in order: 1 data files, 2 text files,
 // 3 Fortran sources, 4 Geom files, 5 all files.
 const std::vector<platform::FileFilter>& FileFilters();
@@ -158,7 +194,8 @@ inline constexpr int kDataFilesFilter = 1;
 inline constexpr int kGeomFilesFilter = 4;
 
 // Lets the user choose a file, starting in the Dat sub-folder of the current
-// folder, with `filter` shown first and "dat" as the default extension.
+// folder, with `filter` shown first; a name typed without an extension gets
+// that filter's ("geo" for Geom files, "dat" for data files).
 // Returns 1 and stores the chosen absolute path in file_name when a file was
 // chosen; returns 0 and leaves file_name unchanged when the user cancelled or
 // the path does not fit 260 characters (which is said in a message box).

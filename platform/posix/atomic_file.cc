@@ -1,5 +1,21 @@
-// AtomicFile on POSIX systems: a temporary file beside the target, renamed
-// over it when complete.
+// AtomicFile on POSIX systems.
+//
+// Where the file system can make a file without a name (O_TMPFILE: ext4, xfs,
+// btrfs, tmpfs), the text goes into such a file in the target's folder and is
+// given a name only when it is complete, then renamed over the target; a run
+// that is killed while writing leaves nothing behind. Elsewhere the text goes
+// into a named temporary file beside the target, named
+// "<target>.kelvara-unfinished-<8 characters>", so that a file left by a
+// killed run says what it is.
+//
+// A target is refused before anything is written when it exists and the user
+// may not write it (the real user's rights: root may replace a 0444 file), or
+// when it cannot be reached (a loop of symbolic links), with the system's
+// reason.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,10 +32,15 @@ namespace fs = std::filesystem;
 struct AtomicFile::System {
   Status Fail(const std::string& what, int error);
   void Discard();
+  // Gives the unnamed file a temporary name beside the target; 0 or errno.
+  int NameUnnamedFile();
 
-  std::string path;                 // as given, for messages
-  fs::path target;                  // the file that will be replaced
-  fs::path temporary;               // empty when writing the target directly
+  std::string path;     // as given, for messages
+  fs::path target;      // the file that will be replaced
+  fs::path temporary;   // the named temporary file; empty when there is none
+  bool unnamed = false; // the file has no name yet (O_TMPFILE)
+  bool keep_mode = false;
+  mode_t mode = 0;      // the replaced file's permissions, when keep_mode
   std::FILE* file = nullptr;
 };
 
@@ -47,6 +68,15 @@ std::string RandomSuffix() {
   return s;
 }
 
+fs::path TemporaryName(const fs::path& target) {
+  return target.parent_path() / (target.filename().string() + ".kelvara-unfinished-" + RandomSuffix());
+}
+
+fs::path FolderOf(const fs::path& target) {
+  const fs::path folder = target.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile() : system_(std::make_unique<System>()) {}
@@ -55,9 +85,10 @@ AtomicFile::~AtomicFile() { system_->Discard(); }
 
 void AtomicFile::System::Discard() {
   if (file != nullptr) {
-    std::fclose(file);
+    std::fclose(file);  // an unnamed file vanishes with its descriptor
     file = nullptr;
   }
+  unnamed = false;
   if (!temporary.empty()) {
     std::error_code ec;
     fs::remove(temporary, ec);
@@ -72,34 +103,77 @@ Status AtomicFile::System::Fail(const std::string& what, int error) {
   return Status::Error(text);
 }
 
+int AtomicFile::System::NameUnnamedFile() {
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(fileno(file));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path name = TemporaryName(target);
+    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary = name;
+      unnamed = false;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 Status AtomicFile::Open(const std::string& path) {
   System& sys = *system_;
   sys.Discard();
   sys.path = path;
+  sys.keep_mode = false;
   if (path.empty()) return Status::Error("no file name given");
+
+  // A target that cannot be reached (a loop of symbolic links, a folder that
+  // may not be searched) is refused with the system's reason.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno != ENOENT) return sys.Fail("cannot write", errno);
   sys.target = ResolveTarget(path);
-  std::error_code ec;
-  const fs::file_status st = fs::status(sys.target, ec);
-  if (fs::is_directory(st)) return Status::Error("cannot write " + sys.path + ": it is a folder");
-  if (fs::exists(st) && !fs::is_regular_file(st)) {
+  const bool exists = ::stat(sys.target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return sys.Fail("cannot write", errno);
+  if (exists && S_ISDIR(st.st_mode)) return Status::Error("cannot write " + sys.path + ": it is a folder");
+  if (exists && !S_ISREG(st.st_mode)) {
     // A device or pipe: write to it as it is.
     errno = 0;
     sys.file = std::fopen(sys.target.c_str(), "wb");
     if (sys.file == nullptr) return sys.Fail("cannot write", errno);
     return Status::Ok();
   }
-  const fs::path folder = sys.target.parent_path();
-  const std::string base = sys.target.filename().string();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    sys.temporary = folder / ("." + base + ".tmp-" + RandomSuffix());
-    errno = 0;
-    sys.file = std::fopen(sys.temporary.c_str(), "wbx");
-    if (sys.file != nullptr) break;
+  if (exists) {
+    // The user's own refusal stands even where the folder would let the file
+    // be replaced: a file the user may not write is not written.
+    if (::access(sys.target.c_str(), W_OK) != 0) return sys.Fail("cannot write", errno);
+    sys.keep_mode = true;
+    sys.mode = st.st_mode & 07777;
+  }
+
+  const fs::path folder = FolderOf(sys.target);
+  int fd = -1;
+#if defined(O_TMPFILE)
+  std::error_code ec;
+  if (fs::is_directory("/proc/self/fd", ec)) {
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
+      return sys.Fail("cannot write", errno);
+    }
+    sys.unnamed = fd >= 0;
+  }
+#endif
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    sys.temporary = TemporaryName(sys.target);
+    fd = ::open(sys.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) break;
     const int error = errno;
     sys.temporary.clear();
     if (error != EEXIST) return sys.Fail("cannot write", error);
   }
-  if (sys.file == nullptr) return sys.Fail("no free temporary name beside", 0);
+  if (fd < 0) return sys.Fail("no free temporary name beside", 0);
+  sys.file = ::fdopen(fd, "wb");
+  if (sys.file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return sys.Fail("cannot write", error);
+  }
   static_cast<void>(std::setvbuf(sys.file, nullptr, _IOFBF, 1 << 16));
   return Status::Ok();
 }
@@ -120,21 +194,18 @@ Status AtomicFile::Commit() {
   if (sys.file == nullptr) return Status::Error("cannot write " + sys.path + ": the file is not open");
   errno = 0;
   if (std::fflush(sys.file) != 0 || std::ferror(sys.file) != 0) return sys.Fail("cannot write", errno);
+  const bool replacing = sys.unnamed || !sys.temporary.empty();
+  if (replacing && sys.keep_mode) static_cast<void>(::fchmod(fileno(sys.file), sys.mode));
+  if (sys.unnamed) {
+    const int error = sys.NameUnnamedFile();
+    if (error != 0) return sys.Fail("cannot write", error);
+  }
   std::FILE* f = sys.file;
   sys.file = nullptr;
   errno = 0;
   if (std::fclose(f) != 0) return sys.Fail("cannot write", errno);
-  if (sys.temporary.empty()) return Status::Ok();
-  std::error_code ec;
-  const fs::file_status old = fs::status(sys.target, ec);
-  if (fs::is_regular_file(old)) {
-    fs::permissions(sys.temporary, old.permissions(), ec);
-  }
-  fs::rename(sys.temporary, sys.target, ec);
-  if (ec) {
-    sys.Discard();
-    return Status::Error("cannot write " + sys.path + ": " + ec.message());
-  }
+  if (!replacing) return Status::Ok();
+  if (::rename(sys.temporary.c_str(), sys.target.c_str()) != 0) return sys.Fail("cannot write", errno);
   sys.temporary.clear();
   return Status::Ok();
 }

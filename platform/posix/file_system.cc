@@ -10,6 +10,4 @@ std::string TextOfPath(const std::filesystem::path& path) { return path.string()
 
 std::FILE* OpenForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 
-std::FILE* OpenAnonymousTemporaryFile() { return std::tmpfile(); }
-
 }  // namespace kelvara

@@ -5,11 +5,14 @@ namespace kelvara::platform::qt {
 
 QString FromBytes(std::string_view text, bool path) {
   const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-  return path ? QFile::decodeName(bytes) : QString::fromLatin1(bytes);
+  if (path) return QFile::decodeName(bytes);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8.decode(bytes);
+  return utf8.hasError() ? QString::fromLatin1(bytes) : decoded;
 }
 
 std::string ToBytes(const QString& text, bool path) {
-  const QByteArray bytes = path ? QFile::encodeName(text) : text.toLatin1();
+  const QByteArray bytes = path ? QFile::encodeName(text) : text.toUtf8();
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

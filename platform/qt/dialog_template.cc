@@ -6,6 +6,24 @@
 namespace kelvara::platform {
 using namespace qt;
 
+namespace {
+
+// A list box that, when the user tabs into it with nothing selected, selects
+// its first entry, so that the first arrow key moves on from entry 1.
+class ListBox : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QListWidget::focusInEvent(event);
+    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (tabbed && count() > 0 && selectedItems().isEmpty()) setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+  }
+};
+
+}  // namespace
+
 Dialog::Dialog(Runtime& runtime) : runtime_(runtime) {}
 
 Dialog::~Dialog() { Release(); }
@@ -94,7 +112,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
         break;
       }
       case ControlKind::kListBox: {
-        auto* list = new QListWidget(d);
+        auto* list = new ListBox(d);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -130,7 +148,8 @@ void Dialog::Initialise(const DialogTemplate& t) {
 
   // Labels whose captions need more room than the template gives them grow
   // into the free space beside them: first to the right, then to the left,
-  // and downward for lines that wrap.
+  // and downward for lines that wrap. A label keeps its distance from the
+  // control it names: the template's gap, up to 4 dialog units.
   const int client_width = d->width();
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
     const ControlTemplate& c = w.controls[i];
@@ -155,7 +174,10 @@ void Dialog::Initialise(const DialogTemplate& t) {
       if (j == i || o.kind == ControlKind::kGroupBox || (o.styles & kHidden) != 0) continue;
       const QRect& r = rects[j];
       if (r.bottom() < rect.top() || r.top() > rect.top() + height - 1) continue;
-      if (r.left() > rect.right()) right_room = std::min(right_room, r.left() - rect.right() - 2);
+      if (r.left() > rect.right()) {
+        const int gap = r.left() - rect.right() - 1;
+        right_room = std::min(right_room, gap - std::min(gap, px_x(4)));
+      }
       if (r.right() < rect.left()) left_room = std::min(left_room, rect.left() - r.right() - 2);
     }
     const int to_right = std::clamp(extra, 0, std::max(right_room, 0));

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImageReader>
@@ -27,7 +29,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSpacerItem>
 #include <QSignalBlocker>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +60,7 @@ inline constexpr std::size_t kMaxAboutText = 512;
 inline constexpr std::size_t kMaxFolder = 260;
 
 // A text or path held in bytes, as Qt text: paths in the local file-name
-// encoding, other texts as single bytes.
+// encoding, other texts in UTF-8 (bytes that are not UTF-8 read as Latin-1).
 QString FromBytes(std::string_view text, bool path);
 std::string ToBytes(const QString& text, bool path);
 

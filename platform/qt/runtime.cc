@@ -130,18 +130,52 @@ void Runtime::UseProgramIcon() const {
   }
 }
 
+namespace {
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+  if (icon == MessageIcon::kInformation) return QMessageBox::Information;
+  if (icon == MessageIcon::kError) return QMessageBox::Critical;
+  return QMessageBox::NoIcon;
+}
+
+// A message box as wide as its caption needs, so that the window's title bar
+// shows the whole caption ("Create Message") instead of cutting it.
+void FitCaption(QMessageBox& box) {
+  auto* layout = qobject_cast<QGridLayout*>(box.layout());
+  if (layout == nullptr) return;
+  QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
+  title_font.setBold(true);
+  const int caption = QFontMetrics(title_font).horizontalAdvance(box.windowTitle());
+  // Room for the window's icon and its buttons beside the caption.
+  const int room = 4 * QFontMetrics(title_font).height() + 48;
+  layout->addItem(new QSpacerItem(caption + room, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  layout->rowCount(), 0, 1, layout->columnCount());
+}
+
+}  // namespace
+
 void Runtime::ShowMessage(const MessageRequest& request) {
   if (message_handler_) {
     message_handler_(request);
     return;
   }
   if (QApplication::instance() == nullptr) return;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  if (request.icon == MessageIcon::kInformation) icon = QMessageBox::Information;
-  if (request.icon == MessageIcon::kError) icon = QMessageBox::Critical;
-  QMessageBox box(icon, FromBytes(request.caption, false), FromBytes(request.text, true), QMessageBox::Ok,
-                  QApplication::activeModalWidget());
+  QMessageBox box(IconOf(request.icon), FromBytes(request.caption, false), FromBytes(request.text, true),
+                  QMessageBox::Ok, QApplication::activeModalWidget());
+  FitCaption(box);
   box.exec();
+}
+
+bool Runtime::AskQuestion(const MessageRequest& request) {
+  if (question_handler_) return question_handler_(request);
+  if (QApplication::instance() == nullptr) return false;
+  QMessageBox box(request.icon == MessageIcon::kNone ? QMessageBox::Question : IconOf(request.icon),
+                  FromBytes(request.caption, false), FromBytes(request.text, true),
+                  QMessageBox::Yes | QMessageBox::No, QApplication::activeModalWidget());
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  FitCaption(box);
+  return box.exec() == QMessageBox::Yes;
 }
 
 namespace {

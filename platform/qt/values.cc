@@ -113,6 +113,14 @@ bool Dialog::GetLogical(int id, Index index) const {
   return c->widget->isEnabledTo(window_->dialog.get());
 }
 
+void Dialog::SetToolTip(int id, std::string_view text) {
+  Window::Control* c = window_ ? window_->Find(id) : nullptr;
+  if (c == nullptr) return;
+  const QString value = FromBytes(text, false);
+  c->widget->setToolTip(value);
+  c->widget->setAccessibleDescription(value);
+}
+
 void Dialog::SetIcon(const Image& image) {
   if (window_ && !image.empty()) window_->dialog->setWindowIcon(image.data()->icon);
 }

@@ -70,7 +70,8 @@ std::string ExecutableFolder() {
   return Utf8FromWide(fs::path(self).parent_path().wstring());
 }
 
-void ReplaceWithSiblingProgram(const std::string& name, std::string* error) {
+void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments,
+                               std::string* error) {
   const std::wstring self = ExecutablePath();
   if (self.empty()) {
     *error = "cannot tell where the program is installed";
@@ -83,14 +84,10 @@ void ReplaceWithSiblingProgram(const std::string& name, std::string* error) {
     *error = "the dialog program " + name + ".exe is not installed beside " + Utf8FromWide(self);
     return;
   }
-  // This program's own arguments, as the system received them.
-  std::vector<std::wstring> arguments;
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  for (int i = 1; argv != nullptr && i < argc; ++i) arguments.emplace_back(argv[i]);
-  if (argv != nullptr) LocalFree(argv);
+  std::vector<std::wstring> wide;
+  for (const std::string& a : arguments) wide.push_back(WideFromUtf8(a));
   DWORD status = 1;
-  if (RunAndWait(program.wstring(), arguments, &status, error)) std::exit(static_cast<int>(status));
+  if (RunAndWait(program.wstring(), wide, &status, error)) std::exit(static_cast<int>(status));
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {

@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QApplication>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +62,14 @@ class DialogTest : public ::testing::Test {
     records_.report = &report_;
     runtime_.SetAboutText(AboutText());
     runtime_.SetMessageHandler([this](const platform::MessageRequest& m) { messages_.push_back(m); });
+    // Questions are answered from question_answers_, Yes when it is empty.
+    runtime_.SetQuestionHandler([this](const platform::MessageRequest& m) {
+      questions_.push_back(m.text);
+      if (question_answers_.empty()) return true;
+      const bool yes = question_answers_.front();
+      question_answers_.pop_front();
+      return yes;
+    });
     runtime_.SetFileHandler([this](const platform::FileRequest& request) {
       requests_.push_back(request);
       if (answers_.empty()) return platform::FileAnswer{};
@@ -82,13 +92,67 @@ class DialogTest : public ::testing::Test {
   // Runs the Main dialog through RunMainDialog; the script acts once the dialog is
   // shown. A dialog the script leaves open is closed with Esc. Returns the
   // modal result.
-  int Run(const std::function<void()>& script) {
+  int Run(const std::function<void()>& script) { return RunEditing("", script); }
+  // Runs the Main dialog as `kelvara --edit edit_file` does.
+  int RunEditing(const std::string& edit_file, const std::function<void()>& script) {
     QTimer::singleShot(0, [&] {
       script();
+      question_answers_.clear();  // a Yes for the closing Esc
       if (QDialog* d = Window(); d != nullptr && d->isVisible()) QTest::keyClick(d, Qt::Key_Escape);
     });
-    RunMainDialog(records_, dialog_);
+    RunMainDialog(records_, dialog_, edit_file);
     return records_.modal_result;
+  }
+  bool IsOpen() { return Window() != nullptr && Window()->isVisible(); }
+  // Enter in an edit, Esc, and the window's close box.
+  void PressEnter(int id) { QTest::keyClick(Edit(id), Qt::Key_Return); }
+  void PressEscape() { QTest::keyClick(Window(), Qt::Key_Escape); }
+  void CloseWindow() { Window()->close(); }
+  // Tab from the control with this id to the next one; arrow down in the
+  // control that has the focus.
+  void TabFrom(int id) {
+    QWidget* w = platform::ControlWidget(dialog_, id);
+    ASSERT_NE(w, nullptr) << id;
+    QApplication::setActiveWindow(Window());  // focus moves only in the active window
+    w->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w, Qt::Key_Tab);
+  }
+  void PressDown() {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Down);
+  }
+  int SelectedEntry() { return dialog_.GetInteger(kMaterialList, platform::Index::kSelection); }
+  std::string ToolTip(int id) { return platform::ControlWidget(dialog_, id)->toolTip().toStdString(); }
+
+  // Runs a program (the dialog program itself) with these arguments and
+  // collects its exit status and output.
+  struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+  };
+  static ProgramRun RunProgramFile(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    QProcess process;
+    QStringList list;
+    for (const std::string& a : arguments) list << QString::fromStdString(a);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment) {
+      if (value.empty()) {
+        env.remove(QString::fromStdString(name));
+      } else {
+        env.insert(QString::fromStdString(name), QString::fromStdString(value));
+      }
+    }
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(program), list);
+    ProgramRun run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return run;
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
   }
 
   QDialog* Window() { return platform::DialogWidget(dialog_); }
@@ -112,6 +176,15 @@ class DialogTest : public ::testing::Test {
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
     Keys(edit, text);
+  }
+  // Replaces the edit's text by pasting the new text in one piece.
+  void Paste(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->insert(text);  // as a paste: the edit reports a user's change
   }
   // One key a character; characters beyond ASCII come as the key's text.
   static void Keys(QWidget* widget, const QString& text) {
@@ -141,6 +214,10 @@ class DialogTest : public ::testing::Test {
   // Fills in a whole truss: the example deck of the README.
   void TypeDeck() {
     Retype(kTitleEdit, "Deck");
+    TypeDeckValues();
+  }
+  // The same, leaving the title as it is.
+  void TypeDeckValues() {
     Type(kNmEdit, "8");
     Type(kLmEdit, "6");
     Type(kFsEdit, "1.5");
@@ -188,6 +265,8 @@ class DialogTest : public ::testing::Test {
   fs::path folder_;
   fs::path previous_folder_;
   std::vector<platform::MessageRequest> messages_;
+  std::vector<std::string> questions_;
+  std::deque<bool> question_answers_;
   std::vector<platform::FileRequest> requests_;
   std::deque<platform::FileAnswer> answers_;
   std::vector<platform::ProgramRequest> programs_;

@@ -73,16 +73,70 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
   EXPECT_EQ(ps.title.View(), std::string(80, 'T'));
   EXPECT_EQ(ps.unit_length.View(), std::string(20, 'u'));
   EXPECT_EQ(ps.unit_area.Trimmed(), "m\xb2");  // one byte a character
-  EXPECT_EQ(ps.unit_force.Trimmed(), "k?");
+  EXPECT_EQ(ps.unit_force.Trimmed(), "k");  // the Euro sign is refused, with a message
+  EXPECT_EQ(MessageTexts().size(), 1u);
+}
+
+// Each text runs one character past its edit's buffer: the buffer's last
+// character counts, the one after it does not.
+TEST_F(FieldReading, EachEditReadsThroughItsBufferLength) {
+  using NumberField = double (*)(const ParameterSet&);
+  using TextField = std::string_view (*)(const ParameterSet&);
+  const struct {
+    int id;
+    std::size_t buffer;
+    NumberField number;  // reads 12 from blanks and "123"
+    TextField text;      // reads all but the last of the buffer's letters, and "b"
+  } cases[] = {
+      {kTitleEdit, 80, nullptr, [](const ParameterSet& p) { return p.title.View(); }},
+      {kNmEdit, 7, [](const ParameterSet& p) -> double { return p.NM; }, nullptr},
+      {kLmEdit, 24, [](const ParameterSet& p) -> double { return p.LM; }, nullptr},
+      {kUnitLengthEdit, 20, nullptr, [](const ParameterSet& p) { return p.unit_length.View(); }},
+      {kUnitAreaEdit, 20, nullptr, [](const ParameterSet& p) { return p.unit_area.View(); }},
+      {kUnitForceEdit, 20, nullptr, [](const ParameterSet& p) { return p.unit_force.View(); }},
+      {kFsEdit, 24, [](const ParameterSet& p) -> double { return p.FS; }, nullptr},
+      {kFiEdit, 24, [](const ParameterSet& p) -> double { return p.FI; }, nullptr},
+      {kHEdit, 24, [](const ParameterSet& p) -> double { return p.H; }, nullptr},
+      {kAreaUpperEdit, 24, [](const ParameterSet& p) -> double { return p.area_upper; }, nullptr},
+      {kAreaBottomEdit, 24, [](const ParameterSet& p) -> double { return p.area_bottom; }, nullptr},
+      {kAreaHangerEdit, 24, [](const ParameterSet& p) -> double { return p.area_hanger; }, nullptr},
+      {kTypeUpperEdit, 7, [](const ParameterSet& p) -> double { return p.material_type_upper; }, nullptr},
+      {kTypeBottomEdit, 7, [](const ParameterSet& p) -> double { return p.material_type_bottom; }, nullptr},
+      {kTypeHangerEdit, 7, [](const ParameterSet& p) -> double { return p.material_type_hanger; }, nullptr},
+      {kH0Edit, 24, [](const ParameterSet& p) -> double { return p.H0; }, nullptr},
+      // The material edits reach row 1 on APPLY.
+      {kMassDensityEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kMassDensity]; }, nullptr},
+      {kElasticityEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kElasticityModulus]; },
+       nullptr},
+      {kTensionEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kSigmaTension]; }, nullptr},
+      {kCompressionEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kSigmaCompression]; },
+       nullptr},
+  };
+  auto typed = [](const auto& c) {
+    return c.number != nullptr ? std::string(c.buffer - 2, ' ') + "123" : std::string(c.buffer - 1, 'a') + "bc";
+  };
+  Run([&] {
+    SelectEntry(1);
+    for (const auto& c : cases) Retype(c.id, typed(c).c_str());
+    Click(kApplyButton);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    if (c.number != nullptr) {
+      EXPECT_EQ(c.number(records_.ps), 12);
+    } else {
+      EXPECT_EQ(c.text(records_.ps), std::string(c.buffer - 1, 'a') + "b");
+    }
+  }
 }
 
 TEST_F(FieldReading, ProgramTextsRunNoCallback) {
   Run([&] {
     EXPECT_EQ(Text(kTitleEdit), "My Problem");
-    EXPECT_TRUE(records_.ps.title.IsBlank());
+    EXPECT_EQ(records_.ps.title.Trimmed(), "My Problem");  // the start value, shown as it is saved
     Click(kLoadButton);  // cancelled: nothing changes
   });
-  EXPECT_TRUE(records_.ps.title.IsBlank());
+  EXPECT_EQ(records_.ps.title.Trimmed(), "My Problem");
   EXPECT_EQ(records_.ps.geom_file.Trimmed(), "");
 }
 

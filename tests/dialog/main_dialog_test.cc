@@ -159,11 +159,31 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
        },
        {}},
       {"NM empty", [&] { Retype(kNmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
+      {"LM empty", [&] { Retype(kLmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
       {"FS empty", [&] { Retype(kFsEdit, "x"); }, {"Error: \"SAG\" NOT completed"}},
+      {"FI empty", [&] { Retype(kFiEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
+      {"H empty", [&] { Retype(kHEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
+      // FS 1.5 and FI 1.2: a sum that took either sag twice decides otherwise.
+      {"h just above fs + fi", [&] { Retype(kHEdit, "2.8"); }, {}},
+      {"h just below fs + fi", [&] { Retype(kHEdit, "2.6"); }, {"Error: \"h\" must be >= \"fs + fi\""}},
+      {"cables meet with unequal sags, NM odd",
+       [&] {
+         Retype(kFsEdit, "1.8");
+         Retype(kHEdit, "3");
+         Retype(kNmEdit, "7");
+       },
+       {"Error: \"Number of Moduli\" must be an even number"}},
       {"an area empty", [&] { Retype(kAreaHangerEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
+      {"upper area empty", [&] { Retype(kAreaUpperEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
+      {"bottom area empty", [&] { Retype(kAreaBottomEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
       {"a type empty", [&] { Retype(kTypeBottomEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
+      {"upper type empty", [&] { Retype(kTypeUpperEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
+      {"hanger type empty", [&] { Retype(kTypeHangerEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
       {"row NMAT without elasticity",
        [&] { ApplyRow(2, "7850", "0", "500000", "0"); },
+       {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed"}},
+      {"row NMAT without tension sigma",
+       [&] { ApplyRow(2, "7850", "2e8", "0", "0"); },
        {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed"}},
       {"NM 2 where the cables meet",
        [&] {
@@ -281,7 +301,7 @@ TEST_F(MainDialog, CreatesBothFilesAndEnablesStepByStep) {
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[0].caption, "Create Message");
   EXPECT_EQ(messages_[0].icon, MessageIcon::kInformation);
-  EXPECT_EQ(messages_[0].text, " Created File:deck.geo");
+  EXPECT_EQ(messages_[0].text, " Created File:" + (folder_ / "deck.geo").string());  // typed names become full paths
   EXPECT_EQ(messages_[1].caption, "Kelvara Message");
   EXPECT_EQ(messages_[1].icon, MessageIcon::kInformation);
   EXPECT_EQ(messages_[1].text, "* Created VESTRA \"GeometryFile\":\n" + analysis);
@@ -390,15 +410,15 @@ TEST_F(MainDialog, FailedLoadChangesNothing) {
   EXPECT_EQ(messages_[0].icon, MessageIcon::kError);
   EXPECT_EQ(messages_[0].text.rfind((folder_ / "broken.geo").string() + ":3: ", 0), 0u) << messages_[0].text;
   EXPECT_EQ(records_.ps.NM, 5);
-  EXPECT_TRUE(records_.ps.title.IsBlank());
-  EXPECT_EQ(records_.ps.geom_file.Trimmed(), "mine.geo");  // CREATE cannot hit the broken file
+  EXPECT_EQ(records_.ps.title.Trimmed(), "My Problem");
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), (folder_ / "mine.geo").string());  // CREATE cannot hit the broken file
 }
 
 TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
   fs::create_directory(folder_ / "Dat");
   answers_.push_back({true, (folder_ / "Dat" / "truss").string()});  // new, no extension
   answers_.push_back({});                                              // cancelled
-  const std::string chosen = (folder_ / "Dat" / "truss.dat").string();
+  const std::string chosen = (folder_ / "Dat" / "truss.geo").string();  // the Geom filter's extension
   Run([&] {
     Click(kSelectGeomButton);
     EXPECT_EQ(Text(kGeomFileEdit), chosen);
@@ -413,7 +433,7 @@ TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
   const platform::FileRequest& first = requests_[0];
   EXPECT_EQ(first.title, "Select Geom File");
   EXPECT_EQ(first.filter_index, 4);
-  EXPECT_EQ(first.default_extension, "dat");
+  EXPECT_EQ(first.default_extension, "geo");
   EXPECT_EQ(first.initial_folder, (folder_ / "Dat" / "").string());
   EXPECT_EQ(first.file_name, "");
   const std::vector<std::pair<std::string, std::string>> filters = {
@@ -458,7 +478,7 @@ TEST_F(MainDialog, TypedNamesEnableCreateOnly) {
     EXPECT_FALSE(Enabled(kViewAnalysisButton));
     Retype(kAnalysisFileEdit, QString(261, 'a'));  // too long: not cut to another name
   });
-  EXPECT_EQ(records_.ps.geom_file.Trimmed(), "typed.geo");
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), (folder_ / "typed.geo").string());  // where it was typed
   EXPECT_TRUE(records_.ps.analysis_file.IsBlank());
   EXPECT_TRUE(records_.dialog.analysis_name_too_long);
 }
@@ -470,7 +490,8 @@ TEST_F(MainDialog, ViewStartsTheEditorWithThePathAsItsOneArgument) {
     const char* program;
   } cases[] = {
       {nullptr, "xdg-open"},
-      {"/opt/My Editor/edit", "/opt/My Editor/edit"},  // a path, never split into words
+      {"'/opt/My Editor/edit'", "/opt/My Editor/edit"},  // quoted as for a shell; no shell runs it
+      {"/opt/My\\ Editor/edit", "/opt/My Editor/edit"},
   };
   for (const auto& c : cases) {
     Reset();

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <set>
 
 #include "dialog_fixture.h"
@@ -67,6 +68,87 @@ TEST_F(Toolkit, LayoutInDialogUnitsWithCaptionsThatFit) {
         }
       }
     }
+  });
+}
+
+// A label that had to grow keeps a clear gap to the control it names on its
+// right: the template's gap, up to 4 dialog units ("Length (LM)", "Sigma (+)").
+TEST_F(Toolkit, GrownLabelsKeepTheirDistanceFromTheirEdits) {
+  Run([&] {
+    const platform::BaseUnits units = platform::DialogBaseUnits(dialog_);
+    auto px_x = [&](int d) { return (d * units.x + 2) / 4; };
+    auto px_y = [&](int d) { return (d * units.y + 4) / 8; };
+    const auto& controls = MainDialogTemplate().controls;
+    for (const ControlTemplate& label : controls) {
+      if (label.kind != ControlKind::kLabel) continue;
+      const QRect got = platform::ControlAtPlace(dialog_, label.place)->geometry();
+      for (const ControlTemplate& o : controls) {
+        if (o.kind == ControlKind::kGroupBox || (o.styles & platform::kHidden) != 0 || o.place == label.place) continue;
+        const QRect other(px_x(o.x), px_y(o.y), px_x(o.width), px_y(o.height));
+        const int template_right = px_x(label.x) + px_x(label.width) - 1;
+        if (other.left() <= template_right || other.bottom() < got.top() || other.top() > got.bottom()) continue;
+        const int template_gap = other.left() - template_right - 1;
+        EXPECT_GE(other.left() - got.right() - 1, std::min(template_gap, px_x(4)))
+            << label.caption << " ends too close to control " << o.place;
+      }
+    }
+  });
+}
+
+// The message boxes are wide enough for their captions, which the window's
+// title bar would otherwise cut ("Create...essage").
+TEST_F(Toolkit, MessageBoxesShowTheirWholeCaption) {
+  runtime_.SetMessageHandler({});  // the real message box
+  runtime_.SetQuestionHandler({});
+  std::vector<std::pair<int, int>> widths;  // box, caption
+  auto measure_and_close = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    widths.emplace_back(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()));
+    box->reject();
+  };
+  Run([&] {
+    for (const char* caption : {"Create Message", "Kelvara Message", "Message"}) {
+      QTimer::singleShot(0, measure_and_close);
+      runtime_.ShowMessage({caption, "x", platform::MessageIcon::kInformation});
+    }
+    QTimer::singleShot(0, measure_and_close);
+    EXPECT_FALSE(runtime_.AskQuestion({"Message", "Discard the values not saved in a Geom file?",
+                                       platform::MessageIcon::kNone}));  // Esc is No
+  });
+  ASSERT_EQ(widths.size(), 4u);
+  for (const auto& [box, caption] : widths) EXPECT_GE(box, caption + 100);
+}
+
+TEST_F(Toolkit, TabbingIntoTheMaterialListSelectsEntryOne) {
+  Run([&] {
+    Type(kTypeHangerEdit, "1");
+    TabFrom(kTypeHangerEdit);
+    EXPECT_EQ(SelectedEntry(), 1);
+    EXPECT_EQ(records_.dialog.selected_row, 1);  // as the user's selection
+    PressDown();
+    EXPECT_EQ(SelectedEntry(), 2);
+  });
+}
+
+TEST_F(Toolkit, ImageButtonsSayWhatTheyDo) {
+  const struct {
+    int id;
+    const char* words;
+  } cases[] = {
+      {kLoadButton, "Load an old Geom file"},
+      {kSelectGeomButton, "Select a Geom file"},
+      {kCreateGeomButton, "Create the Geom file"},
+      {kViewGeomButton, "View the Geom file"},
+      {kSelectAnalysisButton, "Select a VESTRA geometry file"},
+      {kCreateAnalysisButton, "Create the VESTRA geometry file"},
+      {kViewAnalysisButton, "View the VESTRA geometry file"},
+      {kPreviewButton, "Preview the VESTRA geometry file"},
+  };
+  Run([&] {
+    for (const auto& c : cases) EXPECT_EQ(ToolTip(c.id), c.words);
   });
 }
 

@@ -74,6 +74,21 @@ TEST(AnalysisReaderTest, ReadsTheFileKelvaraWrites) {
   }
 }
 
+// A tab is part of a title or unit name (the Geom file may hold one); only
+// the blanks the writer pads with are dropped. Found by fuzzing the round
+// trip from a Geom file through the writer and back.
+TEST(AnalysisReaderTest, TitleAndUnitsLoseOnlyTheirTrailingBlanks) {
+  const std::string title = "Test truss\t";
+  const std::string unit = "m\t                  ";
+  std::string text = WithLine(kTestTruss, 5, &title);
+  text = WithLine(text, 10, &unit);
+  AnalysisModel m;
+  const Status s = ReadAnalysisText(text, "t.dat", &m);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(m.title, "Test truss\t");
+  EXPECT_EQ(m.unit_length, "m\t");
+}
+
 // The elements of the 4-module trusses, rebuilt from files the real writer
 // produced: end nodes from the topology rows, groups, materials.
 TEST(AnalysisReaderTest, RebuildsTheElementsOfBothLayouts) {

@@ -60,6 +60,30 @@ TEST(SummaryTest, FiguresOfTheTestTruss) {
   }
 }
 
+// The test truss with a material for each group (densities 7850, 15700 and
+// 23550), moved so that its lowest node is 50 above 0 and its leftmost 100
+// right of 0: the extents and the lengths stay, each group weighs with its own
+// material.
+TEST(SummaryTest, FiguresOfAMovedTrussWithThreeMaterials) {
+  AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(4, false, 1, 2, 3), testing::TempFolder(), "t"));
+  ASSERT_EQ(m.nodes.size(), 10u);
+  ASSERT_EQ(m.materials.size(), 3u);
+  for (AnalysisNode& n : m.nodes) {
+    n.x += 100;
+    n.y += 50;
+  }
+  const Summary s = Summarize(m);
+  EXPECT_EQ(s.span, 20.0);
+  EXPECT_EQ(s.height, 3.0);
+  const double cable = 2 * (std::sqrt(25.5625) + std::sqrt(25.0625));
+  const double mass[] = {cable * 0.002 * 7850, cable * 0.003 * 15700, 4.0 * 0.0005 * 23550};
+  ASSERT_EQ(s.groups.size(), 3u);
+  for (std::size_t g = 0; g < 3; ++g) {
+    EXPECT_NEAR(s.groups[g].length, g < 2 ? cable : 4.0, 1e-9) << g;
+    EXPECT_NEAR(s.groups[g].mass, mass[g], 1e-4) << g;
+  }
+}
+
 TEST(SummaryTest, DescribesNodesAndElements) {
   const AnalysisModel m = TestTruss();
   const struct {
@@ -96,6 +120,7 @@ TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.nm) + " zoomed " + std::to_string(c.zoom));
     const AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(c.nm, false), folder, "t"));
+    ASSERT_FALSE(m.elements.empty()) << "the model could not be written or read";
     const TrussDrawing drawing(m);
     ViewTransform t = drawing.Fit(page);
     t.ZoomAround(page.center(), c.zoom);
@@ -129,6 +154,7 @@ bool HasColour(const QImage& image, const QColor& colour) {
 TEST(DrawingTest, DrawsElementsAcrossTheViewAtAnyZoom) {
   testing::App();
   const AnalysisModel m = TestTruss();
+  ASSERT_EQ(m.element_count, 11) << "the test truss could not be read";
   const TrussDrawing drawing(m);
   QImage image(400, 300, QImage::Format_RGB32);
   const QRectF area(0, 0, 400, 300);
@@ -167,6 +193,7 @@ TEST(ExportTest, SvgHoldsOneLinePerElement) {
   for (const auto& [nm, meet] : {std::pair(4, false), std::pair(4, true), std::pair(12, true), std::pair(300, false)}) {
     SCOPED_TRACE(std::to_string(nm) + (meet ? " central node" : " hangers"));
     const AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(nm, meet), folder, "t"));
+    ASSERT_FALSE(m.elements.empty()) << "the model could not be written or read";
     const QString path = QString::fromStdString(folder + "/t.svg");
     const Status s = ExportDrawing(m, path, DrawOptions{});
     ASSERT_TRUE(s.ok()) << s.ToString();
@@ -188,6 +215,7 @@ TEST(ExportTest, PngIsThePageWithTheTrussOnIt) {
   testing::App();
   const std::string folder = testing::TempFolder();
   const AnalysisModel m = TestTruss();
+  ASSERT_EQ(m.element_count, 11) << "the test truss could not be read";
   const QString path = QString::fromStdString(folder + "/t.PNG");
   ASSERT_TRUE(ExportDrawing(m, path, DrawOptions{}).ok());
   const QImage image(path, "PNG");
