@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "model/file_system.h"
 #include "model/files.h"
 #include "model/generate.h"
 #include "number_text/number_text.h"
@@ -377,7 +378,7 @@ Status RenderAnalysisFile(const ParameterSet& ps, const ModelTables& tables, con
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (a == b) return true;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
+  return std::filesystem::equivalent(PathFromText(a), PathFromText(b), ec) && !ec;
 }
 
 }  // namespace
@@ -429,7 +430,7 @@ Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::str
   if (geom.empty()) return Status::Error("the Geom file name is empty");
   if (!ps.geom_file.TryAssign(geom)) return Status::Error(geom, 0, "the path is longer than 260 characters");
   const std::string analysis =
-      analysis_arg.empty() ? std::filesystem::path(geom).replace_extension(".dat").string() : analysis_arg;
+      analysis_arg.empty() ? TextOfPath(PathFromText(geom).replace_extension(".dat")) : analysis_arg;
   if (!ps.analysis_file.TryAssign(analysis)) {
     return Status::Error(geom, 0, analysis + ": the path is longer than 260 characters");
   }

@@ -41,7 +41,9 @@ int Generate(const std::string& geom_file, const std::string& analysis) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  // On Windows from the system's UTF-16 command line, so no character is lost.
+  const std::vector<std::string> all = kelvara::CommandLineArguments(argc, argv);
+  const std::vector<std::string> arguments(all.begin() + std::min<std::size_t>(all.size(), 1), all.end());
   const kelvara::CommandLine command = kelvara::ParseCommandLine(arguments);
   using Action = kelvara::CommandLine::Action;
   switch (command.action) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/file_system.h"
+
 namespace kelvara {
 namespace fs = std::filesystem;
 
@@ -30,11 +32,11 @@ Status LineReader::Open(const std::string& path, const std::string& name) {
   name_ = name;
   if (path.empty()) return status_ = Status::Error("no Geom file name given");
   std::error_code ec;
-  if (fs::is_directory(path, ec)) {
+  if (fs::is_directory(PathFromText(path), ec)) {
     return status_ = Status::Error(name_, 0, "cannot read: it is a folder");
   }
   errno = 0;
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = OpenForReading(path);
   if (file_ == nullptr) {
     return status_ = Status::Error(name_, 0, "cannot open: " + Reason(errno));
   }

@@ -96,4 +96,6 @@ void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::s
   *error = "the dialog program " + file + " is not installed beside " + (folder / "kelvara").string();
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 }  // namespace kelvara

@@ -4,6 +4,10 @@
 // costs no GUI start-up. With no arguments it hands the process over to the
 // dialog program, `kelvara-dialog` (with --edit too), looked for beside the executable and then
 // in Kelvara's private program folder of an installation.
+//
+// platform/launch.cc serves POSIX systems; platform/win32/launch.cc serves
+// Windows, where the dialog program is started as a child process whose exit
+// status becomes kelvara.exe's own.
 #ifndef KELVARA_PLATFORM_LAUNCH_H_
 #define KELVARA_PLATFORM_LAUNCH_H_
 
@@ -21,6 +25,11 @@ std::string ExecutableFolder();
 // shell sees them). Returns only on failure, with the reason in *error.
 void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments,
                                std::string* error);
+
+// The program's arguments, argv[0] first, as Kelvara's text: on Windows
+// taken from the system's UTF-16 command line and converted to UTF-8, so that
+// no character outside the ANSI code page is lost; elsewhere argv as it is.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 }  // namespace kelvara
 

@@ -205,7 +205,9 @@ TEST(AnalysisFileTest, FailuresWriteNothingAndKeepTheOldFile) {
 TEST(AnalysisFileTest, ReplacesTheTargetOfASymbolicLink) {
   TempDir dir;
   WriteFile(dir.File("real.dat"), "old");
-  std::filesystem::create_symlink("real.dat", dir.File("link.dat"));
+  std::error_code ec;
+  std::filesystem::create_symlink("real.dat", dir.File("link.dat"), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
   ParameterSet ps;
   ASSERT_TRUE(Write(dir, ReadFile(KELVARA_FIXTURES "/test_truss.geo"), "link.dat", &ps).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.dat")));

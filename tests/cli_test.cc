@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -32,6 +36,27 @@ TEST(CommandLineTest, WritesTheAnalysisFileBesideTheGeomFile) {
   EXPECT_EQ(r.err, "");
   const std::string dat = ReadFile(dir.File("v1.2/deck.dat"));
   EXPECT_NE(dat.find("\r\nEND_of_FILE: ./v1.2/deck.dat\r\n"), std::string::npos);
+}
+
+// Paths are Unicode text on every system: a Geom file in C:\Users\Zoë\Projekte
+// on Windows, or in a folder of that name on Linux.
+TEST(CommandLineTest, UnicodeFolderNames) {
+  TempDir dir;
+  const std::string folder = dir.File("Zo\xC3\xAB");
+  std::filesystem::create_directories(PathFromText(folder + "/Projekte"));
+  const std::string geo = folder + "/Projekte/Br\xC3\xBC" "cke \xE6\xA1\xA5.geo";
+  WriteFile(geo, ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  const std::string dat = folder + "/Projekte/Br\xC3\xBC" "cke \xE6\xA1\xA5.dat";
+  const ProgramResult r = RunProgram({kCli, geo});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\n" + dat + "\n");
+  EXPECT_NE(ReadFile(dat).find("\r\nEND_of_FILE: " + dat + "\r\n"), std::string::npos);
+  EXPECT_EQ(testing::Listing(PathFromText(folder + "/Projekte")),
+            "Br\xC3\xBC" "cke \xE6\xA1\xA5.dat\nBr\xC3\xBC" "cke \xE6\xA1\xA5.geo\n");
+  // A second run replaces the file in place.
+  EXPECT_EQ(RunProgram({kCli, geo, dat}).status, 0);
+  EXPECT_EQ(testing::Listing(PathFromText(folder + "/Projekte")),
+            "Br\xC3\xBC" "cke \xE6\xA1\xA5.dat\nBr\xC3\xBC" "cke \xE6\xA1\xA5.geo\n");
 }
 
 TEST(CommandLineTest, SecondArgumentNamesTheOutput) {
@@ -74,25 +99,27 @@ TEST(CommandLineTest, HostileInputsAndTargets) {
   TempDir dir;
   WriteFile(dir.File("good.geo"), ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
   WriteFile(dir.File("long.geo"), "T\n" + std::string(10 << 20, '8') + "\n");
-  WriteFile(dir.File("nul.geo"), std::string("T\n8\0\n", 6));
+  WriteFile(dir.File("nulbyte.geo"), std::string("T\n8\0\n", 6));
   std::filesystem::create_directory(dir.File("folder.geo"));
   const struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
       {{kCli, dir.File("long.geo")}, "kelvara: " + dir.File("long.geo") + ":2: the line is longer than 4096 characters\n"},
-      {{kCli, dir.File("nul.geo")},
-       "kelvara: " + dir.File("nul.geo") + ":2: the line holds a NUL byte; this is not a text file\n"},
+      {{kCli, dir.File("nulbyte.geo")},
+       "kelvara: " + dir.File("nulbyte.geo") + ":2: the line holds a NUL byte; this is not a text file\n"},
       {{kCli, dir.File("folder.geo")}, "kelvara: " + dir.File("folder.geo") + ": cannot read: it is a folder\n"},
+#if !defined(_WIN32)
       {{kCli, dir.File("good.geo"), "/dev/full"},
        "kelvara: " + dir.File("good.geo") + ": cannot write /dev/full: No space left on device\n"},
+#endif
   };
   for (const auto& c : cases) {
     const ProgramResult r = RunProgram(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }
-  EXPECT_EQ(testing::Listing(dir.path()), "folder.geo\ngood.geo\nlong.geo\nnul.geo\n");
+  EXPECT_EQ(testing::Listing(dir.path()), "folder.geo\ngood.geo\nlong.geo\nnulbyte.geo\n");
 
   // A read-only output folder: the old file stays as it was.
   std::filesystem::create_directory(dir.File("ro"));
@@ -107,6 +134,41 @@ TEST(CommandLineTest, HostileInputsAndTargets) {
     EXPECT_EQ(ReadFile(dir.File("ro/old.dat")), "old");
     EXPECT_EQ(testing::Listing(dir.File("ro")), "old.dat\n");
   }
+}
+
+// With no arguments or with --edit, kelvara hands over to the dialog program
+// beside it, with every argument as it was given (on Windows through a quoted
+// command line), and ends with its exit status; without one it says so.
+TEST(CommandLineTest, StartsTheDialogProgramBesideItWithTheArguments) {
+  TempDir dir;
+  const std::string suffix = std::filesystem::path(kCli).extension().string();  // ".exe" on Windows
+  const std::string cli = dir.File("kelvara" + suffix);
+  const std::string dialog = dir.File("kelvara-dialog" + suffix);
+  std::filesystem::copy_file(kCli, PathFromText(cli));
+  std::filesystem::copy_file(KELVARA_RECORD_ARGUMENTS, PathFromText(dialog));
+  const struct {
+    std::vector<std::string> args;
+    std::string recorded;
+  } cases[] = {
+      {{}, ""},
+      {{"--edit", "my deck.geo"}, "[--edit]\n[my deck.geo]\n"},
+      {{"--edit", "$(touch x) 'q\" *.geo"}, "[--edit]\n[$(touch x) 'q\" *.geo]\n"},
+      {{"--edit", "C:\\my folder\\"}, "[--edit]\n[C:\\my folder\\]\n"},
+      {{"--edit", "Zo\xC3\xAB\\Br\xC3\xBC" "cke.geo"}, "[--edit]\n[Zo\xC3\xAB\\Br\xC3\xBC" "cke.geo]\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {cli};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = RunProgram(args, dir.path().string());
+    EXPECT_EQ(r.status, 7) << r.err;
+    EXPECT_EQ(ReadFile(dir.File("arguments.txt")), c.recorded);
+  }
+  ProgramResult r;
+  std::filesystem::remove(PathFromText(dialog));
+  r = RunProgram({cli}, dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("kelvara: the dialog program kelvara-dialog" + suffix + " is not installed beside ", 0), 0u)
+      << r.err;
 }
 
 TEST(CommandLineTest, UsageHelpAndVersion) {
@@ -142,6 +204,8 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Kelvara 2.0\n", 0), 0u);
 }
+
+#if !defined(_WIN32)  // processes, users and links the POSIX way
 
 // A Geom file whose Analysis geometry file is large (about 300 MB), so that
 // writing it takes a while.
@@ -278,6 +342,26 @@ TEST(CommandLineTest, HandsTheArgumentsToTheDialogProgram) {
   }
   EXPECT_EQ(testing::Listing(dir.path()), "kelvara\nkelvara-dialog\n");
 }
+
+#else  // Windows
+
+// A file with the read-only attribute is refused, for every user.
+TEST(CommandLineTest, ReadOnlyAttributeRefusesTheTarget) {
+  TempDir dir;
+  const std::string geo = dir.File("deck.geo");
+  const std::string out = dir.File("out.dat");
+  WriteFile(geo, ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
+  WriteFile(out, "keep");
+  ASSERT_TRUE(SetFileAttributesW(testing::WidePath(out).c_str(), FILE_ATTRIBUTE_READONLY));
+  const ProgramResult r = RunProgram({kCli, geo, out});
+  SetFileAttributesW(testing::WidePath(out).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvara: " + geo + ": cannot write " + out + ": Permission denied\n");
+  EXPECT_EQ(ReadFile(out), "keep");
+  EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\nout.dat\n");
+}
+
+#endif
 
 // Each example's whole output against its fixture, which names its own path
 // C:\work\NAME.dat and was written at the worked example's date.

@@ -5,6 +5,10 @@
 
 #include <filesystem>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "tests/test_util.h"
 
 namespace kelvara {
@@ -23,7 +27,9 @@ TEST(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(WriteFileAtomically(path, "new").ok());
   EXPECT_EQ(ReadFile(path), "new");
+#if !defined(_WIN32)  // Windows keeps no permission bits, only a read-only attribute
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
   EXPECT_EQ(testing::Listing(dir.path()), "a.dat\n");
 }
 
@@ -40,6 +46,22 @@ TEST(AtomicFileTest, ReadOnlyFolderLeavesTheOldFile) {
   EXPECT_EQ(testing::Listing(dir.path()), "a.dat\n");
 }
 
+#if defined(_WIN32)
+// A file marked read-only is refused before anything is written.
+TEST(AtomicFileTest, WindowsReadOnlyAttributeKeepsTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("a.dat");
+  WriteFile(path, "old");
+  const std::wstring wide = testing::WidePath(path);
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  const Status s = WriteFileAtomically(path, "new");
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(s.ToString(), "cannot write " + path + ": Permission denied");
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(testing::Listing(dir.path()), "a.dat\n");
+}
+#endif
+
 TEST(AtomicFileTest, FullDiskIsAnErrorNotASuccess) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const Status s = WriteFileAtomically("/dev/full", std::string(1 << 20, 'x'));
@@ -53,7 +75,9 @@ TEST(AtomicFileTest, FolderRemovedWhileWriting) {
   AtomicFile file;
   ASSERT_TRUE(file.Open(path).ok());
   ASSERT_TRUE(file.Write("text").ok());
-  fs::remove_all(dir.File("out"));
+  std::error_code ec;
+  fs::remove_all(dir.File("out"), ec);
+  if (ec) GTEST_SKIP() << "the system keeps a folder that holds an open file";
   const Status s = file.Commit();
   EXPECT_EQ(s.what().rfind("cannot write " + path + ": ", 0), 0u) << s.what();
   EXPECT_FALSE(fs::exists(dir.File("out")));

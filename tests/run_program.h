@@ -1,19 +1,27 @@
 // Runs a program with an argument list (no shell) and collects its exit
-// status and output, for the command-line tests.
+// status and output, for the command-line tests. On Windows the arguments
+// (UTF-8) become one command line quoted as the program will split it, and
+// the output's CR LF line ends become LF.
 #ifndef KELVARA_TESTS_RUN_PROGRAM_H_
 #define KELVARA_TESTS_RUN_PROGRAM_H_
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "platform/win32/command_line.h"
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+#endif
+
 #include <string>
 #include <vector>
 
 #include "tests/test_util.h"
-
-extern char** environ;
 
 namespace kelvara::testing {
 
@@ -22,6 +30,54 @@ struct ProgramResult {
   std::string out;
   std::string err;
 };
+
+#if defined(_WIN32)
+
+inline std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder = "") {
+  TempDir capture;
+  const std::string out_path = capture.File("out");
+  const std::string err_path = capture.File("err");
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  auto open_capture = [&](const std::string& path) {
+    return CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE out = open_capture(out_path);
+  const HANDLE err = open_capture(err_path);
+  std::wstring line;
+  for (const std::string& a : args) line += (line.empty() ? L"" : L" ") + QuoteArgument(WidePath(a));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const std::wstring cwd = WidePath(folder);
+  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      folder.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  CloseHandle(out);
+  CloseHandle(err);
+  ProgramResult result;
+  if (!started) return result;
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  if (GetExitCodeProcess(process.hProcess, &status)) result.status = static_cast<int>(status);
+  CloseHandle(process.hProcess);
+  // The C library ends console lines with CR LF on Windows; the tests
+  // compare the text.
+  result.out = WithoutCarriageReturns(ReadFile(out_path));
+  result.err = WithoutCarriageReturns(ReadFile(err_path));
+  return result;
+}
+
+#else
 
 inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder = "") {
   TempDir capture;
@@ -69,6 +125,8 @@ inline pid_t StartProgram(const std::vector<std::string>& args) {
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : 0;
 }
+
+#endif
 
 }  // namespace kelvara::testing
 

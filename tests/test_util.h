@@ -1,12 +1,15 @@
 // Small helpers shared by the core tests: a scratch folder, whole-file
-// reads and writes, and a folder made read-only (Linux).
+// reads and writes (paths as Kelvara's text: UTF-8 on Windows), and a folder
+// made read-only (Linux).
 #ifndef KELVARA_TESTS_TEST_UTIL_H_
 #define KELVARA_TESTS_TEST_UTIL_H_
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <ctime>
@@ -16,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "model/file_system.h"
 
 namespace kelvara::testing {
 
@@ -36,21 +41,21 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  std::string File(const std::string& name) const { return TextOfPath(path_ / PathFromText(name)); }
 
  private:
   std::filesystem::path path_;
 };
 
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromText(path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(PathFromText(path), std::ios::binary);
   out << text;
 }
 
@@ -80,7 +85,7 @@ inline std::tm ExampleTime() {
 inline std::string Listing(const std::filesystem::path& dir) {
   std::string names;
   std::vector<std::string> all;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) all.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir)) all.push_back(TextOfPath(e.path().filename()));
   std::sort(all.begin(), all.end());
   for (const auto& n : all) names += n + "\n";
   return names;
@@ -89,6 +94,12 @@ inline std::string Listing(const std::filesystem::path& dir) {
 // Makes a folder unwritable, for root too (the immutable flag) where the
 // file system allows it, or writable again. Returns false when it cannot.
 inline bool MakeReadOnly(const std::filesystem::path& dir, bool read_only) {
+#if defined(_WIN32)
+  // Windows has no read-only folders: the attribute means something else.
+  static_cast<void>(dir);
+  static_cast<void>(read_only);
+  return false;
+#else
   namespace fs = std::filesystem;
   bool ok = true;
   if (geteuid() == 0) {
@@ -105,7 +116,13 @@ inline bool MakeReadOnly(const std::filesystem::path& dir, bool read_only) {
   std::error_code ec;
   fs::permissions(dir, read_only ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
   return ok;
+#endif
 }
+
+#if defined(_WIN32)
+// A path (UTF-8) as the Windows API takes it.
+inline std::wstring WidePath(const std::string& path) { return PathFromText(path).wstring(); }
+#endif
 
 }  // namespace kelvara::testing
 

@@ -151,6 +151,16 @@ void Runtime::ShowMessage(const MessageRequest& request) {
   MessageBoxW(owner, FromBytes(request.text, true).c_str(), FromBytes(request.caption, false).c_str(), style);
 }
 
+bool Runtime::AskQuestion(const MessageRequest& request) {
+  if (question_handler_) return question_handler_(request);
+  UINT style = MB_YESNO | MB_DEFBUTTON2 | MB_SETFOREGROUND;
+  style |= request.icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONQUESTION;
+  HWND owner = ActiveOwner();
+  if (owner == nullptr) style |= MB_TASKMODAL;
+  return MessageBoxW(owner, FromBytes(request.text, true).c_str(), FromBytes(request.caption, false).c_str(), style) ==
+         IDYES;
+}
+
 namespace {
 
 // The file chooser on the common file dialog: a new name can be typed,

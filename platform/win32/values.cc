@@ -5,6 +5,8 @@
 
 #include "platform/win32/win32_internal.h"
 
+#include <commctrl.h>
+
 namespace kelvara::platform {
 using namespace win32;
 
@@ -323,6 +325,28 @@ HWND ControlAtPlace(Dialog& dialog, int place) {
     if (w->controls[i].place == place) return w->by_place[i];
   }
   return nullptr;
+}
+
+void Dialog::SetToolTip(int id, std::string_view text) {
+  Window::Control* c = window_ ? window_->Find(id) : nullptr;
+  if (c == nullptr || c->hwnd == nullptr) return;
+  Window& w = *window_;
+  if (w.tooltips == nullptr) {
+    // Owned by the dialog, so it goes when the dialog goes.
+    w.tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (w.tooltips == nullptr) return;
+  }
+  std::wstring words = FromBytes(text, false);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = w.hwnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(c->hwnd);
+  tool.lpszText = words.data();
+  SendMessageW(w.tooltips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(w.tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 }  // namespace kelvara::platform

@@ -92,6 +92,7 @@ struct Dialog::Window {
   bool shown = false;
   bool ended = false;
   int result = 0;
+  HWND tooltips = nullptr;    // the tooltip window, made by the first SetToolTip
   std::vector<HICON> icons;   // made for this dialog, destroyed with it
   std::vector<Image> images;  // bitmaps shown on buttons, kept while shown
 };

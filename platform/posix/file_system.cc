@@ -1,0 +1,13 @@
+// The core's file operations on POSIX systems: paths are bytes, passed on as
+// they are.
+#include "model/file_system.h"
+
+namespace kelvara {
+
+std::filesystem::path PathFromText(const std::string& text) { return std::filesystem::path(text); }
+
+std::string TextOfPath(const std::filesystem::path& path) { return path.string(); }
+
+std::FILE* OpenForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+}  // namespace kelvara
