@@ -4,7 +4,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -342,6 +345,35 @@ std::tm LocalTimeNow() {
   const std::time_t t = std::time(nullptr);
   const std::tm* local = std::localtime(&t);
   return local != nullptr ? *local : std::tm{};
+}
+
+// Renders through the file writer into a private temporary file, read back
+// and removed; the end line is given the path analysis_file names.
+Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                          std::string* text) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder = fs::temp_directory_path(ec);
+  if (ec) return Status::Error("no folder for temporary files: " + ec.message());
+  std::random_device random;
+  const std::string temp =
+      (folder / ("kelvara-render-" + std::to_string(random()) + "-" + std::to_string(random()) + ".dat")).string();
+  const std::string own(PathWithoutPadding(ps.analysis_file.View()));
+  if (!ps.analysis_file.TryAssign(temp)) return Status::Error(temp + ": the path is longer than 260 characters");
+  Status s = WriteAnalysisFile(ps, tables, report, now);
+  (void)ps.analysis_file.TryAssign(own);
+  if (!s.ok()) return s;
+  std::ifstream in(temp, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  in.close();
+  fs::remove(temp, ec);
+  if (!content) return Status::Error(temp + ": cannot read back the rendered file");
+  *text = content.str();
+  const std::string end = "END_of_FILE: " + temp;
+  const std::size_t at = text->rfind(end);
+  if (at != std::string::npos) text->replace(at, end.size(), "END_of_FILE: " + own);
+  return Status::Ok();
 }
 
 }  // namespace kelvara

@@ -29,6 +29,13 @@ namespace kelvara {
 // the local date and time written on the last line.
 Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now);
 
+// Runs generation on the Geom file named by geom_file, like
+// WriteAnalysisFile, and gives the whole text of the Analysis geometry file
+// in *text instead of writing it; its end line names analysis_file. Nothing
+// is left on disk.
+Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                          std::string* text);
+
 // The text shown after the file is written (caption "Kelvara Message").
 std::string AnalysisCreatedMessage(const ParameterSet& ps);
 
