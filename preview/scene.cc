@@ -21,8 +21,11 @@ constexpr double kLineWidth = 1.6;
 constexpr double kMinDotSpacing = 8;
 // On screen, more candidates than this in view cannot carry readable numbers.
 constexpr std::size_t kMaxScreenLabels = 4000;
+constexpr double kMinLabelSpacing = 2;
 // The finest cell of the coarse raster, as a part of the typical element.
 constexpr double kFinestCellPart = 0.25;
+// On screen, elements up to this many pixels are drawn from the coarse raster.
+constexpr double kCoarsePixels = 2;
 
 const Colour kInk{40, 40, 40};
 const Colour kWhite{255, 255, 255};
@@ -334,8 +337,10 @@ std::vector<std::int32_t> TrussScene::ElementsInView(const std::vector<std::int3
 void TrussScene::AddElements(Scene& scene, const SceneTransform& t, const SceneRect& view, Detail detail) const {
   const std::size_t groups = model_.groups.size();
   std::vector<SceneLines> lines(groups);
+  std::vector<SceneBlocks> blocks(groups);
   for (std::size_t g = 0; g < groups; ++g) {
     lines[g].pen = {GroupColour(static_cast<std::int32_t>(g + 1)), kLineWidth, true};
+    blocks[g].fill = lines[g].pen.colour;
   }
   auto add = [&](std::int32_t e) {
     const AnalysisElement& el = model_.Element(e);
@@ -345,12 +350,13 @@ void TrussScene::AddElements(Scene& scene, const SceneTransform& t, const SceneR
     lines[static_cast<std::size_t>(el.group - 1)].segments.push_back({a, b});
   };
 
-  // On screen, the coarsest level whose cells are at most a pixel: its runs
-  // cover the same pixels the elements in them would.
+  // On screen, the coarsest level whose cells are at most kCoarsePixels: a
+  // block per run of cells, widened by half the line width up and down,
+  // covers the pixels the elements in it would, give or take a pixel.
   const Level* level = nullptr;
   if (detail == Detail::kScreen) {
     for (const Level& l : levels_) {
-      if (l.cell * t.scale <= 1.0) level = &l;
+      if (l.cell * t.scale <= kCoarsePixels) level = &l;
     }
   }
   if (level == nullptr) {
@@ -358,6 +364,7 @@ void TrussScene::AddElements(Scene& scene, const SceneTransform& t, const SceneR
   } else {
     for (std::int32_t e : ElementsInView(level->long_elements, level->longest, t, view)) add(e);
     const double c = level->cell;
+    const double pad = kLineWidth / 2;
     const std::int64_t col0 = CellIndex(t.ToModel({view.left, 0}).x, c) - 1;
     const std::int64_t col1 = CellIndex(t.ToModel({view.right(), 0}).x, c) + 1;
     for (std::size_t g = 0; g < groups; ++g) {
@@ -365,15 +372,18 @@ void TrussScene::AddElements(Scene& scene, const SceneTransform& t, const SceneR
       auto it = std::lower_bound(runs.begin(), runs.end(), col0,
                                  [](const Level::Run& r, std::int64_t col) { return r.column < col; });
       for (; it != runs.end() && it->column <= col1; ++it) {
-        const double x = (static_cast<double>(it->column) + 0.5) * c;
-        ScenePoint a = t.ToPage(x, static_cast<double>(it->row1 + 1) * c);
-        ScenePoint b = t.ToPage(x, static_cast<double>(it->row0) * c);
-        if (ClipSegment(a, b, view)) lines[g].segments.push_back({a, b});
+        const ScenePoint top_left = t.ToPage(static_cast<double>(it->column) * c, static_cast<double>(it->row1 + 1) * c);
+        const ScenePoint bottom_right =
+            t.ToPage(static_cast<double>(it->column + 1) * c, static_cast<double>(it->row0) * c);
+        const SceneRect r{top_left.x, top_left.y - pad, bottom_right.x - top_left.x,
+                          bottom_right.y - top_left.y + 2 * pad};
+        if (r.Intersects(view)) blocks[g].rects.push_back(r);
       }
     }
   }
   // The last group first, so the cables lie over the hangers.
   for (std::size_t g = groups; g-- > 0;) {
+    if (!blocks[g].rects.empty()) scene.items.emplace_back(std::move(blocks[g]));
     if (!lines[g].segments.empty()) scene.items.emplace_back(std::move(lines[g]));
   }
 }
@@ -456,7 +466,9 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
   if (left_out != nullptr) *left_out = 0;
   if (!numbers.node_numbers && !numbers.element_numbers) return labels;
   const SceneRect inner = area.Adjusted(2, kTopMargin - 8, -2, -30);  // clear of the title and the legend
-  const std::size_t limit = detail == Detail::kScreen ? kMaxScreenLabels + 1 : std::numeric_limits<std::size_t>::max();
+  std::size_t limit = detail == Detail::kScreen ? kMaxScreenLabels + 1 : std::numeric_limits<std::size_t>::max();
+  // On screen, elements a few pixels long leave no room for numbers worth trying.
+  if (detail == Detail::kScreen && typical_length_ * t.scale < kMinLabelSpacing) limit = 0;
   LabelSpace space(inner);
   auto at = [&](std::int32_t n) { return t.ToPage(model_.Node(n).x, model_.Node(n).y); };
 
@@ -497,17 +509,19 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
     }
   }
   if (numbers.element_numbers) {
+    // The elements whose middle is in view, by number; on screen the scan
+    // stops as soon as there are too many to label.
     std::vector<std::pair<std::int32_t, ScenePoint>> elements;
-    const SceneRect view = inner;
-    std::vector<std::int32_t> candidates = ElementsInView(elements_by_x_, longest_x_, t, view);
-    std::sort(candidates.begin(), candidates.end());
-    for (std::int32_t e : candidates) {
-      if (elements.size() >= limit) break;
-      const AnalysisElement& el = model_.Element(e);
+    const double x0 = t.ToModel({inner.left, 0}).x, x1 = t.ToModel({inner.right(), 0}).x;
+    auto it = std::lower_bound(elements_by_x_.begin(), elements_by_x_.end(), x0 - longest_x_,
+                               [&](std::int32_t e, double x) { return ElementLeft(e) < x; });
+    for (; it != elements_by_x_.end() && ElementLeft(*it) <= x1 && elements.size() < limit; ++it) {
+      const AnalysisElement& el = model_.Element(*it);
       const ScenePoint a = at(el.node1), b = at(el.node2);
       const ScenePoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-      if (inner.Contains(mid)) elements.emplace_back(e, mid);
+      if (inner.Contains(mid)) elements.emplace_back(*it, mid);
     }
+    std::sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // On the element's middle, else a little way towards either end.
     auto along = [&](std::int32_t e, double f) {
       const AnalysisElement& el = model_.Element(e);

@@ -111,6 +111,12 @@ struct SceneFill {
   SceneRect rect;
   Colour fill;
 };
+// Small filled blocks, each at most a few pixels: the coarse drawing of many
+// elements at once. Painted without smoothing.
+struct SceneBlocks {
+  Colour fill;
+  std::vector<SceneRect> rects;
+};
 struct ScenePolygon {
   std::vector<ScenePoint> corners;
   Colour fill;
@@ -127,7 +133,7 @@ struct SceneText {
   SceneFont font;
   Colour colour;
 };
-using SceneItem = std::variant<SceneLines, SceneDots, SceneFill, ScenePolygon, SceneCircle, SceneText>;
+using SceneItem = std::variant<SceneLines, SceneDots, SceneFill, SceneBlocks, ScenePolygon, SceneCircle, SceneText>;
 
 // A node or element number and the box it is drawn in.
 struct SceneLabel {

@@ -125,6 +125,13 @@ void WriteSvg(const Scene& scene, std::string_view title, std::string_view descr
             out << "<rect x=\"" << Number(it.rect.left) << "\" y=\"" << Number(it.rect.top) << "\" width=\""
                 << Number(it.rect.width) << "\" height=\"" << Number(it.rect.height) << '"' << Paint("fill", it.fill)
                 << "/>\n";
+          } else if constexpr (std::is_same_v<T, SceneBlocks>) {
+            out << "<g" << Paint("fill", it.fill) << " stroke=\"none\">\n";
+            for (const SceneRect& r : it.rects) {
+              out << "<rect x=\"" << Number(r.left) << "\" y=\"" << Number(r.top) << "\" width=\"" << Number(r.width)
+                  << "\" height=\"" << Number(r.height) << "\"/>\n";
+            }
+            out << "</g>\n";
           } else if constexpr (std::is_same_v<T, ScenePolygon>) {
             out << "<polygon points=\"";
             for (std::size_t i = 0; i < it.corners.size(); ++i) out << (i > 0 ? " " : "") << point(it.corners[i]);

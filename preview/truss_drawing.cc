@@ -4,6 +4,8 @@
 #include <QPolygonF>
 #include <QString>
 #include <QVector>
+#include <algorithm>
+#include <memory>
 #include <type_traits>
 
 namespace kelvara::preview {
@@ -11,7 +13,7 @@ namespace {
 
 // Beyond this many segments in one batch the lines are drawn without
 // antialiasing: on a raster the difference is not visible, the time is.
-constexpr std::size_t kSmoothLines = 20000;
+constexpr std::size_t kSmoothLines = 4000;
 
 QPointF ToQPoint(const ScenePoint& p) { return {p.x, p.y}; }
 QRectF ToQRect(const SceneRect& r) { return {r.left, r.top, r.width, r.height}; }
@@ -43,10 +45,17 @@ QFont SceneQFont(const SceneFont& font) {
 }
 
 MeasureText QtTextMeasure() {
-  return [](std::string_view text, const SceneFont& font) {
-    const QFontMetricsF metrics(SceneQFont(font));
-    return TextSize{metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
-                    metrics.ascent(), metrics.descent()};
+  // The metrics of each font, made once: a scene measures every number.
+  auto metrics = std::make_shared<std::vector<std::pair<SceneFont, QFontMetricsF>>>();
+  return [metrics](std::string_view text, const SceneFont& font) {
+    auto found = std::find_if(metrics->begin(), metrics->end(), [&](const auto& m) { return m.first == font; });
+    if (found == metrics->end()) {
+      metrics->emplace_back(font, QFontMetricsF(SceneQFont(font)));
+      found = metrics->end() - 1;
+    }
+    const QFontMetricsF& m = found->second;
+    return TextSize{m.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+                    m.ascent(), m.descent()};
   };
 }
 
@@ -61,8 +70,11 @@ void PaintScene(QPainter& painter, const Scene& scene) {
             QVector<QLineF> lines;
             lines.reserve(static_cast<qsizetype>(it.segments.size()));
             for (const auto& s : it.segments) lines.append(QLineF(ToQPoint(s[0]), ToQPoint(s[1])));
-            painter.setRenderHint(QPainter::Antialiasing, it.segments.size() < kSmoothLines);
-            painter.setPen(ToQPen(it.pen));
+            const bool smooth = it.segments.size() < kSmoothLines;
+            painter.setRenderHint(QPainter::Antialiasing, smooth);
+            QPen pen = ToQPen(it.pen);
+            if (!smooth) pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
             painter.drawLines(lines);
             painter.setRenderHint(QPainter::Antialiasing, true);
           } else if constexpr (std::is_same_v<T, SceneDots>) {
@@ -71,6 +83,15 @@ void PaintScene(QPainter& painter, const Scene& scene) {
             for (const ScenePoint& c : it.centres) painter.drawEllipse(ToQPoint(c), it.radius, it.radius);
           } else if constexpr (std::is_same_v<T, SceneFill>) {
             painter.fillRect(ToQRect(it.rect), ToQColor(it.fill));
+          } else if constexpr (std::is_same_v<T, SceneBlocks>) {
+            QVector<QRectF> rects;
+            rects.reserve(static_cast<qsizetype>(it.rects.size()));
+            for (const SceneRect& r : it.rects) rects.append(ToQRect(r));
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ToQColor(it.fill));
+            painter.drawRects(rects);
+            painter.setRenderHint(QPainter::Antialiasing, true);
           } else if constexpr (std::is_same_v<T, ScenePolygon>) {
             QPolygonF polygon;
             for (const ScenePoint& p : it.corners) polygon << ToQPoint(p);

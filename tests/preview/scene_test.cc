@@ -195,6 +195,7 @@ TEST(SceneTest, ScreenDetailCoversTheSamePixels) {
     std::size_t coarse_lines = 0, every_lines = 0;
     for (const SceneItem& item : coarse.items) {
       if (const auto* l = std::get_if<SceneLines>(&item)) coarse_lines += l->segments.size();
+      if (const auto* b = std::get_if<SceneBlocks>(&item)) coarse_lines += b->rects.size();
     }
     for (const SceneItem& item : every.items) {
       if (const auto* l = std::get_if<SceneLines>(&item)) every_lines += l->segments.size();
