@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+#include <filesystem>
 #include <set>
+#include <vector>
 
 #include "analysis_file/analysis_reader.h"
 #include "model/files.h"
@@ -217,6 +220,49 @@ TEST(ReportTest, FortyModulesFromTheCommandLine) {
                            "Element groups", "1–40", "41–80", "81–119", "Materials", "Summary", "Total", "119", "82"}) {
     EXPECT_NE(text.find(word), std::string::npos) << word;
   }
+}
+
+}  // namespace
+}  // namespace kelvara
+
+namespace kelvara {
+namespace {
+
+std::vector<std::string> FolderListing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A Geom file is drawn from the model generated in memory: the same drawing
+// as its Analysis geometry file, and nothing written beside it.
+TEST(GeomFileTest, DrawsTheGeneratedModelWritingNothing) {
+  const std::string folder = testing::TempFolder();
+  const std::string dat = testing::WriteAnalysisFile(testing::Truss(12, true), folder, "deck");
+  const std::string geo = folder + "/deck.geo";
+  const std::string out = testing::TempFolder();
+  ASSERT_TRUE(std::filesystem::remove(dat));
+  const std::vector<std::string> before = FolderListing(folder);
+
+  const Outcome from_geo = Preview({QString::fromStdString(geo), "--export", QString::fromStdString(out + "/geo.svg")});
+  EXPECT_EQ(from_geo.exit_code, 0) << from_geo.err;
+  EXPECT_EQ(FolderListing(folder), before);
+  testing::WriteAnalysisFile(testing::Truss(12, true), out, "deck");
+  const Outcome from_dat =
+      Preview({QString::fromStdString(out + "/deck.dat"), "--export", QString::fromStdString(out + "/dat.svg")});
+  EXPECT_EQ(from_dat.exit_code, 0) << from_dat.err;
+  EXPECT_EQ(testing::FileText(out + "/geo.svg"), testing::FileText(out + "/dat.svg"));
+
+  // A Geom file Kelvara refuses: its message, and still nothing written.
+  std::string text = testing::FileText(geo);
+  text.replace(text.find("\r\n12\r\n"), 6, "\r\n13\r\n");  // odd NM with the cables meeting
+  ASSERT_TRUE(WriteFileAtomically(geo, text).ok());
+  const Outcome refused = Preview({QString::fromStdString(geo), "--export", QString::fromStdString(out + "/bad.svg")});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err.rfind("kelvara-preview: " + geo, 0), 0u) << refused.err;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(out + "/bad.svg")));
+  EXPECT_EQ(FolderListing(folder), before);
 }
 
 }  // namespace
