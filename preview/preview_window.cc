@@ -173,6 +173,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
 
   // The details of the node or element stay in sight below the tables.
   auto* side = new QWidget;
+  side_ = side;
   side->setMinimumWidth(420);
   auto* side_layout = new QVBoxLayout(side);
   side_layout->setContentsMargins(0, 0, 0, 0);
@@ -395,6 +396,10 @@ void PreviewWindow::FillPanel() {
   // Room for element ranges of six digits, whatever this file needs.
   const int range_width = groups_->fontMetrics().horizontalAdvance(QStringLiteral("888888–888888")) + 16;
   groups_->setColumnWidth(1, std::max(groups_->columnWidth(1), range_width));
+  // The panel as wide as the groups table, so that no column hides behind a scroll bar.
+  int groups_width = 2 * groups_->frameWidth();
+  for (int c = 0; c < groups_->columnCount(); ++c) groups_width += groups_->columnWidth(c);
+  side_->setMinimumWidth(std::max(420, groups_width + 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 48));
 
   const std::vector<std::string> warnings = GeometryWarnings(m);
   if (!warnings.empty()) {

@@ -89,6 +89,7 @@ class PreviewWindow : public QMainWindow {
   QTableWidget* summary_ = nullptr;
   QLabel* details_ = nullptr;
   QLabel* location_ = nullptr;
+  QWidget* side_ = nullptr;
   QLabel* warnings_ = nullptr;
   QWidget* warnings_box_ = nullptr;
   QLabel* reload_message_ = nullptr;

@@ -204,8 +204,8 @@ void Drawing(QPainter& painter, Pages& pages, const AnalysisModel& model, const 
   SceneRect page = PlanExportPage(truss, ExportFormat::kSvg, page_options, measure, &left_out);
   const double widest = pages.width() * kNumberPixels / kSmallestNumberPoints;
   if (page.width > widest) {
-    page.height = page.height * widest / page.width;
-    page.width = widest;
+    page_options.width = static_cast<int>(widest);
+    page = PlanExportPage(truss, ExportFormat::kPng, page_options, measure, &left_out);
   }
   double k = pages.width() / page.width;
   const double most = pages.height() * kDrawingShare;

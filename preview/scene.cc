@@ -495,10 +495,12 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
     for (std::int32_t n : few_nodes ? nodes : std::vector<std::int32_t>{}) {
       const ScenePoint p = at(n);
       const double w = width(n);
-      // Above right, below right, above left, below left of the node.
+      // Above right, below right, above left, below left of the node, a
+      // pixel clear of the dots of a cable drawn level.
+      const double gap = kNodeRadius + 1;
       bool placed = false;
-      for (const SceneRect& box : {SceneRect{p.x + 4, p.y - h - 2, w, h}, SceneRect{p.x + 4, p.y + 2, w, h},
-                                   SceneRect{p.x - 4 - w, p.y - h - 2, w, h}, SceneRect{p.x - 4 - w, p.y + 2, w, h}}) {
+      for (const SceneRect& box : {SceneRect{p.x + 2, p.y - h - gap, w, h}, SceneRect{p.x + 2, p.y + gap, w, h},
+                                   SceneRect{p.x - 2 - w, p.y - h - gap, w, h}, SceneRect{p.x - 2 - w, p.y + gap, w, h}}) {
         if (space.Claim(box)) {
           labels.push_back({box, {Pick::Kind::kNode, n}});
           placed = true;
