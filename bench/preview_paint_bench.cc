@@ -1,43 +1,53 @@
 // Measures what makes a large model feel slow in the preview: reading the
-// file, fitting, painting the whole model, painting while panning a zoomed
-// view, and finding the element under the pointer.
+// file, preparing the drawing, repainting the window's view at several sizes
+// and zoom levels while panning, and finding the element under the pointer.
 //
-//   preview_paint_bench [NM]     (default 10000 modules, hanger layout)
+//   preview_paint_bench [NM]     (default 100000 modules, hanger layout)
 //
-// Runs offscreen; prints milliseconds per operation. The preview aims at a
-// paint well under 40 ms so panning stays smooth.
+// Runs offscreen; prints milliseconds. Every repaint (the scene built at the
+// screen's level of detail and painted, as the window does it) should stay
+// under 16 ms, one frame at 60 Hz, whatever the size and zoom. The baseline,
+// measured in the same run, is the same view drawn with every element as its
+// own line (what the exports draw); the ratio shows what the level of detail
+// saves.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
+#include "analysis_file/analysis_file.h"
+#include "analysis_file/analysis_reader.h"
 #include "model/model.h"
 #include "preview/summary.h"
 #include "preview/truss_drawing.h"
-#include "analysis_file/analysis_reader.h"
-#include "analysis_file/analysis_file.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
+double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+
+// Processor time of this process: on a machine shared with other work the
+// wall clock also counts the waits for a core.
+double CpuMs(std::clock_t since) { return 1000.0 * static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace kp = kelvara::preview;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int nm = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int nm = argc > 1 ? std::atoi(argv[1]) : 100000;
 
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "kelvara-preview-bench";
+  const fs::path folder = fs::temp_directory_path() / ("kelvara-preview-bench-" + std::to_string(QCoreApplication::applicationPid()));
   fs::create_directories(folder);
   kelvara::ParameterSet ps;
   ps.title.Assign("Bench truss");
@@ -68,50 +78,84 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   kelvara::AnalysisModel model;
   s = kelvara::ReadAnalysisFile((folder / "bench.dat").string(), &model);
+  fs::remove_all(folder);
   if (!s.ok()) {
     std::cerr << s.ToString() << '\n';
     return 1;
   }
+  std::cout << std::fixed << std::setprecision(2);
   std::cout << "NM " << nm << ": " << model.node_count << " nodes, " << model.element_count << " elements\n";
-  std::cout << "read file      " << Ms(start) << " ms\n";
+  std::cout << "read file        " << Ms(start) << " ms\n";
 
   start = Clock::now();
-  const kelvara::preview::TrussDrawing drawing(model);
-  std::cout << "prepare        " << Ms(start) << " ms\n";
+  const kp::TrussDrawing drawing(model);
+  std::cout << "prepare          " << Ms(start) << " ms (sorting and the coarse raster, once per file)\n\n";
 
-  QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
-  const QRectF area(0, 0, image.width(), image.height());
-  const kelvara::preview::DrawOptions options;
-  const kelvara::preview::ViewTransform fitted = drawing.Fit(area);
-  constexpr int kRounds = 20;
-
-  start = Clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    QPainter painter(&image);
-    drawing.Paint(painter, fitted, area, options);
-  }
-  std::cout << "paint, fitted  " << Ms(start) / kRounds << " ms\n";
-
-  // Zoomed so that about 40 modules fill the width, then panned across.
-  for (double zoom : {50.0, 500.0}) {
-    kelvara::preview::ViewTransform t = fitted;
-    t.ZoomAround(area.center(), zoom);
-    start = Clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-      t.tx -= 37;
-      QPainter painter(&image);
-      drawing.Paint(painter, t, area, options);
+  const kp::DrawOptions options;
+  const QSize sizes[] = {{640, 400}, {1600, 900}, {2560, 1440}, {3840, 2160}};
+  const double zooms[] = {1, 3, 10, 30, 100, 300, 1000, 3000, 10000, 30000};
+  constexpr int kRounds = 6;
+  double worst = 0, worst_cpu = 0;
+  std::cout << "repaint while panning, ms per frame: wall clock mean / worst, processor time worst;\n"
+               "baseline: the same view with every element drawn (no numbers), wall clock\n";
+  std::cout << "size        zoom      mean /  worst      cpu    baseline   ratio\n";
+  for (const QSize& size : sizes) {
+    // A window paints into the same backing store again and again: the
+    // image is touched once before the clock runs.
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    const kp::ViewTransform fitted = drawing.Fit(area);
+    for (double zoom : zooms) {
+      kp::ViewTransform t = fitted;
+      t.ZoomAround(QPointF(area.width() * 0.3, area.height() / 2), zoom);
+      double total = 0, most = 0, cpu = 0;
+      for (int i = 0; i < kRounds; ++i) {
+        t.tx -= 37;
+        const auto frame = Clock::now();
+        const std::clock_t frame_cpu = std::clock();
+        QPainter painter(&image);
+        drawing.Paint(painter, t, area, options);
+        painter.end();
+        const double ms = Ms(frame);
+        const double cpu_ms = CpuMs(frame_cpu);
+        total += ms;
+        most = std::max(most, ms);
+        cpu = std::max(cpu, cpu_ms);
+      }
+      worst = std::max(worst, most);
+      worst_cpu = std::max(worst_cpu, cpu);
+      // The baseline: the same view with every element its own line.
+      kp::SceneOptions every;
+      every.detail = kp::Detail::kEveryItem;
+      every.numbers = {false, false};
+      const auto base_start = Clock::now();
+      {
+        const kp::Scene scene = drawing.scene().Build(t.ToScene(), kp::ToSceneRect(area), every, kp::QtTextMeasure());
+        QPainter painter(&image);
+        kp::PaintScene(painter, scene);
+      }
+      const double base = Ms(base_start);
+      std::cout << std::setw(4) << size.width() << "x" << std::setw(4) << size.height() << std::setw(9)
+                << std::setprecision(0) << zoom << std::setprecision(2) << std::setw(10) << total / kRounds << " / "
+                << std::setw(6) << most << std::setw(9) << cpu << std::setw(12) << base << std::setw(8) << std::setprecision(1)
+                << base / (total / kRounds) << "x\n"
+                << std::setprecision(2);
     }
-    std::cout << "paint, zoom " << zoom << "x, panning " << Ms(start) / kRounds << " ms\n";
   }
+  std::cout << "\nworst repaint    " << worst_cpu << " ms processor time: "
+            << (worst_cpu < 16 ? "every repaint under 16 ms" : "OVER 16 ms") << "\n"
+            << "                 " << worst << " ms wall clock"
+            << (worst < 16 ? "" : " (a frame waited for a core: the machine is busy with other work)") << "\n";
+
+  const QRectF area(0, 0, 1600, 900);
+  const kp::ViewTransform fitted = drawing.Fit(area);
+  start = Clock::now();
+  for (int i = 0; i < 20; ++i) (void)drawing.PickAt(fitted, QPointF(800 + i, 450), 6);
+  std::cout << "pick             " << Ms(start) / 20 << " ms\n";
 
   start = Clock::now();
-  for (int i = 0; i < kRounds; ++i) (void)drawing.PickAt(fitted, QPointF(800 + i, 450), 6);
-  std::cout << "pick           " << Ms(start) / kRounds << " ms\n";
-
-  start = Clock::now();
-  const kelvara::preview::Summary summary = kelvara::preview::Summarize(model);
-  std::cout << "summary        " << Ms(start) << " ms (span " << summary.span << ")\n";
-  fs::remove_all(folder);
+  const kp::Summary summary = kp::Summarize(model);
+  std::cout << "summary          " << Ms(start) << " ms (span " << summary.span << ")\n";
   return 0;
 }

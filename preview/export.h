@@ -1,33 +1,68 @@
-// Export of the drawing to an SVG or a PNG file.
+// Export of the drawing to an SVG or a PNG file, and of the report to a PDF.
 //
-// The whole model is drawn fitted to a page (the same drawing as the window,
-// with the given numbering options). The format follows the extension of the
-// path, ".svg" or ".png" in any letter case. The file is written through a
-// temporary file beside it and renamed into place, so a failure leaves an
-// existing file as it was. Needs a QGuiApplication (the offscreen platform
-// will do); needs no display.
+// The drawing is the scene of preview/scene.h with every element and every
+// node and element number switched on: the page starts 1600 pixels wide and
+// grows, keeping the model's proportions, until each of those numbers has
+// its place at the numbers' fixed, legible size (up to a limit of the
+// format). A PNG of a given width stays that wide. Numbers that found no
+// place are counted in the outcome; the command line reports them.
+//
+// The format follows the extension of the path, ".svg", ".png" or ".pdf" in
+// any letter case; the SVG is written by the plain SVG writer, the PNG and
+// the PDF report through QPainter. The file is written through a temporary
+// file beside it and renamed into place, so a failure leaves an existing
+// file as it was. Needs a QGuiApplication (the offscreen platform will do);
+// needs no display.
 #ifndef KELVARA_PREVIEW_EXPORT_H_
 #define KELVARA_PREVIEW_EXPORT_H_
 
 #include <QSize>
 #include <QString>
+#include <cstdint>
+#include <string>
 
-#include "model/status.h"
-#include "preview/truss_drawing.h"
 #include "analysis_file/analysis_reader.h"
+#include "model/status.h"
+#include "preview/scene.h"
 
 namespace kelvara::preview {
 
-enum class ExportFormat { kNone, kSvg, kPng };
+enum class ExportFormat { kNone, kSvg, kPng, kPdf };
+
+enum class PaperSize { kA4, kLetter };
+
+struct ExportOptions {
+  DrawOptions numbers;
+  int width = 0;  // PNG page width in pixels; 0 lets the page grow
+  PaperSize paper = PaperSize::kA4;
+  std::string source;  // the file the model was read from, as the report names it
+};
+
+struct ExportOutcome {
+  std::int64_t numbers_shown = 0;
+  std::int64_t numbers_left_out = 0;
+};
+
+// The smallest and largest PNG width --width accepts.
+inline constexpr int kMinPngWidth = 200;
+inline constexpr int kMaxPngWidth = 32000;
 
 // The format the path's extension names, or kNone.
 ExportFormat ExportFormatOf(const QString& path);
 
-// The page a model is exported on: 1600 pixels wide, as high as the model's
+// The page an export starts from: 1600 pixels wide, as high as the model's
 // proportions need within 480 to 1200 pixels.
 QSize ExportPageSize(const AnalysisModel& model);
 
-// Writes the drawing to `path`. A failure names the path and the reason.
+// The page of the drawing's export for `format` (see above), and through
+// *left_out how many numbers still find no place on it.
+SceneRect PlanExportPage(const TrussScene& scene, ExportFormat format, const ExportOptions& options,
+                         const MeasureText& measure, std::int64_t* left_out);
+
+// Writes the drawing (or, for ".pdf", the report) to `path`. A failure names
+// the path and the reason. `outcome` may be null.
+Status ExportDrawing(const AnalysisModel& model, const QString& path, const ExportOptions& options,
+                     ExportOutcome* outcome);
 Status ExportDrawing(const AnalysisModel& model, const QString& path, const DrawOptions& options);
 
 }  // namespace kelvara::preview

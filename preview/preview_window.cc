@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileSystemWatcher>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -21,6 +25,7 @@
 
 #include "model/model.h"
 #include "preview/export.h"
+#include "preview/read_model.h"
 #include "preview/truss_view.h"
 #include "number_text/number_text.h"
 
@@ -46,11 +51,48 @@ QString Range(std::int32_t first, std::int32_t last) {
   return QStringLiteral("%1–%2").arg(first).arg(last);
 }
 
+// Waits this long after a change on disk before reading, so that a writer
+// that is not done yet is not caught half-way.
+constexpr int kReloadDelayMs = 250;
+
+}  // namespace
+
+QString TableAsTsv(const QTableWidget* table) {
+  const bool row_names = !table->verticalHeader()->isHidden();
+  auto header = [](const QTableWidgetItem* item) { return item != nullptr ? item->text() : QString(); };
+  QStringList lines;
+  if (!table->horizontalHeader()->isHidden()) {
+    QStringList cells;
+    if (row_names) cells << QString();
+    for (int c = 0; c < table->columnCount(); ++c) cells << header(table->horizontalHeaderItem(c));
+    lines << cells.join('\t');
+  }
+  for (int r = 0; r < table->rowCount(); ++r) {
+    QStringList cells;
+    if (row_names) cells << header(table->verticalHeaderItem(r));
+    for (int c = 0; c < table->columnCount(); ++c) cells << header(table->item(r, c));
+    lines << cells.join('\t');
+  }
+  return lines.join('\n') + '\n';
+}
+
+namespace {
+
 // A table as high as its rows (and a scroll bar when its columns are wider
 // than the panel), so that the side panel scrolls rather than each table.
+// Ctrl+C copies the whole table as tab-separated text.
 class FullTable : public QTableWidget {
  public:
   using QTableWidget::QTableWidget;
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      QApplication::clipboard()->setText(TableAsTsv(this));
+      event->accept();
+      return;
+    }
+    QTableWidget::keyPressEvent(event);
+  }
 
   QSize sizeHint() const override {
     int height = 2 * frameWidth() + verticalHeader()->length();
@@ -72,7 +114,7 @@ QTableWidget* NewTable(QWidget* parent) {
   auto* table = new FullTable(parent);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
-  table->setFocusPolicy(Qt::NoFocus);
+  table->setFocusPolicy(Qt::ClickFocus);  // to take Ctrl+C
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -114,6 +156,18 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   details_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   details_->setMinimumHeight(details_->fontMetrics().lineSpacing() * 6);
+  reload_message_ = new QLabel;
+  reload_message_->setWordWrap(true);
+  reload_message_->setStyleSheet(QStringLiteral("color: #b00000"));
+  reload_message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  reload_message_->hide();
+  warnings_ = new QLabel;
+  warnings_->setWordWrap(true);
+  warnings_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  warnings_box_ = Section(tr("Geometry warnings"), warnings_);
+  warnings_box_->hide();
+  panel_layout->addWidget(reload_message_);
+  panel_layout->addWidget(warnings_box_);
   panel_layout->addWidget(Section(tr("Summary"), summary_, mass_note));
   panel_layout->addWidget(Section(tr("Groups"), groups_));
   panel_layout->addWidget(Section(tr("Materials"), materials_));
@@ -126,7 +180,8 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
 
   // The details of the node or element stay in sight below the tables.
   auto* side = new QWidget;
-  side->setMinimumWidth(340);
+  side_ = side;
+  side->setMinimumWidth(420);
   auto* side_layout = new QVBoxLayout(side);
   side_layout->setContentsMargins(0, 0, 0, 0);
   side_layout->addWidget(scroll, 1);
@@ -138,7 +193,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
   splitter->setCollapsible(0, false);
-  splitter->setSizes({840, 440});
+  splitter->setSizes({820, 460});
   setCentralWidget(splitter);
 
   location_ = new QLabel;
@@ -146,6 +201,13 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   CreateActions();
   connect(view_, &TrussView::Hovered, this, &PreviewWindow::ShowHover);
   connect(view_, &TrussView::Selected, this, &PreviewWindow::ShowSelection);
+  watcher_ = new QFileSystemWatcher(this);
+  reload_timer_ = new QTimer(this);
+  reload_timer_->setSingleShot(true);
+  reload_timer_->setInterval(kReloadDelayMs);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, reload_timer_, qOverload<>(&QTimer::start));
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, reload_timer_, qOverload<>(&QTimer::start));
+  connect(reload_timer_, &QTimer::timeout, this, &PreviewWindow::FileChanged);
   FillPanel();
   resize(1280, 760);
 }
@@ -206,15 +268,52 @@ void PreviewWindow::CreateActions() {
   });
 }
 
-Status PreviewWindow::Open(const QString& path) {
+Status PreviewWindow::Open(const QString& path) { return Load(path, false); }
+
+Status PreviewWindow::Load(const QString& path, bool keep_view) {
+  const QFileInfo info(path);
+  const QDateTime time = info.lastModified();
+  const qint64 size = info.size();
   auto fresh = std::make_unique<AnalysisModel>();
-  const Status s = ReadAnalysisFile(path.toStdString(), fresh.get());
+  const Status s = ReadModel(path.toStdString(), fresh.get());
   if (!s.ok()) return s;
-  view_->SetModel(fresh.get());  // before the old model goes
+  view_->SetModel(fresh.get(), keep_view);  // before the old model goes
   model_ = std::move(fresh);
   path_ = path;
+  loaded_time_ = time;
+  loaded_size_ = size;
+  reload_message_->hide();
   FillPanel();
+  Watch();
   return s;
+}
+
+// Watches the file and its folder: a writer that renames a new file over
+// the old one ends the watch on the file itself.
+void PreviewWindow::Watch() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  if (path_.isEmpty()) return;
+  watcher_->addPath(QFileInfo(path_).absolutePath());
+  if (QFileInfo::exists(path_)) watcher_->addPath(path_);
+}
+
+void PreviewWindow::FileChanged() {
+  if (path_.isEmpty()) return;
+  const QFileInfo info(path_);
+  if (!info.exists()) {
+    Watch();  // the writer may be between removing and renaming
+    return;
+  }
+  if (info.lastModified() == loaded_time_ && info.size() == loaded_size_ && watcher_->files().contains(path_)) return;
+  Reload();
+}
+
+void PreviewWindow::SetNumbers(const DrawOptions& numbers) {
+  node_numbers_->setChecked(numbers.node_numbers);
+  element_numbers_->setChecked(numbers.element_numbers);
+  view_->SetNodeNumbers(numbers.node_numbers);
+  view_->SetElementNumbers(numbers.element_numbers);
 }
 
 void PreviewWindow::FillPanel() {
@@ -224,6 +323,8 @@ void PreviewWindow::FillPanel() {
   setWindowTitle(open ? QFileInfo(path_).fileName() + " – " + kAppName : QString(kAppName));
   location_->setText(open ? QDir::toNativeSeparators(path_) : QString());
   ShowDetails({});
+  warnings_box_->hide();
+  warnings_->clear();
   summary_->clear();
   groups_->clear();
   materials_->clear();
@@ -299,6 +400,21 @@ void PreviewWindow::FillPanel() {
     table->resizeColumnsToContents();
     table->updateGeometry();
   }
+  // Room for element ranges of six digits, whatever this file needs.
+  const int range_width = groups_->fontMetrics().horizontalAdvance(QStringLiteral("888888–888888")) + 16;
+  groups_->setColumnWidth(1, std::max(groups_->columnWidth(1), range_width));
+  // The panel as wide as the groups table, so that no column hides behind a scroll bar.
+  int groups_width = 2 * groups_->frameWidth();
+  for (int c = 0; c < groups_->columnCount(); ++c) groups_width += groups_->columnWidth(c);
+  side_->setMinimumWidth(std::max(420, groups_width + 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 48));
+
+  const std::vector<std::string> warnings = GeometryWarnings(m);
+  if (!warnings.empty()) {
+    QStringList lines;
+    for (const std::string& w : warnings) lines << Text(w);
+    warnings_->setText(lines.join('\n'));
+    warnings_box_->show();
+  }
 }
 
 void PreviewWindow::ShowDetails(const Pick& pick) {
@@ -327,7 +443,7 @@ void PreviewWindow::Complain(const Status& status) {
 void PreviewWindow::ChooseFile() {
   const QString start = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
   const QString chosen = QFileDialog::getOpenFileName(this, tr("Open Analysis Geometry File"), start,
-                                                      tr("Analysis geometry files (*.dat);;All files (*)"));
+                                                      tr("Analysis geometry files (*.dat);;Geom files (*.geo);;All files (*)"));
   if (chosen.isEmpty()) return;
   const Status s = Open(chosen);
   if (!s.ok()) Complain(s);
@@ -335,27 +451,52 @@ void PreviewWindow::ChooseFile() {
 
 void PreviewWindow::Reload() {
   if (path_.isEmpty()) return;
-  const Status s = Open(path_);
-  if (!s.ok()) Complain(s);
+  const Status s = Load(path_, true);
+  if (s.ok()) {
+    statusBar()->showMessage(tr("Read %1 again").arg(QFileInfo(path_).fileName()), 4000);
+    return;
+  }
+  // The model as it was stays in view; the file is watched for the next change.
+  const QFileInfo info(path_);
+  loaded_time_ = info.lastModified();
+  loaded_size_ = info.size();
+  Watch();
+  reload_message_->setText(tr("The file changed and no longer reads; this is the model as it was.\n%1")
+                               .arg(Text(s.ToString())));
+  reload_message_->show();
+  statusBar()->showMessage(Text(s.ToString()));
 }
 
 void PreviewWindow::ExportAs() {
   if (!model_) return;
   const QString svg_filter = tr("SVG drawing (*.svg)");
   const QString png_filter = tr("PNG image (*.png)");
+  const QString pdf_filter = tr("PDF report (*.pdf)");
   QString filter = svg_filter;
   const QFileInfo info(path_);
-  QString target = QFileDialog::getSaveFileName(this, tr("Export Drawing"),
+  QString target = QFileDialog::getSaveFileName(this, tr("Export Drawing or Report"),
                                                 info.absolutePath() + "/" + info.completeBaseName() + ".svg",
-                                                svg_filter + ";;" + png_filter, &filter);
+                                                svg_filter + ";;" + png_filter + ";;" + pdf_filter, &filter);
   if (target.isEmpty()) return;
-  if (ExportFormatOf(target) == ExportFormat::kNone) target += filter == png_filter ? ".png" : ".svg";
-  const Status s = ExportDrawing(*model_, target, view_->options());
+  if (ExportFormatOf(target) == ExportFormat::kNone) {
+    target += filter == png_filter ? ".png" : filter == pdf_filter ? ".pdf" : ".svg";
+  }
+  ExportOptions options;
+  options.numbers = view_->options();
+  options.source = path_.toStdString();
+  ExportOutcome outcome;
+  const Status s = ExportDrawing(*model_, target, options, &outcome);
   if (!s.ok()) {
     Complain(s);
     return;
   }
-  statusBar()->showMessage(tr("Exported the drawing to %1").arg(QDir::toNativeSeparators(target)), 8000);
+  QString message = tr("Exported to %1").arg(QDir::toNativeSeparators(target));
+  if (outcome.numbers_left_out > 0) {
+    message += tr("; %1 of %2 numbers left out: no room for them")
+                   .arg(outcome.numbers_left_out)
+                   .arg(outcome.numbers_left_out + outcome.numbers_shown);
+  }
+  statusBar()->showMessage(message, 8000);
 }
 
 }  // namespace kelvara::preview

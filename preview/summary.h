@@ -61,9 +61,26 @@ struct Pick {
 // nothing or a number outside the model.
 std::string Describe(const AnalysisModel& model, const Pick& pick);
 
-// A number as the files write it (the trimmed number text of its
-// single-precision value), so a figure reads the same here as in a file.
+// A number as the files write it: rounded once, from double, to 7
+// significant digits and trimmed the way the number text of the files is
+// (1., 315.9526, 0.2E-02), so a figure reads the same here as in a file and
+// a sum keeps the digit a detour through single precision would lose.
 std::string NumberText(double value);
+
+// The unit of the masses (length x area x mass density) where the file's
+// units say it: the area unit must be the square of the length unit (m and
+// m2, cm and cm2, mm and mm2) and every mass density in use must lie in the
+// range of building materials in one density unit (kg/m3, t/m3, g/cm3,
+// t/mm3 or kg/mm3). Returns the mass unit ("kg", "t" or "g") and through
+// *density_unit the density unit assumed; empty when the units do not say.
+std::string MassUnit(const AnalysisModel& model, std::string* density_unit = nullptr);
+
+// What may be wrong with the geometry, one warning a line: bottom-cable
+// nodes above the upper cable, upper and bottom cable elements that cross,
+// elements of zero length, and distinct nodes at one place. Each warning
+// gives the count and the first few numbers. Empty when nothing is found.
+// Only models of the three Kelvara groups are checked for the cables.
+std::vector<std::string> GeometryWarnings(const AnalysisModel& model);
 
 }  // namespace kelvara::preview
 

@@ -1,21 +1,15 @@
-// Drawing a truss model with QPainter, for the window and for export.
+// The QPainter side of the scene (preview/scene.h): the painter for the
+// window, PNG and PDF, text measured by Qt, and TrussDrawing, the drawing of
+// one model in Qt's own types for the window and the exports.
 //
-// The drawing is to scale with y upward: one scale for both axes, the model's
-// y axis pointing up the page. Each group has its own colour (the three
-// groups of a Kelvara model are the upper cable, the bottom cable and the
-// hangers); nodes are dots, support nodes carry a pinned-support symbol, and
-// node and element numbers are drawn where they fit: a number that would
-// overlap one already drawn is left out rather than drawn over it. The title,
-// the units, a legend and a scale bar sit at the edges of the drawing area.
-//
-// Paint() is meant for large models: it only draws what falls inside the
-// area, draws lines in batches, leaves out node dots and numbers when they
-// would be denser than the eye can tell apart, and allocates per call only
-// arrays of the model's size.
+// Texts are measured with the pixel-sized scene fonts and no device, so a
+// scene built here has the same label places on screen, in a PNG and in a
+// PDF, and the SVG writer painting the same scene puts them there too.
 #ifndef KELVARA_PREVIEW_TRUSS_DRAWING_H_
 #define KELVARA_PREVIEW_TRUSS_DRAWING_H_
 
 #include <QColor>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointF>
@@ -23,8 +17,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "preview/summary.h"
 #include "analysis_file/analysis_reader.h"
+#include "preview/scene.h"
+#include "preview/summary.h"
 
 namespace kelvara::preview {
 
@@ -38,26 +33,34 @@ struct ViewTransform {
   QPointF ToModel(const QPointF& p) const { return {(p.x() - tx) / scale, (ty - p.y()) / scale}; }
   // Multiplies the scale by `factor` keeping the model point under `device` in place.
   void ZoomAround(const QPointF& device, double factor);
+
+  SceneTransform ToScene() const { return {scale, tx, ty}; }
+  static ViewTransform FromScene(const SceneTransform& t) { return {t.scale, t.tx, t.ty}; }
 };
 
-struct DrawOptions {
-  bool node_numbers = true;
-  bool element_numbers = true;
-};
+QColor ToQColor(const Colour& c);
+QFont SceneQFont(const SceneFont& font);
+
+// Measures scene texts with Qt's metrics of the scene font.
+MeasureText QtTextMeasure();
+
+// Paints every item of the scene, in order, in the painter's coordinates.
+void PaintScene(QPainter& painter, const Scene& scene);
 
 class TrussDrawing {
  public:
   // The model must outlive the drawing.
   explicit TrussDrawing(const AnalysisModel& model);
 
-  const AnalysisModel& model() const { return model_; }
+  const AnalysisModel& model() const { return scene_.model(); }
+  const TrussScene& scene() const { return scene_; }
 
   // The transform that shows the whole model inside `area`, leaving room for
   // the title, the legend and the support symbols.
   ViewTransform Fit(const QRectF& area) const;
 
-  // Draws the model into `area` (device coordinates). `hover` and `selected`
-  // are drawn highlighted.
+  // Draws the model into `area` (device coordinates) as seen on screen.
+  // `hover` and `selected` are drawn highlighted.
   void Paint(QPainter& painter, const ViewTransform& t, const QRectF& area, const DrawOptions& options,
              Pick hover = {}, Pick selected = {}) const;
 
@@ -71,29 +74,18 @@ class TrussDrawing {
     Pick item;
   };
 
-  // The numbers Paint() draws, in text of the given metrics: node numbers
-  // first, then element numbers, each only where its box overlaps no box
-  // placed before it, no node dot and no support symbol. When more nodes (or
-  // elements) are in view than could carry readable numbers, their numbers
-  // are left out altogether.
+  // The numbers Paint() draws (see TrussScene::PlaceLabels), their sizes
+  // taken from `metrics`.
   std::vector<Label> PlaceLabels(const ViewTransform& t, const QRectF& area, const DrawOptions& options,
                                  const QFontMetricsF& metrics) const;
 
   static QColor GroupColour(std::int32_t g);
 
  private:
-  std::vector<QPointF> DevicePositions(const ViewTransform& t) const;
-  bool ShowNodeDots(const ViewTransform& t) const;
-  bool SupportAbove(std::int32_t n) const;
-  QRectF SupportBox(std::int32_t n, const QPointF& p) const;
-  std::vector<Label> PlaceLabels(const std::vector<QPointF>& at, const ViewTransform& t, const QRectF& area,
-                                 const DrawOptions& options, const QFontMetricsF& metrics) const;
-  void PaintFrame(QPainter& painter, const ViewTransform& t, const QRectF& area) const;
-
-  const AnalysisModel& model_;
-  QRectF bounds_;                 // of the nodes, model coordinates
-  double typical_length_ = 0;     // median element length
+  TrussScene scene_;
 };
+
+SceneRect ToSceneRect(const QRectF& r);
 
 }  // namespace kelvara::preview
 

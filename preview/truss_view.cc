@@ -27,10 +27,19 @@ TrussView::TrussView(QWidget* parent) : QWidget(parent) {
 
 TrussView::~TrussView() = default;
 
-void TrussView::SetModel(const AnalysisModel* model) {
+void TrussView::SetModel(const AnalysisModel* model, bool keep_view) {
   drawing_ = model != nullptr ? std::make_unique<TrussDrawing>(*model) : nullptr;
   hover_ = {};
-  selected_ = {};
+  const bool selection_stays =
+      keep_view && model != nullptr &&
+      ((selected_.kind == Pick::Kind::kNode && selected_.number <= model->node_count) ||
+       (selected_.kind == Pick::Kind::kElement && selected_.number <= model->element_count));
+  if (!selection_stays) selected_ = {};
+  if (keep_view && !fitted_ && drawing_) {
+    update();
+    FollowPointer();
+    return;
+  }
   FitToWindow();
 }
 
@@ -38,6 +47,12 @@ void TrussView::FitToWindow() {
   fitted_ = true;
   if (drawing_) transform_ = drawing_->Fit(QRectF(rect()));
   update();
+  FollowPointer();
+}
+
+void TrussView::FollowPointer() {
+  if (!pointer_inside_ || dragging_ || !drawing_) return;
+  SetHover(drawing_->PickAt(transform_, pointer_, kPickTolerance));
 }
 
 void TrussView::ZoomIn() { ZoomBy(QRectF(rect()).center(), kZoomStep); }
@@ -51,6 +66,7 @@ void TrussView::ZoomBy(const QPointF& around, double factor) {
   transform_.ZoomAround(around, target / transform_.scale);
   fitted_ = false;
   update();
+  FollowPointer();
 }
 
 void TrussView::SetNodeNumbers(bool on) {
@@ -85,6 +101,8 @@ void TrussView::wheelEvent(QWheelEvent* event) {
     event->ignore();
     return;
   }
+  pointer_ = event->position();
+  pointer_inside_ = true;
   // One notch (120) zooms by kZoomStep; smooth wheels zoom in proportion.
   ZoomBy(event->position(), std::pow(kZoomStep, delta / 120.0));
   event->accept();
@@ -104,6 +122,8 @@ void TrussView::mousePressEvent(QMouseEvent* event) {
 
 void TrussView::mouseMoveEvent(QMouseEvent* event) {
   const QPointF p = event->position();
+  pointer_ = p;
+  pointer_inside_ = true;
   if (dragging_) {
     if (!dragged_ && (p.toPoint() - press_).manhattanLength() > kDragThreshold) dragged_ = true;
     if (dragged_) {
@@ -125,6 +145,7 @@ void TrussView::mouseReleaseEvent(QMouseEvent* event) {
   }
   dragging_ = false;
   setCursor(Qt::OpenHandCursor);
+  if (dragged_) FollowPointer();
   if (!dragged_ && drawing_ && event->button() == Qt::LeftButton) {
     selected_ = drawing_->PickAt(transform_, event->position(), kPickTolerance);
     update();
@@ -138,6 +159,7 @@ void TrussView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TrussView::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  pointer_inside_ = false;
   SetHover({});
 }
 

@@ -5,7 +5,8 @@
 // click or FitToWindow() shows the whole model again; while the view is
 // fitted it stays fitted when the widget is resized. Hovering names the node
 // or element under the pointer (Hovered), a click without dragging selects
-// it (Selected); both are drawn highlighted.
+// it (Selected); both are drawn highlighted. The hover follows the pointer
+// when the view moves under it (zoom, fit, resize), not only when it moves.
 #ifndef KELVARA_PREVIEW_TRUSS_VIEW_H_
 #define KELVARA_PREVIEW_TRUSS_VIEW_H_
 
@@ -25,8 +26,10 @@ class TrussView : public QWidget {
   ~TrussView() override;
 
   // Shows `model`, which must outlive the view or the next SetModel; nullptr
-  // shows nothing. The view is fitted and the selection cleared.
-  void SetModel(const AnalysisModel* model);
+  // shows nothing. The view is fitted and the selection cleared, unless
+  // `keep_view` asks to keep the zoom, the pan and a selection that is still
+  // in the model (a file read again).
+  void SetModel(const AnalysisModel* model, bool keep_view = false);
 
   const ViewTransform& transform() const { return transform_; }
   const DrawOptions& options() const { return options_; }
@@ -61,6 +64,8 @@ class TrussView : public QWidget {
  private:
   void ZoomBy(const QPointF& around, double factor);
   void SetHover(Pick pick);
+  // Hovers what is under the pointer now, after the view changed.
+  void FollowPointer();
 
   std::unique_ptr<TrussDrawing> drawing_;
   ViewTransform transform_;
@@ -72,6 +77,8 @@ class TrussView : public QWidget {
   bool dragged_ = false;
   QPoint press_;
   QPointF last_;
+  QPointF pointer_;
+  bool pointer_inside_ = false;
 };
 
 }  // namespace kelvara::preview

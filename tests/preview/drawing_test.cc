@@ -232,7 +232,7 @@ TEST(ExportTest, RefusesWhatItCannotWrite) {
     const char* message;
   } cases[] = {
       {"/nonexistent-folder/t.svg", "cannot write /nonexistent-folder/t.svg: "},
-      {"/tmp/t.pdf", "cannot export to /tmp/t.pdf: the name must end in .svg or .png"},
+      {"/tmp/t.txt", "cannot export to /tmp/t.txt: the name must end in .svg, .png or .pdf"},
   };
   for (const auto& c : cases) {
     const Status s = ExportDrawing(m, c.path, DrawOptions{});

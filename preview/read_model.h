@@ -1,0 +1,26 @@
+// The model the preview shows, from either file Kelvara knows.
+//
+// An Analysis geometry file is read as it is. A Geom file (".geo", in any
+// letter case) is turned into its model in memory, exactly as the dialog's
+// CREATE would write it, and read from that text; nothing is written beside
+// it. Failures name the file and, where there is one, the line.
+#ifndef KELVARA_PREVIEW_READ_MODEL_H_
+#define KELVARA_PREVIEW_READ_MODEL_H_
+
+#include <string>
+
+#include "analysis_file/analysis_reader.h"
+#include "model/status.h"
+
+namespace kelvara::preview {
+
+// True when the path names a Geom file by its extension.
+bool IsGeomFile(const std::string& path);
+
+// Reads (or generates) the model of the file at `path` into *model; on
+// failure *model is left as it was.
+Status ReadModel(const std::string& path, AnalysisModel* model);
+
+}  // namespace kelvara::preview
+
+#endif  // KELVARA_PREVIEW_READ_MODEL_H_

@@ -1,0 +1,31 @@
+// A plain SVG writer for scenes (preview/scene.h). Standard library only, so
+// any platform can write the drawing without a toolkit.
+//
+// The page becomes an SVG of the scene's size in pixels, its items in order:
+// each batch of lines a group carrying the pen with one <polyline> per
+// segment, dots as <circle>, fills as <rect>, support symbols as <polygon>,
+// texts as <text> at their baseline in the scene's font family and pixel
+// size. Coordinates are written with three decimals, independent of the
+// locale. Texts that are not UTF-8 are read as Latin-1.
+#ifndef KELVARA_PREVIEW_SVG_WRITER_H_
+#define KELVARA_PREVIEW_SVG_WRITER_H_
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "preview/scene.h"
+
+namespace kelvara::preview {
+
+// Writes the scene as an SVG document to `out`, with `title` and
+// `description` as its <title> and <desc>.
+void WriteSvg(const Scene& scene, std::string_view title, std::string_view description, std::ostream& out);
+
+// `text` made fit for XML character data: UTF-8 (Latin-1 bytes converted),
+// markup characters escaped, control characters as blanks.
+std::string XmlText(std::string_view text);
+
+}  // namespace kelvara::preview
+
+#endif  // KELVARA_PREVIEW_SVG_WRITER_H_
