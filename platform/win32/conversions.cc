@@ -3,33 +3,31 @@
 
 namespace kelvara::platform::win32 {
 
-std::wstring FromBytes(std::string_view text, bool path) {
+// Kelvara's texts and paths are UTF-8 on Windows (the core turns paths into
+// UTF-16 the same way), so every text crosses as UTF-8. Bytes that are not
+// valid UTF-8 (a hand-edited file in a single-byte encoding) are shown as
+// Latin-1 rather than lost. `path` is kept for the callers' sake: both kinds
+// convert alike.
+std::wstring FromBytes(std::string_view text, bool /*path*/) {
   if (text.empty()) return {};
-  if (!path) {
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (n <= 0) {
     std::wstring wide(text.size(), L'\0');
     for (std::size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
     return wide;
   }
-  const int size = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), n);
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), n);
   return wide;
 }
 
-std::string ToBytes(std::wstring_view text, bool path) {
+std::string ToBytes(std::wstring_view text, bool /*path*/) {
   if (text.empty()) return {};
-  if (!path) {
-    std::string bytes(text.size(), '?');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] < 256) bytes[i] = static_cast<char>(text[i]);
-    }
-    return bytes;
-  }
   const int size = static_cast<int>(text.size());
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(n), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), size, bytes.data(), n, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), n, nullptr, nullptr);
   return bytes;
 }
 

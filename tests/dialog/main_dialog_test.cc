@@ -337,7 +337,9 @@ TEST_F(MainDialog, FileErrorsKeepTheDialogAndTheValues) {
   for (const platform::MessageRequest& m : messages_) {
     EXPECT_EQ(m.caption, "Message");
     EXPECT_EQ(m.icon, MessageIcon::kError);
-    EXPECT_NE(m.text.find("no-such-folder/deck.geo"), std::string::npos) << m.text;
+    const bool named = m.text.find("no-such-folder/deck.geo") != std::string::npos ||
+                       m.text.find("no-such-folder\\deck.geo") != std::string::npos;
+    EXPECT_TRUE(named) << m.text;
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.dat"));
   EXPECT_EQ(records_.ps.NM, 8);

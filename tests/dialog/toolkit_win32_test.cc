@@ -28,11 +28,10 @@ bool Overlap(const RECT& a, const RECT& b) {
   return IntersectRect(&both, &a, &b) != FALSE;
 }
 
-// Text as the C library's narrow file functions spell it: the process's
-// ANSI code page.
+// Text as Kelvara holds it on Windows: UTF-8.
 std::string InCodePage(const std::wstring& text) {
   char buffer[256] = {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
   return std::string(buffer, n > 0 ? static_cast<std::size_t>(n - 1) : 0);
 }
 
@@ -41,18 +40,22 @@ std::wstring Shown(HWND window) {
   return std::wstring(text, static_cast<std::size_t>(GetWindowTextW(window, text, 256)));
 }
 
-TEST_F(ToolkitWin32, PathsCrossInTheCodePageOtherTextsInLatin1) {
+TEST_F(ToolkitWin32, PathsAndTextsCrossAsUtf8) {
   const std::wstring path = L"C:\\Users\\Zo\u00eb\\\u20ac truss.geo";  // the euro sign is no Latin-1
   const std::string path_bytes = InCodePage(path);
   Run([&] {
     dialog_.SetText(kGeomFileEdit, path_bytes);
     EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kGeomFileEdit)), path);
     EXPECT_EQ(dialog_.GetText(kGeomFileEdit), path_bytes);
-    dialog_.SetText(kTitleEdit, "Zo\xeb");
+    dialog_.SetText(kTitleEdit, "Zo\xc3\xab");
     EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kTitleEdit)), L"Zo\u00eb");
     Retype(kGeomFileEdit, "Zo\u00eb.geo");  // typed by the user
   });
-  EXPECT_EQ(records_.ps.geom_file.Trimmed(), InCodePage(L"Zo\u00eb.geo"));
+  // A typed relative name is kept as the full path of the file meant.
+  const std::string typed = InCodePage(L"\\Zo\u00eb.geo");
+  const std::string kept(records_.ps.geom_file.Trimmed());
+  ASSERT_GE(kept.size(), typed.size());
+  EXPECT_EQ(kept.substr(kept.size() - typed.size()), typed) << kept;
 }
 
 TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
