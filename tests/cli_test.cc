@@ -116,7 +116,7 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
   EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n", 0), 0u);
   r = RunProgram({kCli, "--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Kelvara 2.0\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Kelvara " KELVARA_VERSION "\n", 0), 0u);
 }
 
 TEST(CommandLineTest, ExamplesGenerate) {

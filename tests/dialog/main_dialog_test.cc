@@ -542,7 +542,7 @@ TEST_F(MainDialog, AboutOnF1AndInTheContextMenu) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "About Kelvara");
   EXPECT_EQ(messages_[0].text, AboutText());
-  EXPECT_EQ(messages_[0].text.rfind("Kelvara 2.0\n", 0), 0u);
+  EXPECT_EQ(messages_[0].text.rfind("Kelvara " KELVARA_VERSION "\n", 0), 0u);
   EXPECT_EQ(records_.ps.NM, 0);  // F1 typed nothing
 }
 
