@@ -46,9 +46,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return out;
     } else if (!options_done && arg == "--edit") {
       if (edit) return usage_error("--edit given twice");
-      if (i + 1 >= arguments.size()) return usage_error("--edit needs a Geom file");
       edit = true;
-      files.push_back(arguments[++i]);
+      // A desktop menu starts `kelvara --edit %f` with no file: the dialog
+      // then opens with its start values.
+      if (i + 1 < arguments.size()) files.push_back(arguments[++i]);
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
       return usage_error("unknown option '" + std::string(arg) + "'");
     } else {
@@ -58,7 +59,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (edit && files.size() > 1) return usage_error("--edit takes one Geom file and no other file");
   if (files.size() > 2) return usage_error("too many arguments");
   if (files.empty()) {
-    if (options_done) return usage_error("no Geom file given after '--'");
+    if (options_done && !edit) return usage_error("no Geom file given after '--'");
     out.action = Action::kDialog;
     return out;
   }

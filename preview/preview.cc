@@ -302,6 +302,7 @@ int RunPreview(int argc, char** argv) {
   QApplication app(qt_argc, qt_argv);
   qInstallMessageHandler(nullptr);
   QApplication::setApplicationName(QStringLiteral("Kelvara Preview"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("kelvara-preview"));
   QApplication::setApplicationVersion(QStringLiteral(KELVARA_VERSION));
 #ifdef KELVARA_HAVE_BUILTIN_IMAGES
   kelvara::InitBuiltinImages();

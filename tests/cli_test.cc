@@ -152,6 +152,7 @@ TEST(CommandLineTest, StartsTheDialogProgramBesideItWithTheArguments) {
   } cases[] = {
       {{}, ""},
       {{"--edit", "my deck.geo"}, "[--edit]\n[my deck.geo]\n"},
+      {{"--edit"}, "[--edit]\n"},  // from the desktop menu, with no file
       {{"--edit", "$(touch x) 'q\" *.geo"}, "[--edit]\n[$(touch x) 'q\" *.geo]\n"},
       {{"--edit", "C:\\my folder\\"}, "[--edit]\n[C:\\my folder\\]\n"},
       {{"--edit", "Zo\xC3\xAB\\Br\xC3\xBC" "cke.geo"}, "[--edit]\n[Zo\xC3\xAB\\Br\xC3\xBC" "cke.geo]\n"},
@@ -182,7 +183,6 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
       {{"--frobnicate"}, "kelvara: unknown option '--frobnicate'\n"},
       {{""}, "kelvara: the Geom file name is empty\n"},
       {{dir.File("deck.geo"), ""}, "kelvara: the Analysis geometry file name is empty\n"},
-      {{"--edit"}, "kelvara: --edit needs a Geom file\n"},
       {{"--edit", ""}, "kelvara: the Geom file name is empty\n"},
       {{"--edit", "a.geo", "b.dat"}, "kelvara: --edit takes one Geom file and no other file\n"},
       {{"--"}, "kelvara: no Geom file given after '--'\n"},
@@ -202,7 +202,7 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
   EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", 0), 0u);
   r = RunProgram({kCli, "--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Kelvara 2.0\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Kelvara " KELVARA_VERSION "\n", 0), 0u);
 }
 
 #if !defined(_WIN32)  // processes, users and links the POSIX way
@@ -325,6 +325,7 @@ TEST(CommandLineTest, HandsTheArgumentsToTheDialogProgram) {
   } cases[] = {
       {{}, ""},
       {{"--edit", "my deck.geo"}, "[--edit]\n[my deck.geo]\n"},
+      {{"--edit"}, "[--edit]\n"},  // from the desktop menu, with no file
       {{"--edit", "$(touch x) 'q\" *.geo"}, "[--edit]\n[$(touch x) 'q\" *.geo]\n"},
       {{"--", "--edit"}, ""},  // a Geom file named --edit: no dialog
   };

@@ -44,6 +44,8 @@ bool Runtime::StartGui(std::string* error) {
   (void)error;
   gui_->app = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName(QStringLiteral("Kelvara"));
+  // Desktops match the window to kelvara.desktop (its icon and name in the task bar).
+  QGuiApplication::setDesktopFileName(QStringLiteral("kelvara"));
   return true;
 }
 

@@ -572,7 +572,7 @@ TEST_F(MainDialog, AboutOnF1AndInTheMenu) {
     EXPECT_EQ(messages_[0].caption, "About Kelvara") << c.how;
     EXPECT_EQ(messages_[0].icon, MessageIcon::kInformation) << c.how;
     EXPECT_EQ(messages_[0].text, AboutText()) << c.how;
-    EXPECT_EQ(messages_[0].text.rfind("Kelvara 2.0\n", 0), 0u) << c.how;
+    EXPECT_EQ(messages_[0].text.rfind("Kelvara " KELVARA_VERSION "\n", 0), 0u) << c.how;
     EXPECT_EQ(records_.ps.NM, 0) << c.how;  // F1 typed nothing
   }
 }

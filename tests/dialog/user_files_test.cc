@@ -359,9 +359,11 @@ TEST_F(UserFiles, DialogProgramAnswersItsCommandLineAsKelvaraDoes) {
     const char* err;
   } cases[] = {
       {{"--help"}, 0, "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", ""},
-      {{"--version"}, 0, "Kelvara 2.0\n", ""},
+      {{"--version"}, 0, "Kelvara " KELVARA_VERSION "\n", ""},
       {{"deck.geo", ""}, 2, "", "kelvara: the Analysis geometry file name is empty\nTry 'kelvara --help'.\n"},
-      {{"--edit"}, 2, "", "kelvara: --edit needs a Geom file\nTry 'kelvara --help'.\n"},
+      {{"--edit"}, 1, "",  // as the desktop menu starts it: the dialog with its start values
+       "kelvara: no display to show the dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set)\nWith a Geom "
+       "file, 'kelvara GEOMFILE' works without a display.\n"},
       {{"--frobnicate"}, 2, "", "kelvara: unknown option '--frobnicate'\nTry 'kelvara --help'.\n"},
       {{"--edit", "deck.geo"}, 1, "",
        "kelvara: no display to show the dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set)\nWith a Geom "
