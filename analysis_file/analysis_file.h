@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Analysis geometry file: the geometry input of the analysis program.
 //
 // WriteAnalysisFile runs the Generation driver on the Geom file named by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis_file/analysis_reader.h"
 
 #include <algorithm>

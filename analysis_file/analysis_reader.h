@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an Analysis geometry file back into a model.
 //
 // ReadAnalysis reads the file WriteAnalysisFile writes (LF or CR LF line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvara-dialog: the Kelvara dialog. `kelvara` with no arguments starts it.
 #include "platform/toolkit.h"
 #include "ui/ui.h"

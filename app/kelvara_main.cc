@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvara: with no arguments, the dialog; with a Geom file, the command line.
 //
 //   kelvara GEOMFILE [ANALYSISFILE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times a batch of small Geom files run one after another on the command
 // line, beside the same number of starts of a minimal C++ program, so that
 // the cost of a command-line run over a bare program start shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the command line against what bounds it, as ratios measured in
 // the same run, each the median over several alternated rounds:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The smallest C++ program that prints a line: the start-up cost that a
 // command-line run of kelvara is compared with.
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sweeps every positive finite single-precision value. Takes minutes; the
 // tests check a stride of the same comparisons.
 //

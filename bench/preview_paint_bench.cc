@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures what makes a large model feel slow in the preview: reading the
 // file, preparing the drawing, repainting the window's view at several sizes
 // and zoom levels while panning, and finding the element under the pointer.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds Kelvara for 64-bit Windows with Debian's MinGW-w64 (POSIX
 # threads flavour):  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)

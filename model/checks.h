@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What Kelvara refuses to store or generate.
 //
 // The Geom file writer, the Generation driver and the dialog's CREATE share

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line shared by `kelvara` and `kelvara-dialog`.
 //
 //   kelvara                             the dialog

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file operations whose form differs from system to system, for the
 // core. A path is text in the program's encoding: the bytes the system gives
 // on POSIX systems, UTF-8 on Windows (where the system's own paths are UTF-16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Safe file access for Kelvara's text files.
 //
 // AtomicFile writes a file so that it is either complete or untouched: the

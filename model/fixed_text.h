@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FixedText<N>: a text of exactly N single-byte characters, blank-padded.
 //
 // Kelvara's records hold their texts at fixed capacities (titles 80, unit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/free_form.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Free-form reading of numbers from text lines.
 //
 // SplitValues cuts a line into values separated by blanks, tabs or one comma;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/generate.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generation: from a Geom file to the Model tables.
 //
 // GenerateModel reads the Geom file named by geom_file into the

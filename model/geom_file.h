@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Geom file: Kelvara's own parameter file, one Parameter set per file.
 //
 // Layout (every line ends in CR LF when written): the title; NM; FS, FI, H,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kelvara's model: the Parameter set, the Geom file and generation.
 //
 // The application owns one ParameterSet and one ModelTables for the whole run

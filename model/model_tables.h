@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Model tables: the finite-element model that generation builds.
 //
 // Numbering. Station j (0 .. NM) is the module boundary at x = j * LM. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Parameter set: the one record that describes the cable truss being
 // edited, plus the derived fields and model constants that generation sets.
 //

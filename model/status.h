@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status: the result of a Kelvara routine that can fail.
 //
 // A failure carries what is wrong and, where there is one, the file and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text: the one way Kelvara turns numbers into characters.
 //
 // Every real that reaches a file or a dialog field is rendered as the

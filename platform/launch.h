@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting Kelvara's other programs from the command-line executable.
 //
 // The `kelvara` executable links only the core so that a command-line run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kelvara's dialog toolkit and window runtime.
 //
 // The dialog code in ui/ sees this header only, never Qt. It offers what a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "preview/export.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export of the drawing to an SVG or a PNG file, and of the report to a PDF.
 //
 // The drawing is the scene of preview/scene.h with every element and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvara-preview: see preview/preview.h.
 #include "preview/preview.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvara-preview: shows an Analysis geometry file as a drawing.
 //
 //   kelvara-preview [FILE]                  opens FILE in the preview window;

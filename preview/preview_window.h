@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PreviewWindow: the main window of kelvara-preview.
 //
 // The drawing (TrussView) fills the window; beside it a panel lists the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "preview/read_model.h"
 
 #include <cctype>

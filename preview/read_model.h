@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model the preview shows, from either file Kelvara knows.
 //
 // An Analysis geometry file is read as it is. A Geom file (".geo", in any

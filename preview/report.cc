@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "preview/report.h"
 
 #include <QFileInfo>

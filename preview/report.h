@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report: a PDF an engineer can file with a calculation.
 //
 // On A4 or US Letter (portrait, 15 mm margins) it holds, from the top: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "preview/scene.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing of a truss model as a scene: what is drawn, apart from how.
 // Standard library only.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures the preview shows beside the drawing, computed from a model
 // read from an Analysis geometry file. Standard library only.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "preview/svg_writer.h"
 
 #include <charconv>

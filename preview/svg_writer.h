@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain SVG writer for scenes (preview/scene.h). Standard library only, so
 // any platform can write the drawing without a toolkit.
 //

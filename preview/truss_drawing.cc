@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "preview/truss_drawing.h"
 
 #include <QLineF>

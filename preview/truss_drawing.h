@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The QPainter side of the scene (preview/scene.h): the painter for the
 // window, PNG and PDF, text measured by Qt, and TrussDrawing, the drawing of
 // one model in Qt's own types for the window and the exports.

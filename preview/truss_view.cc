@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "preview/truss_view.h"
 
 #include <QMouseEvent>

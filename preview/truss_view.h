@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TrussView: the drawing area of the preview window.
 //
 // Shows one model (or a hint when there is none) to scale. The wheel zooms

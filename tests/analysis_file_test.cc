@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis_file/analysis_file.h"
 
 #include <gtest/gtest.h>

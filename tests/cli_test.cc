@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kelvara command line, run as a user runs it.
 #include <gtest/gtest.h>
 

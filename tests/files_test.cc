@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing files safely when the disk or the folder misbehaves.
 #include "model/files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands in for the dialog program in the command-line tests: writes its
 // arguments, one a line in brackets, to arguments.txt in the current folder
 // and exits with status 7, so a test can tell that it ran and with what.

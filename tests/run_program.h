@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program with an argument list (no shell) and collects its exit
 // status and output, for the command-line tests. On Windows the arguments
 // (UTF-8) become one command line quoted as the program will split it, and

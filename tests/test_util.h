@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers shared by the core tests: a scratch folder, whole-file
 // reads and writes (paths as Kelvara's text: UTF-8 on Windows), and a folder
 // made read-only (Linux).

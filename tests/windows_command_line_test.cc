@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows command line kelvara.exe builds to start the dialog program:
 // every argument must reach the program exactly as it was given.
 #include "platform/win32/command_line.h"

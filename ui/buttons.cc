@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OnButton: the file names, CREATE, VIEW and PREVIEW.
 #include <algorithm>
 #include <cstdlib>

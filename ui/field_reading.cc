@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OnFieldEdited: every user edit of a field reaches the Parameter set at once;
 // the material list shows a row, APPLY stores one.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ChooseFile and ShowFileChooser: choosing a file for reading or writing.
 #include <filesystem>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadIntoDialog: an old Geom file back into the Parameter set and the dialog.
 #include <filesystem>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Template 101: the Main dialog, control by control.
 //
 // Positions and sizes are in dialog units; the place gives the creation and

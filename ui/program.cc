@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunKelvara, RunMainDialog and OnDialogEvent: start-up and the set-up of the Main dialog.
 #include <filesystem>
 #include <iostream>

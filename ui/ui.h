@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kelvara's dialog front end: the program's entry and its Main dialog.
 //
 // RunKelvara is the main routine of `kelvara-dialog`. With no arguments it shows

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; The Kelvara installer for 64-bit Windows 10 and 11, built by
 ; scripts/build-windows with Debian's makensis:
 ;

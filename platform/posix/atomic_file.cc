@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AtomicFile on POSIX systems.
 //
 // Where the file system can make a file without a name (O_TMPFILE: ext4, xfs,

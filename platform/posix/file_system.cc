@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core's file operations on POSIX systems: paths are bytes, passed on as
 // they are.
 #include "model/file_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt toolkit's small conversions between bytes, dialog units and fonts.
 #include "platform/qt/qt_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog template turned into Qt widgets.
 #include "platform/qt/qt_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Qt implementation of the toolkit shares between its files: the
 // dialog's window record, the window class, and small conversions. Private to
 // platform/qt/.

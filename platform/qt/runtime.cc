@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window runtime on Qt: start-up, folders, images, messages, the file
 // chooser and the program runner.
 #include "platform/qt/qt_internal.h"

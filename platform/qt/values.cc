@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Control values, callbacks, the modal run, and Qt access for tests.
 #include "platform/qt/qt_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AtomicFile on Windows: a temporary file beside the target, moved over it
 // with MoveFileExW when complete.
 //

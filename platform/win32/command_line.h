@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows command lines. A Windows program receives one string and splits it
 // into arguments itself (CommandLineToArgvW and the C library follow the same
 // rules: blanks separate, quotes group, backslashes escape only quotes), so a

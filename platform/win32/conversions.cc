@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 toolkit's conversions between the header's bytes and UTF-16.
 #include "platform/win32/win32_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog template turned into native controls: an in-memory dialog
 // template handed to the system's dialog manager, so dialog units, the dialog
 // font, the tab order, Enter, Esc and the scaling for the screen's DPI are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the dialog program from kelvara.exe on Windows. Windows cannot
 // replace a running process by another, so kelvara.exe starts
 // kelvara-dialog.exe as a child with the same arguments, waits for it and

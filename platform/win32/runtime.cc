@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window runtime on Win32: folders, paths, images, message boxes, the
 // common file dialog and the program runner.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text at the edge of the Windows API: Kelvara holds UTF-8, Windows takes and
 // gives UTF-16; and the reason for a failed Windows call, worded as the same
 // failure is worded on Linux wherever there is such a wording, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 side of a dialog record, for code that drives the real controls:
 // the dialog tests type into the edits, click the buttons and look at the
 // layout through these. The dialog code in ui/ never includes this header.

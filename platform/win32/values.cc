@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Control values, notifications and callbacks, the modal run, and access to
 // the windows for tests.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Win32 implementation of the toolkit shares between its files: the
 // dialog's window record, image data and the conversions between the bytes
 // the toolkit header speaks and the UTF-16 texts of the Windows API. Private

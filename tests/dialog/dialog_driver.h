@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog tests' hands: they drive the real Main dialog as a user does,
 // through the toolkit's own windows, so one table of cases runs on every
 // toolkit. dialog_driver_qt.cc drives Qt widgets through QTest;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog driver on Qt: QTest events on the real widgets.
 #include <QAction>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog driver on Win32: the window messages a user's keys and clicks
 // produce, sent to the real controls. Keys that the dialog manager handles
 // (Enter, Esc, F1) are posted and pumped through the modal run's own message

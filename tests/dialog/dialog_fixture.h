@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The harness of the dialog tests: the real Main dialog, run modally by
 // RunMainDialog, driven from inside its modal run the way a user drives it (typing
 // into edits, clicking buttons and list entries) through the DialogDriver of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field reading: the text-to-number rules, every edit reaching its field as
 // the user types, values set by the program that run no callback, and the
 // material table.

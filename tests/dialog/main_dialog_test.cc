@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Main dialog end to end: start-up, closing, CREATE with its checks, the
 // two files, loading, file choosing, VIEW and PREVIEW.
 #include <cstdlib>

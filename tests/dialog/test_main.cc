@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog tests run the real widgets without a display.
 #include <QApplication>
 

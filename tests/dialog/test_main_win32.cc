@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog tests on Windows run the native controls on the desktop they
 // are started on (under wine: an X display, usually a virtual one).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt toolkit's side of the Main dialog: template 101 laid out in dialog
 // units, captions that fit, tab order and images.
 #include <QFontMetrics>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 toolkit's side of the Main dialog: texts at the toolkit's edge,
 // template 101 as native controls in dialog units, captions that fit, tab
 // order and the default button, images, and the program runner.

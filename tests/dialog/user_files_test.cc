@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user sees is what is saved, and nothing typed or on disk is lost
 // silently: typed names, closing with unsaved values, the start title, the
 // characters the files can hold, the chooser's extension, --edit, the text

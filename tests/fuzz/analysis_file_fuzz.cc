@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: any bytes as an Analysis geometry file. Reading must end in a
 // whole model or a clear Status, never a crash, a hang or undefined
 // behaviour, and a model that reads must keep the promises of its contract.

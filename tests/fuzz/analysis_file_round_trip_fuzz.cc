@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: any bytes as a Geom file. For every input that generates a
 // model (of at most kMaxModules modules, so a run stays fast), the reader
 // must read back exactly the model the writer wrote: the header, counts,

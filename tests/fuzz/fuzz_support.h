@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the fuzz targets: a private folder for the files a
 // round trip needs, whole-file reading and writing, and the check that stops
 // a run with a message when a property fails.

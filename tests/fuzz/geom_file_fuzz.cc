@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: any bytes as a Geom file. Reading must end in a value or a
 // clear Status, never a crash, a hang or undefined behaviour; a file that
 // reads is checked and, when small enough, generated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: any bytes as a Geom file. Every input that loads and that the
 // writer accepts must, written and loaded again, give the same Parameter set
 // (each real as the float nearest its 7-digit text, an empty unit name as

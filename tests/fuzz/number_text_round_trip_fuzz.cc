@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: every 4 bytes of the input are the bits of one float. Its
 // number text must
 //  - carry the float's exact value rounded to 7 significant digits (checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks of Kelvara's rendered images: the files in the build's uir and images
 // folders, the built-in resource, and the render step's refusals.
 

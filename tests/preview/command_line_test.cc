@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvara-preview on the command line, with no display at all: export,
 // refused files, usage.
 #include <gtest/gtest.h>

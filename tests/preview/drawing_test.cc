@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures beside the drawing, the drawing's numbers and the export.
 #include <gtest/gtest.h>
 

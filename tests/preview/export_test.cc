@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exports through the program itself: every number in the drawing, the
 // options, and the PDF report read back as text with pdftotext.
 #include <gtest/gtest.h>

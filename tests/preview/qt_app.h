@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one QApplication the Qt tests of the preview share (offscreen: the
 // tests' ENVIRONMENT sets QT_QPA_PLATFORM). It is made before the first test
 // and destroyed after the last, before the program's exit handlers run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene and its painters: the SVG writer against the QPainter export of
 // the same scene, the level of detail on screen against every element, sums
 // and mass units, and the geometry warnings.

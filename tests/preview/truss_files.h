@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Analysis geometry files for the preview tests, written by Kelvara's own
 // writer: a Parameter set goes through a Geom file and WriteAnalysisFile,
 // exactly as the dialog's CREATE does it.

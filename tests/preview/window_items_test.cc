@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview window's own conveniences, run headless: reading the file
 // again when it changes on disk, copying a table, geometry warnings, the
 // hover after the view moves, and room for large element numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview window, run headless: panel contents, hover and click, zoom
 // around the pointer, panning, fitting, and a refused file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/images/builtin_images.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kelvara's built-in images: the truss schematic and the program icon, compiled
 // into the kelvara_builtin_images library as a Qt resource so that the dialog
 // and the preview program show them without any file beside them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kelvara's built-in images on Windows are resources compiled into each
 // program (builtin_images.rc); the system finds them without any set-up.
 #include "ui/images/builtin_images.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render_images: turns one of Kelvara's SVG drawings into an image file.
 //
 //   render_images [--indexed16] SOURCE.svg OUTPUT SIZE...

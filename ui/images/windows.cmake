@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Kelvara's images in a Windows build. The drawings are rendered by
 # render_images, a Qt program, which a cross-build cannot run; so the Windows
 # build takes the rendered files from a native build folder:
