@@ -152,8 +152,10 @@ class DecadeTable {
   std::array<float, kMaxDecade - kMinDecade + 1> threshold_{};
 };
 
-// Built by the compiler, so that no run pays for it.
-constexpr DecadeTable kDecades;
+// Built by the compiler where it can evaluate the whole table (GCC does),
+// else once at start-up; `const` rather than `constexpr` lets a compiler
+// with a smaller evaluation budget (clang) take the second way.
+const DecadeTable kDecades;
 
 // Rounds q + rest/2^k to an integer, ties to even, given the fraction's top
 // bit (half) and whether any lower bit is set (sticky).
@@ -261,7 +263,7 @@ struct BinadeDecades {
   float next[256]{};
 };
 
-constexpr BinadeDecades kBinadeDecades;
+const BinadeDecades kBinadeDecades;
 
 // q / 10^j rounded half to even, for j in 1 .. 12; the divisions are by
 // constants, so they compile to multiplications.
