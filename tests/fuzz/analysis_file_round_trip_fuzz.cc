@@ -152,9 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(generated.ok(), "generation failed the second time: " + generated.ToString());
   const auto nn = static_cast<std::size_t>(g.tables.node_count);
   const auto ne = static_cast<std::size_t>(g.tables.element_count);
-  Require(g.tables.coordinates.Read(&g.coordinates, nn * 2).ok() && g.tables.topology.Read(&g.topology, nn * 4).ok() &&
-              g.tables.properties.Read(&g.properties, ne * 2).ok(),
-          "cannot read the hand-over tables");
+  g.coordinates.assign(nn * 2, 0.0f);
+  g.topology.assign(nn * 4, 0);
+  g.properties.assign(ne * 2, 0.0f);
+  kelvara::CoordinateRows(g.tables, 1, static_cast<std::int64_t>(nn), g.coordinates.data());
+  kelvara::TopologyRows(g.tables, 1, static_cast<std::int64_t>(nn), g.topology.data());
+  kelvara::PropertyRows(g.tables, 1, static_cast<std::int64_t>(ne), g.properties.data());
 
   kelvara::AnalysisModel model;
   const kelvara::Status read = kelvara::ReadAnalysisText(written, kName, &model);
