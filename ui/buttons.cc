@@ -10,6 +10,7 @@
 
 #include "ui/ui.h"
 #include "analysis_file/analysis_file.h"
+#include "model/file_system.h"
 
 namespace kelvara {
 namespace {
@@ -34,8 +35,8 @@ void ReadPathEdit(platform::Dialog& dialog, int id, PathText& path, bool& too_lo
   std::string text = dialog.GetText(id);
   if (text.find_first_not_of(' ') != std::string::npos) {
     std::error_code ec;
-    const fs::path full = fs::absolute(fs::path(text), ec);
-    if (!ec) text = full.string();
+    const fs::path full = fs::absolute(PathFromText(text), ec);
+    if (!ec) text = TextOfPath(full);
   }
   too_long = !path.TryAssign(text);
   if (too_long) path.Clear();

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "model/file_system.h"
 #include "ui/ui.h"
 #include "number_text/number_text.h"
 
@@ -33,7 +34,7 @@ bool LoadFileIntoDialog(ProgramRecords& r, platform::Dialog& dialog, std::string
   // A relative name means the current folder now; made absolute, it keeps
   // naming that file when choosing files later changes the current folder.
   std::error_code ec;
-  std::string absolute = std::filesystem::absolute(std::filesystem::path(path), ec).string();
+  std::string absolute = TextOfPath(std::filesystem::absolute(PathFromText(std::string(path)), ec));
   if (ec || path.empty()) absolute = std::string(path);
   if (!ps.geom_file.TryAssign(absolute)) {
     dialog.runtime().ShowMessage({"Message",
