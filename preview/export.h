@@ -19,46 +19,20 @@
 
 #include <QSize>
 #include <QString>
-#include <cstdint>
-#include <string>
 
 #include "analysis_file/analysis_reader.h"
 #include "model/status.h"
+#include "preview/export_plan.h"
 #include "preview/scene.h"
 
 namespace kelvara::preview {
 
-enum class ExportFormat { kNone, kSvg, kPng, kPdf };
-
-enum class PaperSize { kA4, kLetter };
-
-struct ExportOptions {
-  DrawOptions numbers;
-  int width = 0;  // PNG page width in pixels; 0 lets the page grow
-  PaperSize paper = PaperSize::kA4;
-  std::string source;  // the file the model was read from, as the report names it
-};
-
-struct ExportOutcome {
-  std::int64_t numbers_shown = 0;
-  std::int64_t numbers_left_out = 0;
-};
-
-// The smallest and largest PNG width --width accepts.
-inline constexpr int kMinPngWidth = 200;
-inline constexpr int kMaxPngWidth = 32000;
-
 // The format the path's extension names, or kNone.
-ExportFormat ExportFormatOf(const QString& path);
+inline ExportFormat ExportFormatOf(const QString& path) { return ExportFormatOf(path.toStdString()); }
 
 // The page an export starts from: 1600 pixels wide, as high as the model's
 // proportions need within 480 to 1200 pixels.
 QSize ExportPageSize(const AnalysisModel& model);
-
-// The page of the drawing's export for `format` (see above), and through
-// *left_out how many numbers still find no place on it.
-SceneRect PlanExportPage(const TrussScene& scene, ExportFormat format, const ExportOptions& options,
-                         const MeasureText& measure, std::int64_t* left_out);
 
 // Writes the drawing (or, for ".pdf", the report) to `path`. A failure names
 // the path and the reason. `outcome` may be null.

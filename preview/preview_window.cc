@@ -26,6 +26,7 @@
 
 #include "model/model.h"
 #include "preview/export.h"
+#include "preview/panel.h"
 #include "preview/read_model.h"
 #include "preview/truss_view.h"
 #include "number_text/number_text.h"
@@ -41,15 +42,6 @@ QString Text(const std::string& s) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString decoded = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
   return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
-}
-
-// " (unit)" after a caption, nothing when the file names no unit.
-QString InUnit(const std::string& unit) { return unit.empty() ? QString() : " (" + Text(unit) + ")"; }
-
-QString Range(std::int32_t first, std::int32_t last) {
-  if (last < first) return QObject::tr("none");
-  if (first == last) return QString::number(first);
-  return QStringLiteral("%1–%2").arg(first).arg(last);
 }
 
 // Waits this long after a change on disk before reading, so that a writer
@@ -124,10 +116,30 @@ QTableWidget* NewTable(QWidget* parent) {
   return table;
 }
 
-void SetCell(QTableWidget* table, int row, int column, const QString& text, Qt::Alignment align = Qt::AlignRight) {
-  auto* item = new QTableWidgetItem(text);
-  item->setTextAlignment(align | Qt::AlignVCenter);
-  table->setItem(row, column, item);
+// Fills the table with the panel's cells, captions as headers.
+void FillTable(QTableWidget* table, const PanelTable& cells) {
+  auto strings = [](const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& t : texts) list << QString::fromStdString(t);
+    return list;
+  };
+  const int columns = static_cast<int>(cells.cells.empty() ? cells.columns.size() : cells.cells.front().size());
+  table->setColumnCount(std::max(columns, static_cast<int>(cells.columns.size())));
+  table->setRowCount(static_cast<int>(cells.cells.size()));
+  table->horizontalHeader()->setVisible(!cells.columns.empty());
+  table->verticalHeader()->setVisible(!cells.row_names.empty());
+  if (!cells.columns.empty()) table->setHorizontalHeaderLabels(strings(cells.columns));
+  if (!cells.row_names.empty()) table->setVerticalHeaderLabels(strings(cells.row_names));
+  for (int r = 0; r < table->rowCount(); ++r) {
+    const std::vector<std::string>& row = cells.cells[static_cast<std::size_t>(r)];
+    for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+      const bool left = static_cast<std::size_t>(c) < cells.left_aligned.size() &&
+                        cells.left_aligned[static_cast<std::size_t>(c)];
+      auto* item = new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(c)]));
+      item->setTextAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+      table->setItem(r, c, item);
+    }
+  }
 }
 
 QWidget* Section(const QString& title, QWidget* content, QWidget* extra = nullptr) {
@@ -149,9 +161,8 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   summary_ = NewTable(panel);
   groups_ = NewTable(panel);
   materials_ = NewTable(panel);
-  auto* mass_note = new QLabel(tr("Mass: length × area × mass density of the element's material, "
-                                  "in the file's own units."));
-  mass_note->setWordWrap(true);
+  mass_note_ = new QLabel;
+  mass_note_->setWordWrap(true);
   details_ = new QLabel;
   details_->setWordWrap(true);
   details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -169,7 +180,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   warnings_box_->hide();
   panel_layout->addWidget(reload_message_);
   panel_layout->addWidget(warnings_box_);
-  panel_layout->addWidget(Section(tr("Summary"), summary_, mass_note));
+  panel_layout->addWidget(Section(tr("Summary"), summary_, mass_note_));
   panel_layout->addWidget(Section(tr("Groups"), groups_));
   panel_layout->addWidget(Section(tr("Materials"), materials_));
   panel_layout->addStretch(1);
@@ -332,71 +343,20 @@ void PreviewWindow::FillPanel() {
   summary_->setRowCount(0);
   groups_->setRowCount(0);
   materials_->setRowCount(0);
+  mass_note_->clear();
   if (!open) return;
   const AnalysisModel& m = *model_;
-  const Summary sum = Summarize(m);
 
-  // Summary: figure, value.
-  std::vector<std::pair<QString, QString>> rows = {
-      {tr("Layout"), m.layout == AnalysisLayout::kHangers ? tr("hangers") : tr("central node")},
-      {tr("Span") + InUnit(m.unit_length), Text(NumberText(sum.span))},
-      {tr("Height") + InUnit(m.unit_length), Text(NumberText(sum.height))},
-      {tr("Nodes"), QString::number(sum.nodes)},
-      {tr("Elements"), QString::number(sum.elements)},
-  };
-  for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
-    const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
-    const QString name = Text(GroupName(m, g));
-    rows.emplace_back(name + ": " + tr("length") + InUnit(m.unit_length), Text(NumberText(gs.length)));
-    rows.emplace_back(name + ": " + tr("mass"), Text(NumberText(gs.mass)));
-  }
-  summary_->setColumnCount(2);
-  summary_->setRowCount(static_cast<int>(rows.size()));
-  summary_->horizontalHeader()->hide();
-  summary_->verticalHeader()->hide();
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    SetCell(summary_, r, 0, rows[static_cast<std::size_t>(r)].first, Qt::AlignLeft);
-    SetCell(summary_, r, 1, rows[static_cast<std::size_t>(r)].second);
-  }
+  FillTable(summary_, SummaryTable(m));
   summary_->horizontalHeader()->setStretchLastSection(true);
-
-  // Groups: name, elements, area, initial force.
-  groups_->setColumnCount(4);
-  groups_->setHorizontalHeaderLabels(
-      {tr("Group"), tr("Elements"), tr("Area") + InUnit(m.unit_area), tr("Initial force") + InUnit(m.unit_force)});
-  groups_->verticalHeader()->hide();
-  groups_->setRowCount(static_cast<int>(m.groups.size()));
+  mass_note_->setText(QString::fromStdString(MassNote(m)));
+  FillTable(groups_, GroupsTable(m));
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
-    const AnalysisGroup& group = m.Group(g);
-    const int r = g - 1;
     QPixmap swatch(12, 12);
     swatch.fill(TrussDrawing::GroupColour(g));
-    auto* name = new QTableWidgetItem(QIcon(swatch), Text(GroupName(m, g)));
-    groups_->setItem(r, 0, name);
-    SetCell(groups_, r, 1, Range(group.first, group.last));
-    SetCell(groups_, r, 2, Text(ValueText(group.area)));
-    SetCell(groups_, r, 3, Text(ValueText(group.force)));
+    groups_->item(g - 1, 0)->setIcon(QIcon(swatch));
   }
-
-  // Materials, one column each: the elements they cover, then their values.
-  static const char* const kRows[] = {"Elements",          "Mass density", "Elasticity modulus", "Tension sigma",
-                                      "Compression sigma", "Value 5",      "Value 6"};
-  materials_->setRowCount(static_cast<int>(std::size(kRows)));
-  materials_->setColumnCount(static_cast<int>(m.materials.size()));
-  QStringList row_names, column_names;
-  for (const char* r : kRows) row_names << tr(r);
-  materials_->setVerticalHeaderLabels(row_names);
-  std::int32_t covered = 0;
-  for (std::int32_t k = 1; k <= static_cast<std::int32_t>(m.materials.size()); ++k) {
-    const AnalysisMaterial& material = m.Material(k);
-    column_names << tr("Material %1").arg(k);
-    SetCell(materials_, 0, k - 1, Range(covered + 1, material.type_end));
-    covered = std::max(covered, material.type_end);
-    for (int c = 0; c < kMaterialColumns; ++c) {
-      SetCell(materials_, c + 1, k - 1, Text(ValueText(material.values[static_cast<std::size_t>(c)])));
-    }
-  }
-  materials_->setHorizontalHeaderLabels(column_names);
+  FillTable(materials_, MaterialsTable(m));
   for (QTableWidget* table : {summary_, groups_, materials_}) {
     table->resizeColumnsToContents();
     table->updateGeometry();
@@ -420,8 +380,7 @@ void PreviewWindow::FillPanel() {
 
 void PreviewWindow::ShowDetails(const Pick& pick) {
   const std::string text = model_ ? Describe(*model_, pick) : std::string();
-  details_->setText(text.empty() ? tr("Point at a node or an element to see it here; click to keep it.")
-                                 : Text(text));
+  details_->setText(text.empty() ? tr(kNothingPicked) : Text(text));
 }
 
 void PreviewWindow::ShowHover(Pick pick) {

@@ -59,6 +59,7 @@ class PreviewWindow : public QMainWindow {
   QTableWidget* materials_table() const { return materials_; }
   QTableWidget* summary_table() const { return summary_; }
   QLabel* details() const { return details_; }
+  QLabel* mass_note() const { return mass_note_; }
   QLabel* warnings() const { return warnings_; }
   QLabel* reload_message() const { return reload_message_; }
   QAction* node_numbers_action() const { return node_numbers_; }
@@ -89,6 +90,7 @@ class PreviewWindow : public QMainWindow {
   QTableWidget* materials_ = nullptr;
   QTableWidget* summary_ = nullptr;
   QLabel* details_ = nullptr;
+  QLabel* mass_note_ = nullptr;
   QLabel* location_ = nullptr;
   QWidget* side_ = nullptr;
   QLabel* warnings_ = nullptr;

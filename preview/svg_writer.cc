@@ -44,48 +44,10 @@ std::string Stroke(const ScenePen& pen) {
          (pen.round_cap ? " stroke-linecap=\"round\"" : "");
 }
 
-bool ValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    if (c < 0x80) {
-      n = 0;
-    } else if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
-      n = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2;
-    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
-      n = 3;
-    } else {
-      return false;
-    }
-    if (n > 0 && i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string XmlText(std::string_view text) {
-  std::string utf8;
-  if (ValidUtf8(text)) {
-    utf8 = text;
-  } else {
-    for (const char ch : text) {
-      const unsigned char c = static_cast<unsigned char>(ch);
-      if (c < 0x80) {
-        utf8 += ch;
-      } else {
-        utf8 += static_cast<char>(0xC0 | (c >> 6));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-  }
+  const std::string utf8 = DisplayText(text);
   std::string out;
   for (const char ch : utf8) {
     switch (ch) {

@@ -88,7 +88,10 @@ TEST_F(WindowTest, PanelShowsGroupsMaterialsAndSummary) {
   EXPECT_EQ(figures["Nodes"], "10");
   EXPECT_EQ(figures["Elements"], "11");
   EXPECT_EQ(figures["Hangers: length (m)"], "4.");
-  EXPECT_EQ(figures["Hangers: mass"], "15.7");
+  // m, m2 and a density of 7850 give masses in kg; the note says how.
+  EXPECT_EQ(figures["Hangers: mass (kg)"], "15.7");
+  EXPECT_TRUE(window_->mass_note()->text().endsWith("in kg (mass densities read as kg/m3)."))
+      << window_->mass_note()->text().toStdString();
 }
 
 TEST_F(WindowTest, HoverAndClickShowTheDetails) {

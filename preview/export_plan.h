@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// What an export of the drawing holds and on which page, and the drawing as
+// an SVG document. Standard library only, so every system's preview plans
+// the same page and writes the same SVG.
+//
+// The drawing is the scene of preview/scene.h with every element and the
+// node and element numbers switched on in the options: the page starts 1600
+// pixels wide and grows, keeping the model's proportions, until each of
+// those numbers has its place at the numbers' fixed, legible size (up to a
+// limit of the format). A PNG of a given width stays that wide. Numbers that
+// found no place are counted in the outcome; the command line reports them.
+#ifndef KELVARA_PREVIEW_EXPORT_PLAN_H_
+#define KELVARA_PREVIEW_EXPORT_PLAN_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis_file/analysis_reader.h"
+#include "preview/scene.h"
+
+namespace kelvara::preview {
+
+enum class ExportFormat { kNone, kSvg, kPng, kPdf };
+
+enum class PaperSize { kA4, kLetter };
+
+struct ExportOptions {
+  DrawOptions numbers;
+  int width = 0;  // PNG page width in pixels; 0 lets the page grow
+  PaperSize paper = PaperSize::kA4;
+  std::string source;  // the file the model was read from, as the report names it
+};
+
+struct ExportOutcome {
+  std::int64_t numbers_shown = 0;
+  std::int64_t numbers_left_out = 0;
+};
+
+// The smallest and largest PNG width --width accepts.
+inline constexpr int kMinPngWidth = 200;
+inline constexpr int kMaxPngWidth = 32000;
+
+// The format the path's extension names (".svg", ".png" or ".pdf" in any
+// letter case), or kNone.
+ExportFormat ExportFormatOf(std::string_view path);
+
+// The page an export starts from: 1600 pixels wide, as high as the model's
+// proportions need within 480 to 1200 pixels.
+SceneRect StartPage(const AnalysisModel& model);
+
+// The page of the drawing's export for `format` (see above), and through
+// *left_out how many numbers still find no place on it.
+SceneRect PlanExportPage(const TrussScene& scene, ExportFormat format, const ExportOptions& options,
+                         const MeasureText& measure, std::int64_t* left_out);
+
+// The drawing of the export for `format` on its planned page.
+Scene ExportScene(const TrussScene& scene, ExportFormat format, const ExportOptions& options,
+                  const MeasureText& measure, ExportOutcome* outcome);
+
+// The drawing as an SVG document. Its texts are measured by the font's own
+// advances (EstimateText), not by a toolkit, so the document is the same
+// bytes whichever system writes it; a viewer sets the text in its own copy
+// of the font anyway.
+std::string SvgDrawing(const AnalysisModel& model, const ExportOptions& options, ExportOutcome* outcome);
+
+// "N of M numbers left out: no room for them", or "" when none was.
+std::string LeftOutText(const ExportOutcome& outcome);
+
+}  // namespace kelvara::preview
+
+#endif  // KELVARA_PREVIEW_EXPORT_PLAN_H_
