@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// Export of the drawing on Windows: the SVG through the shared plain writer
+// (the same bytes as on Linux), the PNG painted by GDI and encoded by GDI+.
+// The file is written through a temporary file beside it and put in place
+// only when complete, so a failure leaves an existing file as it was. The
+// PDF report is made by the preview on Linux.
+#ifndef KELVARA_PREVIEW_WIN32_EXPORT_WIN32_H_
+#define KELVARA_PREVIEW_WIN32_EXPORT_WIN32_H_
+
+#include <string>
+
+#include "analysis_file/analysis_reader.h"
+#include "model/status.h"
+#include "preview/export_plan.h"
+
+namespace kelvara::preview {
+
+// Writes the drawing to `path` (UTF-8), its format by the extension. A
+// failure names the path and the reason. `outcome` may be null.
+Status ExportDrawing(const AnalysisModel& model, const std::string& path, const ExportOptions& options,
+                     ExportOutcome* outcome);
+
+// The PNG encoding of a top-down 32-bit BGR image, or "" when GDI+ fails.
+std::string EncodePng(const void* pixels, int width, int height);
+
+}  // namespace kelvara::preview
+
+#endif  // KELVARA_PREVIEW_WIN32_EXPORT_WIN32_H_

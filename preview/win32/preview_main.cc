@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// kelvara-preview.exe: the preview program on Windows. The same command line
+// as on Linux (preview/arguments.h): with a file it shows it, with --export
+// it writes the drawing and ends without a window, with no file it offers a
+// file chooser. Arguments come from the system's UTF-16 command line.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/launch.h"
+#include "platform/win32/system_text.h"
+#include "preview/arguments.h"
+#include "preview/read_model.h"
+#include "preview/summary.h"
+#include "preview/win32/export_win32.h"
+#include "preview/win32/preview_window.h"
+
+namespace kelvara::preview {
+namespace {
+
+constexpr char kProgram[] = "kelvara-preview";
+
+std::string Message(const std::string& file, const Status& s) {
+  std::string text = std::string(kProgram) + ": ";
+  if (s.file().empty() && !file.empty()) text += file + ": ";
+  return text + s.ToString();
+}
+
+void ShowError(const Status& s) {
+  MessageBoxW(nullptr, system_text::WideFromUtf8(DisplayText(s.ToString())).c_str(), L"Kelvara Preview",
+              MB_OK | MB_ICONERROR);
+}
+
+int Export(const PreviewArguments& args) {
+  AnalysisModel model;
+  Status s = ReadModel(args.file, &model);
+  if (!s.ok()) {
+    std::cerr << Message(args.file, s) << '\n';
+    return 1;
+  }
+  ExportOptions options = args.options;
+  options.source = args.file;
+  ExportOutcome outcome;
+  s = ExportDrawing(model, args.export_to, options, &outcome);
+  if (!s.ok()) {
+    std::cerr << Message({}, s) << '\n';
+    return 1;
+  }
+  if (outcome.numbers_left_out > 0) std::cerr << kProgram << ": " << args.export_to << ": " << LeftOutText(outcome) << '\n';
+  return 0;
+}
+
+int Show(const PreviewArguments& args) {
+  PreviewWindow window;
+  if (args.numbers_given) window.SetNumbers(args.options.numbers);
+  if (!args.file.empty()) {
+    const Status s = window.Open(args.file);
+    if (!s.ok()) {
+      std::cerr << Message(args.file, s) << '\n';
+      ShowError(s);
+      return 1;
+    }
+  } else {
+    // Offer the chooser until a file reads or the user gives up.
+    while (window.model() == nullptr) {
+      wchar_t name[32768] = L"";
+      OPENFILENAMEW dialog{};
+      dialog.lStructSize = sizeof(dialog);
+      dialog.lpstrFilter = L"Analysis geometry files (*.dat)\0*.dat\0Geom files (*.geo)\0*.geo\0All files (*.*)\0*.*\0";
+      dialog.lpstrFile = name;
+      dialog.nMaxFile = static_cast<DWORD>(std::size(name));
+      dialog.lpstrTitle = L"Open Analysis Geometry File";
+      dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+      if (!GetOpenFileNameW(&dialog)) return 0;
+      const Status s = window.Open(system_text::Utf8FromWide(name));
+      if (!s.ok()) ShowError(s);
+    }
+  }
+  return window.Run(SW_SHOWNORMAL);
+}
+
+}  // namespace
+}  // namespace kelvara::preview
+
+int main(int argc, char** argv) {
+  using namespace kelvara::preview;
+  std::vector<std::string> arguments = kelvara::CommandLineArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  PreviewArguments args;
+  std::string error;
+  if (!ParsePreviewArguments(static_cast<int>(arguments.size()), pointers.data(), &args, &error)) {
+    std::cerr << "kelvara-preview: " << error << "\nTry 'kelvara-preview --help'.\n";
+    return 2;
+  }
+  if (args.help) {
+    std::cout << kPreviewUsage;
+    return 0;
+  }
+  if (args.version) {
+    std::cout << "kelvara-preview " KELVARA_VERSION "\n";
+    return 0;
+  }
+  return args.exporting ? Export(args) : Show(args);
+}
