@@ -97,6 +97,8 @@ Section "Kelvara"
   WriteRegStr HKLM "Software\Classes\.geo\OpenWithProgids" "${GEOM_CLASS}" ""
 !endif
 !ifdef HAVE_PREVIEW
+  CreateShortCut "$SMPROGRAMS\Kelvara Preview.lnk" "$INSTDIR\kelvara-preview.exe" "" "$INSTDIR\kelvara-preview.exe" 0
+
   ; Analysis geometry files open in the preview. .dat is a common suffix:
   ; Kelvara is offered for it, and becomes its program only when no other is.
   WriteRegStr HKLM "Software\Classes\${ANALYSIS_CLASS}" "" "VESTRA Analysis geometry file"
@@ -124,6 +126,7 @@ SectionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\Kelvara.lnk"
+  Delete "$SMPROGRAMS\Kelvara Preview.lnk"
 
   ; The suffixes are given back only where they still name Kelvara.
   ReadRegStr $0 HKLM "Software\Classes\.geo" ""
