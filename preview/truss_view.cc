@@ -5,16 +5,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <cmath>
 
 namespace kelvara::preview {
 namespace {
 
-constexpr double kZoomStep = 1.25;
-// How far the view may zoom out from the fitted view, and in from it.
-constexpr double kMinZoom = 1.0 / 20;
-constexpr double kMaxZoom = 1e5;
-constexpr int kDragThreshold = 3;  // pixels a press may move and still be a click
+ScenePoint At(const QPointF& p) { return {p.x(), p.y()}; }
 
 }  // namespace
 
@@ -29,45 +24,31 @@ TrussView::TrussView(QWidget* parent) : QWidget(parent) {
 TrussView::~TrussView() = default;
 
 void TrussView::SetModel(const AnalysisModel* model, bool keep_view) {
-  drawing_ = model != nullptr ? std::make_unique<TrussDrawing>(*model) : nullptr;
-  hover_ = {};
-  const bool selection_stays =
-      keep_view && model != nullptr &&
-      ((selected_.kind == Pick::Kind::kNode && selected_.number <= model->node_count) ||
-       (selected_.kind == Pick::Kind::kElement && selected_.number <= model->element_count));
-  if (!selection_stays) selected_ = {};
-  if (keep_view && !fitted_ && drawing_) {
-    update();
-    FollowPointer();
-    return;
-  }
-  FitToWindow();
+  navigation_.Resize(width(), height());
+  navigation_.SetModel(model, keep_view);
+  Changed();
+}
+
+void TrussView::Changed() {
+  update();
+  if (navigation_.hovered() == hover_told_) return;
+  hover_told_ = navigation_.hovered();
+  emit Hovered(hover_told_);
 }
 
 void TrussView::FitToWindow() {
-  fitted_ = true;
-  if (drawing_) transform_ = drawing_->Fit(QRectF(rect()));
-  update();
-  FollowPointer();
+  navigation_.Fit();
+  Changed();
 }
 
-void TrussView::FollowPointer() {
-  if (!pointer_inside_ || dragging_ || !drawing_) return;
-  SetHover(drawing_->PickAt(transform_, pointer_, kPickTolerance));
+void TrussView::ZoomIn() {
+  navigation_.ZoomIn();
+  Changed();
 }
 
-void TrussView::ZoomIn() { ZoomBy(QRectF(rect()).center(), kZoomStep); }
-void TrussView::ZoomOut() { ZoomBy(QRectF(rect()).center(), 1 / kZoomStep); }
-
-void TrussView::ZoomBy(const QPointF& around, double factor) {
-  if (!drawing_) return;
-  const double fit = drawing_->Fit(QRectF(rect())).scale;
-  const double target = std::clamp(transform_.scale * factor, fit * kMinZoom, fit * kMaxZoom);
-  if (target == transform_.scale) return;
-  transform_.ZoomAround(around, target / transform_.scale);
-  fitted_ = false;
-  update();
-  FollowPointer();
+void TrussView::ZoomOut() {
+  navigation_.ZoomOut();
+  Changed();
 }
 
 void TrussView::SetNodeNumbers(bool on) {
@@ -82,30 +63,31 @@ void TrussView::SetElementNumbers(bool on) {
 
 void TrussView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (!drawing_) {
+  if (navigation_.scene() == nullptr) {
     painter.fillRect(rect(), palette().window());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(rect(), Qt::AlignCenter, tr("No file open. Choose File > Open to show an Analysis geometry file."));
     return;
   }
-  drawing_->Paint(painter, transform_, QRectF(rect()), options_, hover_, selected_);
+  const Scene scene = navigation_.Build(options_, QtTextMeasure());
+  painter.setClipRect(rect());
+  PaintScene(painter, scene);
 }
 
 void TrussView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (fitted_) FitToWindow();
+  navigation_.Resize(width(), height());
+  Changed();
 }
 
 void TrussView::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
-  if (delta == 0 || !drawing_) {
+  if (delta == 0 || navigation_.scene() == nullptr) {
     event->ignore();
     return;
   }
-  pointer_ = event->position();
-  pointer_inside_ = true;
-  // One notch (120) zooms by kZoomStep; smooth wheels zoom in proportion.
-  ZoomBy(event->position(), std::pow(kZoomStep, delta / 120.0));
+  navigation_.Wheel(At(event->position()), delta);
+  Changed();
   event->accept();
 }
 
@@ -114,44 +96,24 @@ void TrussView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
     return;
   }
-  dragging_ = true;
-  dragged_ = false;
-  press_ = event->position().toPoint();
-  last_ = event->position();
+  navigation_.Press(At(event->position()));
   setCursor(Qt::ClosedHandCursor);
 }
 
 void TrussView::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF p = event->position();
-  pointer_ = p;
-  pointer_inside_ = true;
-  if (dragging_) {
-    if (!dragged_ && (p.toPoint() - press_).manhattanLength() > kDragThreshold) dragged_ = true;
-    if (dragged_) {
-      transform_.tx += p.x() - last_.x();
-      transform_.ty += p.y() - last_.y();
-      last_ = p;
-      fitted_ = false;
-      update();
-    }
-    return;
-  }
-  if (drawing_) SetHover(drawing_->PickAt(transform_, p, kPickTolerance));
+  navigation_.Move(At(event->position()));
+  Changed();
 }
 
 void TrussView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!dragging_) {
+  if (!navigation_.dragging()) {
     QWidget::mouseReleaseEvent(event);
     return;
   }
-  dragging_ = false;
   setCursor(Qt::OpenHandCursor);
-  if (dragged_) FollowPointer();
-  if (!dragged_ && drawing_ && event->button() == Qt::LeftButton) {
-    selected_ = drawing_->PickAt(transform_, event->position(), kPickTolerance);
-    update();
-    emit Selected(selected_);
-  }
+  const bool clicked = navigation_.Release(At(event->position()), event->button() == Qt::LeftButton);
+  Changed();
+  if (clicked) emit Selected(navigation_.selected());
 }
 
 void TrussView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -160,15 +122,8 @@ void TrussView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TrussView::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  pointer_inside_ = false;
-  SetHover({});
-}
-
-void TrussView::SetHover(Pick pick) {
-  if (pick == hover_) return;
-  hover_ = pick;
-  update();
-  emit Hovered(hover_);
+  navigation_.Leave();
+  Changed();
 }
 
 }  // namespace kelvara::preview

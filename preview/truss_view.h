@@ -8,14 +8,16 @@
 // or element under the pointer (Hovered), a click without dragging selects
 // it (Selected); both are drawn highlighted. The hover follows the pointer
 // when the view moves under it (zoom, fit, resize), not only when it moves.
+// How the view answers the pointer is ViewNavigation's, shared with the
+// Windows preview; this widget feeds it Qt's events and paints its scene.
 #ifndef KELVARA_PREVIEW_TRUSS_VIEW_H_
 #define KELVARA_PREVIEW_TRUSS_VIEW_H_
 
-#include <QPoint>
+#include <QPointF>
 #include <QWidget>
-#include <memory>
 
 #include "preview/truss_drawing.h"
+#include "preview/view_navigation.h"
 
 namespace kelvara::preview {
 
@@ -32,14 +34,14 @@ class TrussView : public QWidget {
   // in the model (a file read again).
   void SetModel(const AnalysisModel* model, bool keep_view = false);
 
-  const ViewTransform& transform() const { return transform_; }
+  ViewTransform transform() const { return ViewTransform::FromScene(navigation_.transform()); }
   const DrawOptions& options() const { return options_; }
-  Pick hovered() const { return hover_; }
-  Pick selected() const { return selected_; }
-  bool fitted() const { return fitted_; }
+  Pick hovered() const { return navigation_.hovered(); }
+  Pick selected() const { return navigation_.selected(); }
+  bool fitted() const { return navigation_.fitted(); }
 
   // Pixels within which the pointer picks a node or an element.
-  static constexpr double kPickTolerance = 6;
+  static constexpr double kPickTolerance = ViewNavigation::kPickTolerance;
 
  public slots:
   void FitToWindow();
@@ -63,23 +65,12 @@ class TrussView : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void ZoomBy(const QPointF& around, double factor);
-  void SetHover(Pick pick);
-  // Hovers what is under the pointer now, after the view changed.
-  void FollowPointer();
+  // Repaints, and tells when the hover changed.
+  void Changed();
 
-  std::unique_ptr<TrussDrawing> drawing_;
-  ViewTransform transform_;
+  ViewNavigation navigation_;
   DrawOptions options_;
-  bool fitted_ = true;
-  Pick hover_;
-  Pick selected_;
-  bool dragging_ = false;
-  bool dragged_ = false;
-  QPoint press_;
-  QPointF last_;
-  QPointF pointer_;
-  bool pointer_inside_ = false;
+  Pick hover_told_;  // the hover last sent with Hovered
 };
 
 }  // namespace kelvara::preview

@@ -74,11 +74,13 @@ void ViewNavigation::Move(const ScenePoint& at) {
   if (scene_) hover_ = scene_->PickAt(transform_, at, kPickTolerance);
 }
 
-void ViewNavigation::Release(const ScenePoint& at, bool left_button) {
-  if (!dragging_) return;
+bool ViewNavigation::Release(const ScenePoint& at, bool left_button) {
+  if (!dragging_) return false;
   dragging_ = false;
   if (dragged_) FollowPointer();
-  if (!dragged_ && scene_ && left_button) selected_ = scene_->PickAt(transform_, at, kPickTolerance);
+  if (dragged_ || !scene_ || !left_button) return false;
+  selected_ = scene_->PickAt(transform_, at, kPickTolerance);
+  return true;
 }
 
 void ViewNavigation::Leave() {

@@ -39,8 +39,9 @@ class ViewNavigation {
 
   void Press(const ScenePoint& at);
   void Move(const ScenePoint& at);
-  // Ends a press; a left-button press that did not drag selects what is under it.
-  void Release(const ScenePoint& at, bool left_button);
+  // Ends a press; a left-button press that did not drag selects what is
+  // under it. Returns true for such a click.
+  bool Release(const ScenePoint& at, bool left_button);
   void Leave();
 
   const TrussScene* scene() const { return scene_.get(); }
