@@ -41,6 +41,12 @@ ExportFormat ExportFormatOf(std::string_view path) {
   return ExportFormat::kNone;
 }
 
+double TightPageHeight(const AnalysisModel& model, double width) {
+  const Extent e = NodeExtent(model);
+  if (e.x1 <= e.x0) return PageHeight(e, width);
+  return std::ceil((e.y1 - e.y0) / (e.x1 - e.x0) * (width - 80) + 120);
+}
+
 SceneRect StartPage(const AnalysisModel& model) {
   return {0, 0, kPageWidth, std::floor(PageHeight(NodeExtent(model), kPageWidth))};
 }

@@ -49,6 +49,11 @@ ExportFormat ExportFormatOf(std::string_view path);
 // proportions need within 480 to 1200 pixels.
 SceneRect StartPage(const AnalysisModel& model);
 
+// The height of a page `width` pixels wide that holds the model's drawing
+// and the drawing's margins exactly, with no lower or upper limit: for
+// places, like the report, where a flat truss should not sit in an empty band.
+double TightPageHeight(const AnalysisModel& model, double width);
+
 // The page of the drawing's export for `format` (see above), and through
 // *left_out how many numbers still find no place on it.
 SceneRect PlanExportPage(const TrussScene& scene, ExportFormat format, const ExportOptions& options,

@@ -28,6 +28,8 @@ constexpr double kTextPoints = 9;
 constexpr double kGap = 14;
 // The drawing's numbers are never set smaller than this many points.
 constexpr double kSmallestNumberPoints = 4;
+// Tables wider than the page are set smaller, down to this many points.
+constexpr double kSmallestTablePoints = 5;
 // The drawing takes at most this part of the page's height.
 constexpr double kDrawingShare = 0.45;
 
@@ -88,21 +90,29 @@ class Pages {
     double points = kTextPoints;
     std::vector<double> widths;
     double total = 0;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    constexpr double kPadding = 12;  // per column, whatever the size
+    const double padding = kPadding * static_cast<double>(header.size());
+    for (int attempt = 0; attempt < 6; ++attempt) {
       const QFontMetricsF bold_metrics(ReportFont(points, true));
       widths.assign(static_cast<std::size_t>(header.size()), 0);
       auto widen = [&](const QStringList& row) {
         for (int c = 0; c < row.size() && c < header.size(); ++c) {
           widths[static_cast<std::size_t>(c)] =
-              std::max(widths[static_cast<std::size_t>(c)], bold_metrics.horizontalAdvance(row[c]) + 12);
+              std::max(widths[static_cast<std::size_t>(c)], bold_metrics.horizontalAdvance(row[c]) + kPadding);
         }
       };
       widen(header);
       for (const QStringList& row : rows) widen(row);
       total = 0;
       for (double w : widths) total += w;
-      if (total <= width()) break;
-      points = std::max(6.0, points * width() / total * 0.98);
+      if (total <= width() || points <= kSmallestTablePoints) break;
+      // The text shrinks with the size, the padding does not.
+      points = std::max(kSmallestTablePoints, points * (width() - padding) / std::max(total - padding, 1.0) * 0.98);
+    }
+    // Still too wide at the smallest size: the columns share the width.
+    if (total > width()) {
+      for (double& w : widths) w *= width() / total;
+      total = width();
     }
     const QFont font = ReportFont(points);
     const QFont bold = ReportFont(points, true);
@@ -208,6 +218,9 @@ void Drawing(QPainter& painter, Pages& pages, const AnalysisModel& model, const 
     page_options.width = static_cast<int>(widest);
     page = PlanExportPage(truss, ExportFormat::kPng, page_options, measure, &left_out);
   }
+  // No empty band above and below a flat truss: the box is as high as the
+  // drawing and its margins need.
+  page.height = std::min(page.height, TightPageHeight(model, page.width));
   double k = pages.width() / page.width;
   const double most = pages.height() * kDrawingShare;
   if (page.height * k > most) k = most / page.height;
