@@ -5,10 +5,10 @@
 #
 #   -DKELVARA_HOST_UIR=/path/to/native/build/uir
 #
-# Its uir files are copied to <build>/uir beside the programs; the program
-# icon (kelvara.ico) and the truss schematic (bitmap103.bmp) from the images
-# folder beside it become resources (icon 1, bitmap 103) of every program
-# that links kelvara_ui. Without KELVARA_HOST_UIR the programs have no images:
+# Its uir files are copied to <build>/uir beside the programs; the truss
+# schematic (bitmap103.bmp) from the images folder beside it becomes
+# resource bitmap 103 of every program that links kelvara_ui (the program
+# icon comes with every program's own resources, KELVARA_WINDOWS_RESOURCES). Without KELVARA_HOST_UIR the programs have no images:
 # the buttons are blank but work.
 set(KELVARA_HOST_UIR "" CACHE PATH "The uir folder of a native build, whose rendered images a Windows build takes")
 
@@ -30,7 +30,7 @@ if(KELVARA_HOST_UIR)
 
   configure_file(${CMAKE_CURRENT_LIST_DIR}/builtin_images.rc.in ${CMAKE_CURRENT_BINARY_DIR}/builtin_images.rc @ONLY)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/builtin_images.rc PROPERTIES
-    OBJECT_DEPENDS "${host_images}/kelvara.ico;${host_images}/bitmap103.bmp")
+    OBJECT_DEPENDS "${host_images}/bitmap103.bmp")
   add_library(kelvara_builtin_images INTERFACE)
   target_sources(kelvara_builtin_images INTERFACE ${CMAKE_CURRENT_BINARY_DIR}/builtin_images.rc)
   target_compile_definitions(kelvara_builtin_images INTERFACE KELVARA_WIN32_RESOURCES=1)
