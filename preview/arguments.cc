@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <ostream>
 #include <string_view>
 #include <vector>
+
+#include "preview/read_model.h"
 
 namespace kelvara::preview {
 
@@ -176,6 +179,31 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
     return false;
   }
   return true;
+}
+
+std::string PreviewMessage(const std::string& file, const Status& s) {
+  std::string text = "kelvara-preview: ";
+  if (s.file().empty() && !file.empty()) text += file + ": ";
+  return text + s.ToString();
+}
+
+int ExportFromCommandLine(const PreviewArguments& args, const ExportFunction& write, std::ostream& errors) {
+  AnalysisModel model;
+  Status s = ReadModel(args.file, &model);
+  if (!s.ok()) {
+    errors << PreviewMessage(args.file, s) << '\n';
+    return 1;
+  }
+  ExportOptions options = args.options;
+  options.source = args.file;
+  ExportOutcome outcome;
+  s = write(model, args.export_to, options, &outcome);
+  if (!s.ok()) {
+    errors << PreviewMessage({}, s) << '\n';
+    return 1;
+  }
+  if (outcome.numbers_left_out > 0) errors << "kelvara-preview: " << args.export_to << ": " << LeftOutText(outcome) << '\n';
+  return 0;
 }
 
 }  // namespace kelvara::preview

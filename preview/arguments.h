@@ -4,8 +4,11 @@
 #ifndef KELVARA_PREVIEW_ARGUMENTS_H_
 #define KELVARA_PREVIEW_ARGUMENTS_H_
 
+#include <functional>
+#include <ostream>
 #include <string>
 
+#include "model/status.h"
 #include "preview/export_plan.h"
 
 namespace kelvara::preview {
@@ -25,6 +28,19 @@ struct PreviewArguments {
 
 // Reads argv[1..argc-1]. Returns false with *error set on wrong usage.
 bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::string* error);
+
+// "kelvara-preview: FILE:LINE: what is wrong"; a message that names no file
+// gets `file`, the file it concerns.
+std::string PreviewMessage(const std::string& file, const Status& s);
+
+// How a system's preview writes the drawing (or the report) to a file.
+using ExportFunction = std::function<Status(const AnalysisModel& model, const std::string& path,
+                                            const ExportOptions& options, ExportOutcome* outcome)>;
+
+// --export: reads the file, writes the export through `write` and reports
+// on `errors` (a failure, or numbers that found no room). Returns the exit
+// status: 0, or 1 when the file cannot be read or the export not written.
+int ExportFromCommandLine(const PreviewArguments& args, const ExportFunction& write, std::ostream& errors);
 
 }  // namespace kelvara::preview
 

@@ -37,12 +37,6 @@ int UsageError(const std::string& what) {
 
 // "kelvara-preview: deck.dat:6: what is wrong"; a message that names no file
 // gets the file it concerns.
-std::string Message(const std::string& file, const Status& s) {
-  std::string text = std::string(kProgram) + ": ";
-  if (s.file().empty() && !file.empty()) text += file + ": ";
-  return text + s.ToString();
-}
-
 // While the application starts: a window system that cannot be reached (no
 // display) is reported as a failure of this program, status 1, instead of
 // Qt's abort.
@@ -57,22 +51,12 @@ void StartupMessage(QtMsgType type, const QMessageLogContext&, const QString& te
 }
 
 int Export(const PreviewArguments& args) {
-  AnalysisModel model;
-  Status s = ReadModel(args.file, &model);
-  if (!s.ok()) {
-    std::cerr << Message(args.file, s) << '\n';
-    return 1;
-  }
-  ExportOptions options = args.options;
-  options.source = args.file;
-  ExportOutcome outcome;
-  s = ExportDrawing(model, QString::fromStdString(args.export_to), options, &outcome);
-  if (!s.ok()) {
-    std::cerr << Message({}, s) << '\n';
-    return 1;
-  }
-  if (outcome.numbers_left_out > 0) std::cerr << kProgram << ": " << args.export_to << ": " << LeftOutText(outcome) << '\n';
-  return 0;
+  return ExportFromCommandLine(
+      args,
+      [](const AnalysisModel& model, const std::string& path, const ExportOptions& options, ExportOutcome* outcome) {
+        return ExportDrawing(model, QString::fromStdString(path), options, outcome);
+      },
+      std::cerr);
 }
 
 int Show(const PreviewArguments& args) {
@@ -82,7 +66,7 @@ int Show(const PreviewArguments& args) {
     const QString path = QFileInfo(QString::fromStdString(args.file)).absoluteFilePath();
     const Status s = window.Open(path);
     if (!s.ok()) {
-      std::cerr << Message(args.file, s) << '\n';
+      std::cerr << PreviewMessage(args.file, s) << '\n';
       QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), QString::fromStdString(s.ToString()));
       return 1;
     }

@@ -21,36 +21,9 @@
 namespace kelvara::preview {
 namespace {
 
-constexpr char kProgram[] = "kelvara-preview";
-
-std::string Message(const std::string& file, const Status& s) {
-  std::string text = std::string(kProgram) + ": ";
-  if (s.file().empty() && !file.empty()) text += file + ": ";
-  return text + s.ToString();
-}
-
 void ShowError(const Status& s) {
   MessageBoxW(nullptr, system_text::WideFromUtf8(DisplayText(s.ToString())).c_str(), L"Kelvara Preview",
               MB_OK | MB_ICONERROR);
-}
-
-int Export(const PreviewArguments& args) {
-  AnalysisModel model;
-  Status s = ReadModel(args.file, &model);
-  if (!s.ok()) {
-    std::cerr << Message(args.file, s) << '\n';
-    return 1;
-  }
-  ExportOptions options = args.options;
-  options.source = args.file;
-  ExportOutcome outcome;
-  s = ExportDrawing(model, args.export_to, options, &outcome);
-  if (!s.ok()) {
-    std::cerr << Message({}, s) << '\n';
-    return 1;
-  }
-  if (outcome.numbers_left_out > 0) std::cerr << kProgram << ": " << args.export_to << ": " << LeftOutText(outcome) << '\n';
-  return 0;
 }
 
 int Show(const PreviewArguments& args) {
@@ -59,7 +32,7 @@ int Show(const PreviewArguments& args) {
   if (!args.file.empty()) {
     const Status s = window.Open(args.file);
     if (!s.ok()) {
-      std::cerr << Message(args.file, s) << '\n';
+      std::cerr << PreviewMessage(args.file, s) << '\n';
       ShowError(s);
       return 1;
     }
@@ -87,6 +60,8 @@ int Show(const PreviewArguments& args) {
 
 int main(int argc, char** argv) {
   using namespace kelvara::preview;
+  using kelvara::AnalysisModel;
+  using kelvara::Status;
   std::vector<std::string> arguments = kelvara::CommandLineArguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& a : arguments) pointers.push_back(a.data());
@@ -105,5 +80,10 @@ int main(int argc, char** argv) {
     std::cout << "kelvara-preview " KELVARA_VERSION "\n";
     return 0;
   }
-  return args.exporting ? Export(args) : Show(args);
+  if (args.exporting) {
+    const auto write = [](const AnalysisModel& model, const std::string& path, const ExportOptions& options,
+                          ExportOutcome* outcome) { return ExportDrawing(model, path, options, outcome); };
+    return ExportFromCommandLine(args, write, std::cerr);
+  }
+  return Show(args);
 }

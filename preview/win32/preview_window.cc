@@ -303,8 +303,7 @@ PreviewWindow::~PreviewWindow() {
     SetWindowLongPtrW(view_, GWLP_USERDATA, 0);
     DestroyWindow(window_);  // takes the menu with it
   }
-  navigation_.SetModel(nullptr);
-  if (HIMAGELIST images = ListView_GetImageList(groups_, LVSIL_SMALL); images != nullptr) ImageList_Destroy(images);
+  navigation_.SetModel(nullptr);  // the groups list destroyed its swatches with itself
   DestroyAcceleratorTable(accelerators_);
   DeleteObject(ui_font_);
 }
