@@ -6,13 +6,14 @@
 #include <sstream>
 
 #include "analysis_file/analysis_file.h"
+#include "model/file_system.h"
 #include "model/model_tables.h"
 #include "model/parameter_set.h"
 
 namespace kelvara::preview {
 
 bool IsGeomFile(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
+  std::string extension = TextOfPath(PathFromText(path).extension());
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return extension == ".geo";
 }
@@ -22,7 +23,7 @@ Status ReadModel(const std::string& path, AnalysisModel* model) {
   ParameterSet ps;
   if (!ps.geom_file.TryAssign(path)) return Status::Error(path, 0, "the path is longer than 260 characters");
   // The end line names the file CREATE would write.
-  (void)ps.analysis_file.TryAssign(std::filesystem::path(path).replace_extension(".dat").string());
+  (void)ps.analysis_file.TryAssign(TextOfPath(PathFromText(path).replace_extension(".dat")));
   ModelTables tables;
   std::ostringstream report;
   std::string text;

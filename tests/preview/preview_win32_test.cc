@@ -290,5 +290,18 @@ TEST_F(PreviewWindowTest, ExportsTheSharedSvgAndAPng) {
   EXPECT_EQ(GetFileAttributesW(system_text::WideFromUtf8(folder_ + "/t.pdf").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(PreviewWindowTest, OpensAGeomFileAndExportsUnderANonAsciiFolder) {
+  const std::string folder = folder_ + "/Br\u00fccke \u6865";
+  ASSERT_TRUE(CreateDirectoryW(system_text::WideFromUtf8(folder).c_str(), nullptr));
+  const std::string dat = testing::WriteAnalysisFile(testing::Truss(6, false), folder, "t");
+  const std::string geo = dat.substr(0, dat.size() - 4) + ".geo";
+  const Status s = window_->Open(geo);  // generated in memory
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(window_->model()->element_count, 17);
+  const std::string svg = folder + "/t.svg";
+  ASSERT_TRUE(window_->ExportTo(svg).ok());
+  EXPECT_EQ(testing::FileText(svg).substr(0, 5), "<?xml");
+}
+
 }  // namespace
 }  // namespace kelvara::preview

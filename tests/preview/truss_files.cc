@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/file_system.h"
 #include "model/model.h"
 #include "tests/test_util.h"
 #include "analysis_file/analysis_file.h"
@@ -112,7 +113,7 @@ std::string WriteAnalysisFile(ParameterSet ps, const std::string& folder, const 
 }
 
 std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromText(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
