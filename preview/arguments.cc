@@ -181,6 +181,26 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
   return true;
 }
 
+bool ReadCommandLine(int argc, char** argv, PreviewArguments* args, std::ostream& out, std::ostream& errors,
+                     int* status) {
+  std::string error;
+  *status = 0;
+  if (!ParsePreviewArguments(argc, argv, args, &error)) {
+    errors << "kelvara-preview: " << error << "\nTry 'kelvara-preview --help'.\n";
+    *status = 2;
+    return true;
+  }
+  if (args->help) {
+    out << kPreviewUsage;
+    return true;
+  }
+  if (args->version) {
+    out << "kelvara-preview " KELVARA_VERSION "\n";
+    return true;
+  }
+  return false;
+}
+
 std::string PreviewMessage(const std::string& file, const Status& s) {
   std::string text = "kelvara-preview: ";
   if (s.file().empty() && !file.empty()) text += file + ": ";

@@ -29,6 +29,13 @@ struct PreviewArguments {
 // Reads argv[1..argc-1]. Returns false with *error set on wrong usage.
 bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::string* error);
 
+// Reads the command line and answers what needs no file: wrong usage (a
+// message and a hint on `errors`, status 2), --help and --version (on
+// `out`, status 0). Returns true, with *status set, when the program is
+// done; false when *args says what to do.
+bool ReadCommandLine(int argc, char** argv, PreviewArguments* args, std::ostream& out, std::ostream& errors,
+                     int* status);
+
 // "kelvara-preview: FILE:LINE: what is wrong"; a message that names no file
 // gets `file`, the file it concerns.
 std::string PreviewMessage(const std::string& file, const Status& s);

@@ -30,11 +30,6 @@ namespace {
 
 constexpr char kProgram[] = "kelvara-preview";
 
-int UsageError(const std::string& what) {
-  std::cerr << kProgram << ": " << what << "\nTry 'kelvara-preview --help'.\n";
-  return 2;
-}
-
 // "kelvara-preview: deck.dat:6: what is wrong"; a message that names no file
 // gets the file it concerns.
 // While the application starts: a window system that cannot be reached (no
@@ -88,16 +83,7 @@ int Show(const PreviewArguments& args) {
 
 int RunPreview(int argc, char** argv) {
   PreviewArguments args;
-  std::string error;
-  if (!ParsePreviewArguments(argc, argv, &args, &error)) return UsageError(error);
-  if (args.help) {
-    std::cout << kPreviewUsage;
-    return 0;
-  }
-  if (args.version) {
-    std::cout << "kelvara-preview " KELVARA_VERSION "\n";
-    return 0;
-  }
+  if (int status = 0; ReadCommandLine(argc, argv, &args, std::cout, std::cerr, &status)) return status;
   // Export draws offscreen: no display is needed or touched.
   if (args.exporting && std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
 

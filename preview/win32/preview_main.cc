@@ -67,18 +67,9 @@ int main(int argc, char** argv) {
   for (std::string& a : arguments) pointers.push_back(a.data());
   pointers.push_back(nullptr);
   PreviewArguments args;
-  std::string error;
-  if (!ParsePreviewArguments(static_cast<int>(arguments.size()), pointers.data(), &args, &error)) {
-    std::cerr << "kelvara-preview: " << error << "\nTry 'kelvara-preview --help'.\n";
-    return 2;
-  }
-  if (args.help) {
-    std::cout << kPreviewUsage;
-    return 0;
-  }
-  if (args.version) {
-    std::cout << "kelvara-preview " KELVARA_VERSION "\n";
-    return 0;
+  if (int status = 0;
+      ReadCommandLine(static_cast<int>(arguments.size()), pointers.data(), &args, std::cout, std::cerr, &status)) {
+    return status;
   }
   if (args.exporting) {
     const auto write = [](const AnalysisModel& model, const std::string& path, const ExportOptions& options,
