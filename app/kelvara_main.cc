@@ -15,6 +15,7 @@
 
 #include "model/command_line.h"
 #include "model/model.h"
+#include "platform/console.h"
 #include "platform/launch.h"
 #include "analysis_file/analysis_file.h"
 
@@ -42,6 +43,7 @@ int Generate(const std::string& geom_file, const std::string& analysis) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kelvara::SetUpMessageOutput();
   // On Windows from the system's UTF-16 command line, so no character is lost.
   const std::vector<std::string> all = kelvara::CommandLineArguments(argc, argv);
   const std::vector<std::string> arguments(all.begin() + std::min<std::size_t>(all.size(), 1), all.end());

@@ -181,6 +181,10 @@ struct SceneOptions {
   bool frame = true;  // the legend and the scale bar
 };
 
+// A batch of more lines than this is painted without smoothing: on a raster
+// the difference does not show, the time does.
+inline constexpr std::size_t kSmoothLinesAtMost = 3999;
+
 // Pixel sizes of the scene's texts.
 inline constexpr double kNumberPixels = 10;
 inline constexpr double kTitlePixels = 15;

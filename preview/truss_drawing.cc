@@ -21,10 +21,6 @@ QString Text(const std::string& s) {
   return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
 }
 
-// Beyond this many segments in one batch the lines are drawn without
-// antialiasing: on a raster the difference is not visible, the time is.
-constexpr std::size_t kSmoothLines = 4000;
-
 QPointF ToQPoint(const ScenePoint& p) { return {p.x, p.y}; }
 QRectF ToQRect(const SceneRect& r) { return {r.left, r.top, r.width, r.height}; }
 
@@ -80,7 +76,7 @@ void PaintScene(QPainter& painter, const Scene& scene) {
             QVector<QLineF> lines;
             lines.reserve(static_cast<qsizetype>(it.segments.size()));
             for (const auto& s : it.segments) lines.append(QLineF(ToQPoint(s[0]), ToQPoint(s[1])));
-            const bool smooth = it.segments.size() < kSmoothLines;
+            const bool smooth = it.segments.size() <= kSmoothLinesAtMost;
             painter.setRenderHint(QPainter::Antialiasing, smooth);
             QPen pen = ToQPen(it.pen);
             if (!smooth) pen.setCapStyle(Qt::FlatCap);

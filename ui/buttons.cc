@@ -93,7 +93,7 @@ void ViewFile(platform::Dialog& dialog, const PathText& path, bool too_long, con
     return;
   }
   std::error_code ec;
-  if (!fs::exists(fs::path(file), ec)) {
+  if (!fs::exists(PathFromText(file), ec)) {
     ShowError(dialog, file + ": the file does not exist; create it first with CREATE");
     return;
   }
@@ -138,7 +138,7 @@ void Preview(ProgramRecords& r, platform::Dialog& dialog) {
   const platform::PathParts parts = platform::Runtime::SplitPath(name);
   const std::string file = parts.drive + parts.folder + parts.name + parts.extension;
   std::error_code ec;
-  if (!fs::exists(fs::path(file), ec)) {
+  if (!fs::exists(PathFromText(file), ec)) {
     ShowError(dialog, file + ": the file does not exist; create it first with CREATE");
     return;
   }

@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: MIT
 // A dialog template turned into native controls: an in-memory dialog
-// template handed to the system's dialog manager, so dialog units, the dialog
-// font, the tab order, Enter, Esc and the scaling for the screen's DPI are
-// the system's own.
+// template handed to the system's dialog manager, so the dialog font, the
+// tab order, Enter, Esc and the controls are the system's own.
+//
+// Dialog units become pixels as the dialog manager converts them at 96 DPI
+// (100 % scaling), times the display's scaling: at 150 % every control is
+// 1.5 times as large and as far from the corner, whatever the font's own
+// metrics at that size would give, so the layout keeps its proportions
+// (the dialog manager alone would place by the scaled font's rounded
+// metrics, a few per cent off). The font itself is the system's, at the
+// display's DPI; a label whose caption needs more room grows into free room
+// beside it.
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
+#include "platform/win32/display.h"
 #include "platform/win32/win32_internal.h"
 
 namespace kelvara::platform {
@@ -164,6 +173,59 @@ SIZE TextBox(HDC dc, const std::wstring& text, int width) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+// The dialog base units of the template's font at 96 DPI, measured as the
+// dialog manager measures them: the average width of the Latin letters,
+// and the height of a line.
+SIZE BaseUnitsAt96(const DialogTemplate& t) {
+  const bool shell = IsShellFont(t.font_family);
+  const int points = t.font_points > 0 ? t.font_points : 8;
+  const std::wstring face = shell ? L"MS Shell Dlg 2" : FromBytes(t.font_family, false);
+  HFONT font = CreateFontW(-MulDiv(points, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           face.c_str());
+  HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE letters{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &letters);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  return {(letters.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+// Places the dialog and its controls by the template at 96 DPI, scaled to
+// the DPI the dialog is shown at; position and size are converted each on
+// its own, as the dialog manager converts them.
+void ScaleLayout(Dialog::Window& w, const DialogTemplate& t) {
+  const SIZE base = BaseUnitsAt96(t);
+  if (base.cx <= 0 || base.cy <= 0) return;  // no such font: the dialog manager's layout stays
+  const int dpi = static_cast<int>(display::WindowDpi(w.hwnd));
+  const auto x = [&](int units) { return MulDiv(units * base.cx, dpi, 4 * 96); };
+  const auto y = [&](int units) { return MulDiv(units * base.cy, dpi, 8 * 96); };
+  for (std::size_t i = 0; i < w.controls.size(); ++i) {
+    const ControlTemplate& c = w.controls[i];
+    SetWindowPos(w.by_place[i], nullptr, x(c.x), y(c.y), x(c.width), y(c.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  }
+  RECT window;
+  RECT client;
+  GetWindowRect(w.hwnd, &window);
+  GetClientRect(w.hwnd, &client);
+  const int width = x(t.width) + (window.right - window.left) - client.right;
+  const int height = y(t.height) + (window.bottom - window.top) - client.bottom;
+  // Centred on the work area of its monitor, as DS_CENTER placed it.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(w.hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int left = work.left + std::max(0, static_cast<int>(work.right - work.left - width) / 2);
+  const int top = work.top + std::max(0, static_cast<int>(work.bottom - work.top - height) / 2);
+  SetWindowPos(w.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Labels whose captions need more room than the template gives them grow
 // into the free space beside them: first to the right, then to the left, and
 // downward for lines that wrap.
@@ -228,6 +290,7 @@ void Dialog::Release() { window_.reset(); }
 Dialog::Window::~Window() {
   if (hwnd != nullptr) DestroyWindow(hwnd);
   for (HICON icon : icons) DestroyIcon(icon);
+  for (HBITMAP bitmap : bitmaps) DeleteObject(bitmap);
 }
 
 void Dialog::Initialise(const DialogTemplate& t) {
@@ -279,6 +342,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
     AppendMenuW(menu, MF_STRING, kAboutCommand, L"About Kelvara");
   }
 
+  ScaleLayout(w, t);
   WidenLabels(w);
 
   // Group boxes lie under the controls they frame.

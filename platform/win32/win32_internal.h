@@ -96,6 +96,7 @@ struct Dialog::Window {
   HWND tooltips = nullptr;    // the tooltip window, made by the first SetToolTip
   std::vector<HICON> icons;   // made for this dialog, destroyed with it
   std::vector<Image> images;  // bitmaps shown on buttons, kept while shown
+  std::vector<HBITMAP> bitmaps;  // drawn for the display's scaling, destroyed with it
 };
 
 }  // namespace kelvara::platform

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/launch.h"
 #include "platform/win32/system_text.h"
 #include "preview/arguments.h"
@@ -59,6 +60,7 @@ int Show(const PreviewArguments& args) {
 }  // namespace kelvara::preview
 
 int main(int argc, char** argv) {
+  kelvara::SetUpMessageOutput();
   using namespace kelvara::preview;
   using kelvara::AnalysisModel;
   using kelvara::Status;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "platform/win32/display.h"
 #include "platform/win32/system_text.h"
 #include "preview/panel.h"
 #include "preview/read_model.h"
@@ -141,16 +142,16 @@ int ListHeight(HWND list, int width) {
 }
 
 // A filled square of the group's colour for the groups list's first column.
-HIMAGELIST GroupSwatches(std::int32_t groups) {
-  HIMAGELIST images = ImageList_Create(12, 12, ILC_COLOR24, groups, 1);
+HIMAGELIST GroupSwatches(std::int32_t groups, int size) {
+  HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24, groups, 1);
   HDC screen = GetDC(nullptr);
   for (std::int32_t g = 1; g <= groups; ++g) {
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP swatch = CreateCompatibleBitmap(screen, 12, 12);
+    HBITMAP swatch = CreateCompatibleBitmap(screen, size, size);
     HGDIOBJ old = SelectObject(dc, swatch);
     const Colour c = TrussScene::GroupColour(g);
     HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
-    const RECT all{0, 0, 12, 12};
+    const RECT all{0, 0, size, size};
     FillRect(dc, &all, brush);
     DeleteObject(brush);
     SelectObject(dc, old);
@@ -253,8 +254,10 @@ PreviewWindow::PreviewWindow() {
   ui_font_ = CreateFontIndirectW(&metrics.lfMessageFont);
   error_brush_ = GetSysColorBrush(COLOR_BTNFACE);
 
+  dpi_ = display::WindowDpi(nullptr);
   window_ = CreateWindowExW(0, kWindowClass, kAppName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 1280, 760, nullptr, menu_, instance, nullptr);
+                            CW_USEDEFAULT, Px(1280), Px(760), nullptr, menu_, instance, nullptr);
+  dpi_ = display::WindowDpi(window_);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewWindow::WindowProc));
 
@@ -306,6 +309,7 @@ PreviewWindow::~PreviewWindow() {
   navigation_.SetModel(nullptr);  // the groups list destroyed its swatches with itself
   DestroyAcceleratorTable(accelerators_);
   DeleteObject(ui_font_);
+  if (back_buffer_ != nullptr) DeleteObject(back_buffer_);
 }
 
 int PreviewWindow::Run(int show) {
@@ -371,7 +375,7 @@ void PreviewWindow::FillPanel() {
     return;
   }
   const AnalysisModel& m = *model_;
-  ListView_SetImageList(groups_, GroupSwatches(static_cast<std::int32_t>(m.groups.size())), LVSIL_SMALL);
+  ListView_SetImageList(groups_, GroupSwatches(static_cast<std::int32_t>(m.groups.size()), Px(12)), LVSIL_SMALL);
   FillList(summary_, SummaryTable(m));
   FillList(groups_, GroupsTable(m));
   FillList(materials_, MaterialsTable(m));
@@ -396,10 +400,13 @@ void PreviewWindow::Layout() {
   GetWindowRect(status_, &status);
   const int width = client.right;
   const int height = client.bottom - (status.bottom - status.top);
-  const int panel = std::min(std::max({kPanelWidth, ListWidth(groups_) + 2 * kGap, ListWidth(materials_) + 2 * kGap}),
-                             std::max(kPanelWidth, width / 2));
-  const int x = width - panel + kGap;
-  const int w = panel - 2 * kGap;
+  const int gap = Px(kGap);
+  const int caption = Px(kCaptionHeight);
+  const int panel_width = Px(kPanelWidth);
+  const int panel = std::min(std::max({panel_width, ListWidth(groups_) + 2 * gap, ListWidth(materials_) + 2 * gap}),
+                             std::max(panel_width, width / 2));
+  const int x = width - panel + gap;
+  const int w = panel - 2 * gap;
   MoveWindow(view_, 0, 0, std::max(0, width - panel), std::max(0, height), TRUE);
 
   HDC dc = GetDC(window_);
@@ -412,7 +419,7 @@ void PreviewWindow::Layout() {
     DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     return static_cast<int>(box.bottom) + 4;
   };
-  int y = kGap;
+  int y = gap;
   auto place = [&](HWND control, int h) {
     ShowWindow(control, h > 0 ? SW_SHOW : SW_HIDE);
     MoveWindow(control, x, y, w, std::max(h, 0), TRUE);
@@ -420,20 +427,20 @@ void PreviewWindow::Layout() {
   };
   place(reload_message_, text_height(reload_message_));
   const int warnings = text_height(warnings_);
-  place(warnings_caption_, warnings > 0 ? kCaptionHeight : 0);
+  place(warnings_caption_, warnings > 0 ? caption : 0);
   place(warnings_, warnings);
-  place(summary_caption_, kCaptionHeight);
+  place(summary_caption_, caption);
   place(summary_, ListHeight(summary_, w));
   place(mass_note_, text_height(mass_note_));
-  y += kGap;
-  place(groups_caption_, kCaptionHeight);
+  y += gap;
+  place(groups_caption_, caption);
   place(groups_, ListHeight(groups_, w));
-  y += kGap;
-  place(materials_caption_, kCaptionHeight);
+  y += gap;
+  place(materials_caption_, caption);
   place(materials_, ListHeight(materials_, w));
-  y = std::max(y + kGap, height - kDetailsHeight - kCaptionHeight - kGap);
-  place(details_caption_, kCaptionHeight);
-  place(details_, kDetailsHeight);
+  y = std::max(y + gap, height - Px(kDetailsHeight) - caption - gap);
+  place(details_caption_, caption);
+  place(details_, Px(kDetailsHeight));
   SelectObject(dc, old);
   ReleaseDC(window_, dc);
 }
@@ -616,14 +623,25 @@ void PreviewWindow::PaintView() {
   HDC dc = BeginPaint(view_, &ps);
   RECT client{};
   GetClientRect(view_, &client);
+  const LONG width = std::max<LONG>(client.right, 1);
+  const LONG height = std::max<LONG>(client.bottom, 1);
+  // One 32-bit back buffer, made again only when the view's size changes.
+  if (back_buffer_ == nullptr || back_size_.cx != width || back_size_.cy != height) {
+    if (back_buffer_ != nullptr) DeleteObject(back_buffer_);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* pixels = nullptr;
+    back_buffer_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    back_size_ = {width, height};
+  }
   HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HGDIOBJ old = SelectObject(memory, back_buffer_);
   if (model_) {
-    GdiPainter painter(memory);
+    // The scene paints its own white ground first.
+    GdiPainter painter(memory, Scale());
     painter.Paint(navigation_.Build(numbers_, painter.Measure()));
   } else {
+    FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     HGDIOBJ font = SelectObject(memory, ui_font_);
     SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
     SetBkMode(memory, TRANSPARENT);
@@ -633,7 +651,6 @@ void PreviewWindow::PaintView() {
   }
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
-  DeleteObject(bitmap);
   DeleteDC(memory);
   EndPaint(view_, &ps);
 }
@@ -657,7 +674,7 @@ LRESULT PreviewWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-      info->ptMinTrackSize = {kPanelWidth + 320, 400};
+      info->ptMinTrackSize = {Px(kPanelWidth + 320), Px(400)};
       return 0;
     }
     case WM_COMMAND:
@@ -688,6 +705,21 @@ LRESULT PreviewWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         return reinterpret_cast<LRESULT>(error_brush_);
       }
       break;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scaling: the size Windows suggests,
+      // the panel laid out again, the drawing at its physical size.
+      dpi_ = HIWORD(wparam);
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      FillPanel();
+      Layout();
+      RECT view{};
+      GetClientRect(view_, &view);
+      navigation_.Resize(view.right / Scale(), view.bottom / Scale());
+      ViewChanged();
+      return 0;
+    }
     case WM_CLOSE:
       DestroyWindow(window_);
       return 0;
@@ -702,7 +734,8 @@ LRESULT PreviewWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT PreviewWindow::OnViewMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  const ScenePoint at{static_cast<double>(GET_X_LPARAM(lparam)), static_cast<double>(GET_Y_LPARAM(lparam))};
+  // The pointer in the scene's pixels (1/96 inch), as the drawing is laid out.
+  const ScenePoint at{GET_X_LPARAM(lparam) / Scale(), GET_Y_LPARAM(lparam) / Scale()};
   switch (message) {
     case WM_PAINT:
       PaintView();
@@ -710,13 +743,13 @@ LRESULT PreviewWindow::OnViewMessage(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      navigation_.Resize(LOWORD(lparam), HIWORD(lparam));
+      navigation_.Resize(LOWORD(lparam) / Scale(), HIWORD(lparam) / Scale());
       ViewChanged();
       return 0;
     case WM_MOUSEWHEEL: {
       POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
       ScreenToClient(view_, &p);
-      navigation_.Wheel({static_cast<double>(p.x), static_cast<double>(p.y)}, GET_WHEEL_DELTA_WPARAM(wparam));
+      navigation_.Wheel({p.x / Scale(), p.y / Scale()}, GET_WHEEL_DELTA_WPARAM(wparam));
       ViewChanged();
       return 0;
     }

@@ -5,8 +5,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 
 #include "dialog_fixture.h"
+#include "platform/win32/display.h"
 #include "platform/win32/toolkit_win32.h"
 
 namespace kelvara::testing {
@@ -59,16 +63,22 @@ TEST_F(ToolkitWin32, PathsAndTextsCrossAsUtf8) {
   EXPECT_EQ(kept.substr(kept.size() - typed.size()), typed) << kept;
 }
 
+// At 100 % scaling the controls sit where the system's dialog manager puts
+// them (at other scalings LayoutScalesWithTheDisplay compares with this).
+// At any scaling every caption fits and no two controls overlap.
 TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
   Run([&] {
     HWND d = platform::DialogWindow(dialog_);
     ASSERT_NE(d, nullptr);
+    const bool unscaled = display::WindowDpi(d) == 96;
     RECT size = {0, 0, 330, 351};
     MapDialogRect(d, &size);
     RECT client;
     GetClientRect(d, &client);
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
+    if (unscaled) {
+      EXPECT_EQ(client.right, size.right);
+      EXPECT_EQ(client.bottom, size.bottom);
+    }
     ASSERT_GT(size.right, 330);  // dialog units are finer than pixels
 
     HDC dc = GetDC(d);
@@ -97,7 +107,7 @@ TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
         DrawTextW(dc, text, n, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         EXPECT_LE(need.right, got.right - got.left) << c.caption;
         EXPECT_LE(need.bottom, got.bottom - got.top) << c.caption;
-      } else {
+      } else if (unscaled) {
         EXPECT_TRUE(EqualRect(&got, &want)) << c.place << ": " << got.left << "," << got.top << " "
                                             << got.right << "," << got.bottom;
       }
@@ -113,6 +123,53 @@ TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
       }
     }
   });
+}
+
+// On a scaled display (150 %: 144 DPI) every control is as much larger and
+// as much farther from the dialog's corner as the display's scaling says,
+// within a pixel, so the layout keeps its proportions. Compared across two
+// runs of the tests (scripts/test-windows-dialog): at 96 DPI this writes
+// the control rectangles to the file KELVARA_LAYOUT_AT_96 names; at any
+// other DPI it compares with that file. Skipped without the variable.
+TEST_F(ToolkitWin32, LayoutScalesWithTheDisplay) {
+  const char* file = std::getenv("KELVARA_LAYOUT_AT_96");
+  if (file == nullptr || *file == '\0') GTEST_SKIP() << "KELVARA_LAYOUT_AT_96 is not set";
+  std::map<int, RECT> rects;  // by place; -1 is the client area
+  UINT dpi = 0;
+  Run([&] {
+    HWND d = platform::DialogWindow(dialog_);
+    ASSERT_NE(d, nullptr);
+    dpi = display::WindowDpi(d);
+    GetClientRect(d, &rects[-1]);
+    for (const ControlTemplate& c : MainDialogTemplate().controls) {
+      rects[c.place] = InDialog(d, platform::ControlAtPlace(dialog_, c.place));
+    }
+  });
+  if (dpi == 96) {
+    std::ofstream out(file);
+    for (const auto& [place, r] : rects) {
+      out << place << ' ' << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << '\n';
+    }
+    ASSERT_TRUE(out.good()) << file;
+    return;
+  }
+  std::ifstream in(file);
+  ASSERT_TRUE(in.good()) << file << ": run the tests at 96 DPI first";
+  const double scale = dpi / 96.0;
+  int place = 0;
+  RECT r96{};
+  std::size_t compared = 0;
+  while (in >> place >> r96.left >> r96.top >> r96.right >> r96.bottom) {
+    SCOPED_TRACE("place " + std::to_string(place) + " at " + std::to_string(dpi) + " DPI");
+    ASSERT_EQ(rects.count(place), 1u);
+    const RECT& r = rects[place];
+    EXPECT_LE(std::abs(r.left - r96.left * scale), 1.0) << r.left << " against " << r96.left;
+    EXPECT_LE(std::abs(r.top - r96.top * scale), 1.0) << r.top << " against " << r96.top;
+    EXPECT_LE(std::abs(r.right - r96.right * scale), 1.0) << r.right << " against " << r96.right;
+    EXPECT_LE(std::abs(r.bottom - r96.bottom * scale), 1.0) << r.bottom << " against " << r96.bottom;
+    ++compared;
+  }
+  EXPECT_EQ(compared, rects.size());
 }
 
 TEST_F(ToolkitWin32, TabOrderIsTemplateOrderWithDoneAsDefault) {
