@@ -344,20 +344,11 @@ TextSize GdiPainter::MeasureText(std::string_view text, const SceneFont& font) {
   return MeasureWhole(text, font);
 }
 
+// Always GDI+'s measure, also where GDI draws the texts: the page and the
+// labels' places then come out as on every other system (GDI's hinted
+// advances differ by a fraction of a pixel a character).
 TextSize GdiPainter::MeasureWhole(std::string_view text, const SceneFont& font) {
   Resources& r = *resources_;
-  if (!r.smooth) {
-    // GDI's measure of the font in scene pixels.
-    const HGDIOBJ old = SelectObject(r.dc, r.GdiFont(font, 1));
-    const std::wstring wide = system_text::WideFromUtf8(DisplayText(text));
-    SIZE size{};
-    GetTextExtentPoint32W(r.dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(r.dc, &metrics);
-    SelectObject(r.dc, old);
-    return {static_cast<double>(size.cx), static_cast<double>(metrics.tmAscent),
-            static_cast<double>(metrics.tmDescent)};
-  }
   const Resources::Font& f = r.FontFor(font);
   TextSize size{0, f.ascent, f.descent};
   if (r.graphics == nullptr || f.font == nullptr || text.empty()) return size;
