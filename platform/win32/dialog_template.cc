@@ -196,20 +196,26 @@ SIZE BaseUnitsAt96(const DialogTemplate& t) {
   return {(letters.cx / 26 + 1) / 2, tm.tmHeight};
 }
 
-// Places the dialog and its controls by the template at 96 DPI, scaled to
-// the DPI the dialog is shown at; position and size are converted each on
-// its own, as the dialog manager converts them.
+// Places the dialog and its controls where the dialog manager puts them at
+// 96 DPI (position and size converted each on its own), with every edge
+// then scaled to the DPI the dialog is shown at: each edge lies within half
+// a pixel of the 96-DPI one times the scaling.
 void ScaleLayout(Dialog::Window& w, const DialogTemplate& t) {
   const SIZE base = BaseUnitsAt96(t);
   if (base.cx <= 0 || base.cy <= 0) return;  // no such font: the dialog manager's layout stays
   const int dpi = static_cast<int>(display::WindowDpi(w.hwnd));
-  const auto x = [&](int units) { return MulDiv(units * base.cx, dpi, 4 * 96); };
-  const auto y = [&](int units) { return MulDiv(units * base.cy, dpi, 8 * 96); };
+  const auto scaled = [&](int pixels_at_96) { return MulDiv(pixels_at_96, dpi, 96); };
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
     const ControlTemplate& c = w.controls[i];
-    SetWindowPos(w.by_place[i], nullptr, x(c.x), y(c.y), x(c.width), y(c.height),
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    const int left = MulDiv(c.x, base.cx, 4);
+    const int top = MulDiv(c.y, base.cy, 8);
+    const int right = left + MulDiv(c.width, base.cx, 4);
+    const int bottom = top + MulDiv(c.height, base.cy, 8);
+    SetWindowPos(w.by_place[i], nullptr, scaled(left), scaled(top), scaled(right) - scaled(left),
+                 scaled(bottom) - scaled(top), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   }
+  const auto x = [&](int units) { return scaled(MulDiv(units, base.cx, 4)); };
+  const auto y = [&](int units) { return scaled(MulDiv(units, base.cy, 8)); };
   RECT window;
   RECT client;
   GetWindowRect(w.hwnd, &window);

@@ -255,8 +255,12 @@ PreviewWindow::PreviewWindow() {
   error_brush_ = GetSysColorBrush(COLOR_BTNFACE);
 
   dpi_ = display::WindowDpi(nullptr);
+  // 1280 x 760 at 100 %, scaled, but no larger than the screen's work area.
+  RECT work{0, 0, Px(1280), Px(760)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   window_ = CreateWindowExW(0, kWindowClass, kAppName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                            CW_USEDEFAULT, Px(1280), Px(760), nullptr, menu_, instance, nullptr);
+                            CW_USEDEFAULT, std::min<int>(Px(1280), work.right - work.left),
+                            std::min<int>(Px(760), work.bottom - work.top), nullptr, menu_, instance, nullptr);
   dpi_ = display::WindowDpi(window_);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewWindow::WindowProc));
