@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kelvara-dialog: the Kelvara dialog. `kelvara` with no arguments starts it.
 #include "platform/console.h"
-#include "platform/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "ui/ui.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 
 #include "analysis_file/analysis_file.h"
 #include "analysis_file/analysis_reader.h"
-#include "model/file_system.h"
+#include "io/file_system.h"
 #include "model/model.h"
 
 namespace kelvara::bench {

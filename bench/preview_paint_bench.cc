@@ -25,7 +25,7 @@
 
 #include "bench/paint_bench_model.h"
 #include "preview/summary.h"
-#include "preview/truss_drawing.h"
+#include "preview/qt/truss_drawing.h"
 
 namespace {
 

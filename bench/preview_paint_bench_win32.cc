@@ -23,7 +23,7 @@
 #include <string>
 
 #include "bench/paint_bench_model.h"
-#include "model/file_system.h"
+#include "io/file_system.h"
 #include "preview/scene.h"
 #include "preview/win32/gdi_painter.h"
 

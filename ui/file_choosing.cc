@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/ui.h"
-#include "model/file_system.h"
+#include "io/file_system.h"
 
 namespace kelvara {
 

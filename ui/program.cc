@@ -7,11 +7,11 @@
 
 #include "ui/ui.h"
 #include "analysis_file/analysis_file.h"
-#include "model/command_line.h"
-#include "model/file_system.h"
+#include "app/command_line.h"
+#include "io/file_system.h"
 
 #if KELVARA_BUILTIN_IMAGES
-#include "ui/images/builtin_images.h"
+#include "resources/builtin_images.h"
 #endif
 
 namespace kelvara {

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "analysis_file/analysis_reader.h"
-#include "model/status.h"
+#include "io/status.h"
 #include "preview/scene.h"
 #include "preview/view_navigation.h"
 #include "preview/win32/gdi_painter.h"

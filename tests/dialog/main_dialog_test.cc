@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "dialog_fixture.h"
-#include "model/file_system.h"
+#include "io/file_system.h"
 
 namespace kelvara::testing {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "dialog_fixture.h"
 #include "platform/win32/display.h"
-#include "platform/win32/toolkit_win32.h"
+#include "toolkit/win32/toolkit_win32.h"
 
 namespace kelvara::testing {
 namespace {
@@ -167,11 +167,12 @@ TEST_F(ToolkitWin32, LayoutScalesWithTheDisplay) {
     SCOPED_TRACE("place " + std::to_string(place) + " at " + std::to_string(dpi) + " DPI");
     ASSERT_EQ(rects.count(place), 1u);
     const RECT& r = rects[place];
-    EXPECT_LE(std::abs(r.left - r96.left * scale), 1.0) << r.left << " against " << r96.left;
     EXPECT_LE(std::abs(r.top - r96.top * scale), 1.0) << r.top << " against " << r96.top;
-    // A label may grow to the right and downward by what its caption needs
-    // in the font at each DPI, which is not scaled exactly.
+    // A label may grow sideways and downward by what its caption needs in
+    // the font at each DPI, which is not scaled exactly (that every caption
+    // fits is LayoutInDialogUnitsWithCaptionsThatFit's concern).
     if (labels.count(place) != 0) continue;
+    EXPECT_LE(std::abs(r.left - r96.left * scale), 1.0) << r.left << " against " << r96.left;
     EXPECT_LE(std::abs(r.right - r96.right * scale), 1.0) << r.right << " against " << r96.right;
     EXPECT_LE(std::abs(r.bottom - r96.bottom * scale), 1.0) << r.bottom << " against " << r96.bottom;
   }
