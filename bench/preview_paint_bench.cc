@@ -23,7 +23,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "bench/paint_bench_model.h"
+#include "paint_bench_model.h"
 #include "preview/summary.h"
 #include "preview/qt/truss_drawing.h"
 

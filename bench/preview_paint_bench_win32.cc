@@ -22,7 +22,7 @@
 #include <iostream>
 #include <string>
 
-#include "bench/paint_bench_model.h"
+#include "paint_bench_model.h"
 #include "io/file_system.h"
 #include "preview/scene.h"
 #include "preview/win32/gdi_painter.h"
