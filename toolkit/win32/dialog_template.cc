@@ -179,7 +179,7 @@ SIZE TextBox(HDC dc, const std::wstring& text, int width) {
 SIZE BaseUnitsAt96(const DialogTemplate& t) {
   const bool shell = IsShellFont(t.font_family);
   const int points = t.font_points > 0 ? t.font_points : 8;
-  const std::wstring face = shell ? L"MS Shell Dlg 2" : FromBytes(t.font_family, false);
+  const std::wstring face = shell ? L"MS Shell Dlg 2" : FromBytes(t.font_family);
   HFONT font = CreateFontW(-MulDiv(points, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                            face.c_str());
