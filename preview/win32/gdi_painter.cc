@@ -104,6 +104,23 @@ void DrawUnsmoothed(HDC dc, const SceneLines& lines, double scale) {
   DeleteObject(pen);
 }
 
+// A polyline with GDI, in device pixels.
+void DrawUnsmoothedPolyline(HDC dc, const ScenePolyline& line, double scale) {
+  LOGBRUSH brush{BS_SOLID, RGB(line.pen.colour.r, line.pen.colour.g, line.pen.colour.b), 0};
+  const auto width = static_cast<DWORD>(std::max(1L, std::lround(line.pen.width * scale)));
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND | (line.pen.round_cap ? PS_ENDCAP_ROUND : PS_ENDCAP_FLAT),
+                          width, &brush, 0, nullptr);
+  const HGDIOBJ old = SelectObject(dc, pen);
+  std::vector<POINT> points;
+  points.reserve(line.points.size());
+  for (const ScenePoint& p : line.points) {
+    points.push_back({static_cast<LONG>(std::lround(p.x * scale)), static_cast<LONG>(std::lround(p.y * scale))});
+  }
+  Polyline(dc, points.data(), static_cast<int>(points.size()));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 // Fills `rect` with a colour that lets alpha/255 of it through.
 void BlendRect(HDC dc, const RECT& rect, const Colour& c) {
   HDC source = CreateCompatibleDC(dc);
@@ -476,6 +493,20 @@ void GdiPainter::Paint(const Scene& scene) {
             MakePen(it.pen, pen);
             gp::GdipDrawEllipse(g, pen.get(), R(it.centre.x - it.radius), R(it.centre.y - it.radius),
                                 R(2 * it.radius), R(2 * it.radius));
+          } else if constexpr (std::is_same_v<T, ScenePolyline>) {
+            if (it.pen.colour.a == 0 || it.points.size() < 2) return;
+            if (!r.smooth) {
+              gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+              DrawUnsmoothedPolyline(r.dc, it, r.scale);
+              GdiFlush();
+              return;
+            }
+            Pen pen;
+            MakePen(it.pen, pen);
+            std::vector<Gdiplus::PointF> points;
+            points.reserve(it.points.size());
+            for (const ScenePoint& p : it.points) points.emplace_back(R(p.x), R(p.y));
+            gp::GdipDrawLines(g, pen.get(), points.data(), static_cast<INT>(points.size()));
           } else if constexpr (std::is_same_v<T, SceneText>) {
             if (it.colour.a == 0 || it.text.empty()) return;
             if (!r.smooth) {
