@@ -3,6 +3,7 @@
 // template 101 as native controls in dialog units, captions that fit, tab
 // order and the default button, images, and the program runner.
 #include <windows.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,82 @@ TEST_F(ToolkitWin32, PathsAndTextsCrossAsUtf8) {
   const std::string kept(records_.ps.geom_file.Trimmed());
   ASSERT_GE(kept.size(), typed.size());
   EXPECT_EQ(kept.substr(kept.size() - typed.size()), typed) << kept;
+}
+
+// The real file chooser, answered the way a user answers it: a full path
+// typed into its file name box, then Open. Runs from a thread timer, which
+// the chooser's own modal loop dispatches.
+struct ChooserAnswer {
+  HWND main = nullptr;   // the Main dialog, not the chooser
+  std::wstring typed;    // what goes into the file name box
+  bool found = false;    // the chooser was seen and answered
+  int waits = 0;
+};
+ChooserAnswer* chooser_answer = nullptr;
+
+BOOL CALLBACK FindOtherWindow(HWND window, LPARAM found) {
+  if (window == chooser_answer->main || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+void CALLBACK AnswerChooser(HWND, UINT, UINT_PTR timer, DWORD) {
+  ChooserAnswer& answer = *chooser_answer;
+  HWND chooser = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindOtherWindow, reinterpret_cast<LPARAM>(&chooser));
+  if (chooser == nullptr) {
+    if (++answer.waits > 200) KillTimer(nullptr, timer);  // 20 s: it never came
+    return;
+  }
+  KillTimer(nullptr, timer);
+  // The name box is a combo box (cmb13) or an edit (edt1), by system.
+  for (int id : {cmb13, edt1}) {
+    if (HWND box = GetDlgItem(chooser, id)) {
+      SetWindowTextW(box, answer.typed.c_str());
+      answer.found = true;
+    }
+  }
+  if (answer.found) {
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDOK)));
+  } else {
+    PostMessageW(chooser, WM_CLOSE, 0, 0);  // not the chooser: end the wait
+  }
+}
+
+std::string Utf8Of(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(std::max(n, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), n, nullptr,
+                      nullptr);
+  return bytes;
+}
+
+// The chooser hands back UTF-16; it must reach the Geom file field as the
+// UTF-8 of those very characters (no conversion through a code page or byte
+// by byte), and the chosen file's folder must become the current folder.
+// The names hold characters of no single-byte code page.
+TEST_F(ToolkitWin32, RealChooserHandsItsUnicodePathOverWhole) {
+  const fs::path folder = folder_ / L"Zo\u00eb" / L"Br\u00fccke \u6865";
+  fs::create_directories(folder);
+  const fs::path file = folder / L"deck \u6865.geo";
+  WriteFile(file, ReadFile(fs::path(KELVARA_EXAMPLES) / "deck.geo"));
+  runtime_.SetFileHandler({});  // the real chooser
+  ChooserAnswer answer;
+  answer.typed = file.native();
+  chooser_answer = &answer;
+  Run([&] {
+    answer.main = platform::DialogWindow(dialog_);
+    SetTimer(nullptr, 0, 100, AnswerChooser);
+    Click(kSelectGeomButton);
+    EXPECT_EQ(Text(kGeomFileEdit), Utf8Of(file.native()));
+    EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kGeomFileEdit)), file.native());
+  });
+  chooser_answer = nullptr;
+  ASSERT_TRUE(answer.found) << "no file chooser was seen";
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), Utf8Of(file.native()));
+  EXPECT_EQ(fs::current_path().native(), folder.native());
 }
 
 // At 100 % scaling the controls sit where the system's dialog manager puts
