@@ -110,10 +110,12 @@ int main(int argc, char** argv) {
   const kp::TrussScene truss(model);
   std::cout << "prepare          " << Ms(start) << " ms (sorting and the coarse raster, once per file)\n" << std::endl;
 
-  double worst = 0, worst_cpu = 0;
-  std::cout << "repaint while panning, ms per frame: wall clock mean / worst, processor time worst;\n"
-               "baseline: the same view with every element drawn (no numbers), wall clock\n";
-  std::cout << "size        zoom      mean /  worst      cpu    baseline   ratio\n";
+  double worst = 0, worst_cpu = 0, worst_mean_cpu = 0;
+  std::cout << "repaint while panning, ms per frame: wall clock mean / worst, processor time worst\n"
+               "and mean (the mean is finer where the processor clock counts in coarse steps, as\n"
+               "wine's in steps of 10 ms); baseline: the same view with every element drawn (no\n"
+               "numbers), wall clock\n";
+  std::cout << "size        zoom      mean /  worst      cpu  cpu mean    baseline   ratio\n";
   for (const kelvara::bench::ViewSize& view : kelvara::bench::kViewSizes) {
     // The window's pixels; the scene is laid out in pixels of 1/96 inch.
     BackBuffer buffer(view.width, view.height);
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
       kp::SceneTransform t = fitted;
       t.ZoomAround({area.width * 0.3, area.height / 2}, zoom);
       double total = 0, most = 0, cpu = 0;
+      const double rounds_cpu = CpuMs();
       for (int i = 0; i < kelvara::bench::kRounds; ++i) {
         t.tx -= kelvara::bench::kPanStep;
         const auto frame = Clock::now();
@@ -137,8 +140,10 @@ int main(int argc, char** argv) {
         most = std::max(most, ms);
         cpu = std::max(cpu, CpuMs() - frame_cpu);
       }
+      const double mean_cpu = (CpuMs() - rounds_cpu) / kelvara::bench::kRounds;
       worst = std::max(worst, most);
       worst_cpu = std::max(worst_cpu, cpu);
+      worst_mean_cpu = std::max(worst_mean_cpu, mean_cpu);
       kp::SceneOptions every;
       every.detail = kp::Detail::kEveryItem;
       every.numbers = {false, false};
@@ -151,13 +156,14 @@ int main(int argc, char** argv) {
       const double mean = total / kelvara::bench::kRounds;
       std::cout << std::setw(4) << view.width << "x" << std::setw(4) << view.height << std::setw(9)
                 << std::setprecision(0) << zoom << std::setprecision(2) << std::setw(10) << mean << " / "
-                << std::setw(6) << most << std::setw(9) << cpu << std::setw(12) << base << std::setw(8)
+                << std::setw(6) << most << std::setw(9) << cpu << std::setw(10) << mean_cpu << std::setw(12) << base << std::setw(8)
                 << std::setprecision(1) << base / mean << "x" << std::endl
                 << std::setprecision(2);
     }
   }
   std::cout << "\nworst repaint    " << worst_cpu << " ms processor time: "
             << (worst_cpu < 16 ? "every repaint under 16 ms" : "OVER 16 ms") << "\n"
+            << "                 " << worst_mean_cpu << " ms processor time, the largest mean of a view\n"
             << "                 " << worst << " ms wall clock"
             << (worst < 16 ? "" : " (a frame waited for a core: the machine is busy with other work)") << "\n";
   return 0;
