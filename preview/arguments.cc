@@ -14,7 +14,7 @@ namespace kelvara::preview {
 
 const char kPreviewUsage[] =
     "Usage: kelvara-preview [FILE]\n"
-    "       kelvara-preview FILE --export OUT.svg|OUT.png|OUT.pdf [OPTIONS]\n"
+    "       kelvara-preview FILE --export OUT.svg|.png|.pdf|.dxf|.inp [OPTIONS]\n"
     "\n"
     "Shows a Kelvara Analysis geometry file (.dat) as a drawing: the nodes, the\n"
     "upper and bottom cables, the hangers and the supports, to scale, with the\n"
@@ -28,9 +28,14 @@ const char kPreviewUsage[] =
     "                 extension), or the report (PDF), instead of opening a\n"
     "                 window; needs no display. The page grows until every\n"
     "                 number has its place; numbers left out are counted on\n"
-    "                 standard error\n"
+    "                 standard error. OUT.dxf is a DXF drawing for CAD (in the\n"
+    "                 file's length unit, a layer per member family, nodes,\n"
+    "                 supports and numbers on layers of their own); OUT.inp an\n"
+    "                 input deck for the CalculiX solver ccx (the pretension,\n"
+    "                 then the self weight where the units allow it)\n"
     "  --numbers none|nodes|elements|all\n"
-    "                 which numbers the drawing shows (all by default)\n"
+    "                 which numbers the drawing shows (all by default; a DXF\n"
+    "                 has them all, on layers of their own)\n"
     "  --width PX     the width of a PNG export in pixels (200 to 32000)\n"
     "  --page a4|letter\n"
     "                 the paper of the PDF report (A4 by default)\n"
@@ -163,7 +168,7 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
     }
     const ExportFormat format = ExportFormatOf(args->export_to);
     if (format == ExportFormat::kNone) {
-      *error = "the export file must end in .svg, .png or .pdf: '" + args->export_to + "'";
+      *error = std::string("the export file must end in ") + kExportExtensions + ": '" + args->export_to + "'";
       return false;
     }
     if (args->options.width > 0 && format != ExportFormat::kPng) {
@@ -172,6 +177,10 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
     }
     if (args->page_given && format != ExportFormat::kPdf) {
       *error = "--page applies to the PDF report only";
+      return false;
+    }
+    if (args->numbers_given && (format == ExportFormat::kDxf || format == ExportFormat::kCalculix)) {
+      *error = "--numbers applies to the SVG, PNG and PDF exports only";
       return false;
     }
   } else if (args->options.width > 0 || args->page_given) {
@@ -209,12 +218,14 @@ std::string PreviewMessage(const std::string& file, const Status& s) {
 
 int ExportFromCommandLine(const PreviewArguments& args, const ExportFunction& write, std::ostream& errors) {
   AnalysisModel model;
-  Status s = ReadModel(args.file, &model);
+  ExportOptions options = args.options;
+  // The deck names the file it was made from by its SHA-256, taken as the model is read.
+  const bool digest = ExportFormatOf(args.export_to) == ExportFormat::kCalculix;
+  Status s = ReadModel(args.file, &model, digest ? &options.source_sha256 : nullptr);
   if (!s.ok()) {
     errors << PreviewMessage(args.file, s) << '\n';
     return 1;
   }
-  ExportOptions options = args.options;
   options.source = args.file;
   ExportOutcome outcome;
   s = write(model, args.export_to, options, &outcome);
@@ -223,6 +234,7 @@ int ExportFromCommandLine(const PreviewArguments& args, const ExportFunction& wr
     return 1;
   }
   if (outcome.numbers_left_out > 0) errors << "kelvara-preview: " << args.export_to << ": " << LeftOutText(outcome) << '\n';
+  if (!outcome.note.empty()) errors << "kelvara-preview: " << args.export_to << ": " << outcome.note << '\n';
   return 0;
 }
 

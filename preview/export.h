@@ -8,11 +8,12 @@
 // format). A PNG of a given width stays that wide. Numbers that found no
 // place are counted in the outcome; the command line reports them.
 //
-// The format follows the extension of the path, ".svg", ".png" or ".pdf" in
-// any letter case; the SVG is written by the plain SVG writer, the PNG and
-// the PDF report through QPainter. The file is written through a temporary
-// file beside it and renamed into place, so a failure leaves an existing
-// file as it was. Needs a QGuiApplication (the offscreen platform will do);
+// The format follows the extension of the path, ".svg", ".png", ".pdf",
+// ".dxf" or ".inp" in any letter case; the SVG is written by the plain SVG
+// writer, the PNG and the PDF report through QPainter, the DXF drawing and
+// the CalculiX deck by the shared model export (model_export.h). The file
+// is written through a temporary file beside it and renamed into place, so
+// a failure leaves an existing file as it was. Needs a QGuiApplication (the offscreen platform will do);
 // needs no display.
 #ifndef KELVARA_PREVIEW_EXPORT_H_
 #define KELVARA_PREVIEW_EXPORT_H_

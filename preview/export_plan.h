@@ -21,7 +21,12 @@
 
 namespace kelvara::preview {
 
-enum class ExportFormat { kNone, kSvg, kPng, kPdf };
+// The drawing (SVG, PNG), the report (PDF), and the model for other
+// programs: a DXF drawing for CAD and a CalculiX input deck (.inp).
+enum class ExportFormat { kNone, kSvg, kPng, kPdf, kDxf, kCalculix };
+
+// The extensions an export may have, as messages list them.
+inline constexpr char kExportExtensions[] = ".svg, .png, .pdf, .dxf or .inp";
 
 enum class PaperSize { kA4, kLetter };
 
@@ -30,19 +35,21 @@ struct ExportOptions {
   int width = 0;  // PNG page width in pixels; 0 lets the page grow
   PaperSize paper = PaperSize::kA4;
   std::string source;  // the file the model was read from, as the report names it
+  std::string source_sha256;  // its SHA-256 when it was read (for the CalculiX deck); may be empty
 };
 
 struct ExportOutcome {
   std::int64_t numbers_shown = 0;
   std::int64_t numbers_left_out = 0;
+  std::string note;  // what the user should know about the file written, or ""
 };
 
 // The smallest and largest PNG width --width accepts.
 inline constexpr int kMinPngWidth = 200;
 inline constexpr int kMaxPngWidth = 32000;
 
-// The format the path's extension names (".svg", ".png" or ".pdf" in any
-// letter case), or kNone.
+// The format the path's extension names (".svg", ".png", ".pdf", ".dxf" or
+// ".inp" in any letter case), or kNone.
 ExportFormat ExportFormatOf(std::string_view path);
 
 // The page an export starts from: 1600 pixels wide, as high as the model's

@@ -287,11 +287,13 @@ Status PreviewWindow::Load(const QString& path, bool keep_view) {
   const QDateTime time = info.lastModified();
   const qint64 size = info.size();
   auto fresh = std::make_unique<AnalysisModel>();
-  const Status s = ReadModel(path.toStdString(), fresh.get());
+  std::string digest;
+  const Status s = ReadModel(path.toStdString(), fresh.get(), &digest);
   if (!s.ok()) return s;
   view_->SetModel(fresh.get(), keep_view);  // before the old model goes
   model_ = std::move(fresh);
   path_ = path;
+  source_sha256_ = std::move(digest);
   loaded_time_ = time;
   loaded_size_ = size;
   reload_message_->hide();
@@ -432,31 +434,43 @@ void PreviewWindow::ExportAs() {
   const QString svg_filter = tr("SVG drawing (*.svg)");
   const QString png_filter = tr("PNG image (*.png)");
   const QString pdf_filter = tr("PDF report (*.pdf)");
+  const QString dxf_filter = tr("DXF drawing for CAD (*.dxf)");
+  const QString inp_filter = tr("CalculiX input deck (*.inp)");
   QString filter = svg_filter;
   const QFileInfo info(path_);
-  QString target = QFileDialog::getSaveFileName(this, tr("Export Drawing or Report"),
-                                                info.absolutePath() + "/" + info.completeBaseName() + ".svg",
-                                                svg_filter + ";;" + png_filter + ";;" + pdf_filter, &filter);
+  QString target = QFileDialog::getSaveFileName(
+      this, tr("Export Drawing or Report"), info.absolutePath() + "/" + info.completeBaseName() + ".svg",
+      svg_filter + ";;" + png_filter + ";;" + pdf_filter + ";;" + dxf_filter + ";;" + inp_filter, &filter);
   if (target.isEmpty()) return;
   if (ExportFormatOf(target) == ExportFormat::kNone) {
-    target += filter == png_filter ? ".png" : filter == pdf_filter ? ".pdf" : ".svg";
+    target += filter == png_filter   ? ".png"
+              : filter == pdf_filter ? ".pdf"
+              : filter == dxf_filter ? ".dxf"
+              : filter == inp_filter ? ".inp"
+                                     : ".svg";
   }
+  const Status s = ExportTo(target);
+  if (!s.ok()) Complain(s);
+}
+
+Status PreviewWindow::ExportTo(const QString& target) {
+  if (!model_) return Status::Error("no model is shown");
   ExportOptions options;
   options.numbers = view_->options();
   options.source = path_.toStdString();
+  options.source_sha256 = source_sha256_;
   ExportOutcome outcome;
   const Status s = ExportDrawing(*model_, target, options, &outcome);
-  if (!s.ok()) {
-    Complain(s);
-    return;
-  }
+  if (!s.ok()) return s;
   QString message = tr("Exported to %1").arg(QDir::toNativeSeparators(target));
   if (outcome.numbers_left_out > 0) {
     message += tr("; %1 of %2 numbers left out: no room for them")
                    .arg(outcome.numbers_left_out)
                    .arg(outcome.numbers_left_out + outcome.numbers_shown);
   }
+  if (!outcome.note.empty()) message += "; " + QString::fromStdString(outcome.note);
   statusBar()->showMessage(message, 8000);
+  return s;
 }
 
 }  // namespace kelvara::preview

@@ -52,6 +52,10 @@ class PreviewWindow : public QMainWindow {
   // Switches the node and element numbers of the drawing.
   void SetNumbers(const DrawOptions& numbers);
 
+  // Exports what is shown to `path` (the format by its extension) and says
+  // so in the status bar; what ExportAs does once a name is chosen.
+  Status ExportTo(const QString& path);
+
   const AnalysisModel* model() const { return model_.get(); }
   const QString& path() const { return path_; }
   TrussView* view() const { return view_; }
@@ -85,6 +89,7 @@ class PreviewWindow : public QMainWindow {
 
   std::unique_ptr<AnalysisModel> model_;
   QString path_;
+  std::string source_sha256_;  // of the file when model_ was read from it
   TrussView* view_ = nullptr;
   QTableWidget* groups_ = nullptr;
   QTableWidget* materials_ = nullptr;

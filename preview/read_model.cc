@@ -9,6 +9,7 @@
 #include "model/file_system.h"
 #include "model/model_tables.h"
 #include "model/parameter_set.h"
+#include "preview/sha256.h"
 
 namespace kelvara::preview {
 
@@ -18,7 +19,9 @@ bool IsGeomFile(const std::string& path) {
   return extension == ".geo";
 }
 
-Status ReadModel(const std::string& path, AnalysisModel* model) {
+namespace {
+
+Status ReadWithoutDigest(const std::string& path, AnalysisModel* model) {
   if (!IsGeomFile(path)) return ReadAnalysisFile(path, model);
   ParameterSet ps;
   if (!ps.geom_file.TryAssign(path)) return Status::Error(path, 0, "the path is longer than 260 characters");
@@ -30,6 +33,20 @@ Status ReadModel(const std::string& path, AnalysisModel* model) {
   const Status s = RenderAnalysisText(ps, tables, report, LocalTimeNow(), &text);
   if (!s.ok()) return s.file().empty() ? Status::Error(path, 0, s.what()) : s;
   return ReadAnalysisText(std::move(text), path, model);
+}
+
+}  // namespace
+
+Status ReadModel(const std::string& path, AnalysisModel* model, std::string* sha256) {
+  if (sha256 == nullptr) return ReadWithoutDigest(path, model);
+  AnalysisModel fresh;
+  Status s = ReadWithoutDigest(path, &fresh);
+  std::string digest;
+  if (s.ok()) s = Sha256OfFile(path, &digest);
+  if (!s.ok()) return s;
+  *model = std::move(fresh);
+  *sha256 = std::move(digest);
+  return s;
 }
 
 }  // namespace kelvara::preview

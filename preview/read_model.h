@@ -19,8 +19,10 @@ namespace kelvara::preview {
 bool IsGeomFile(const std::string& path);
 
 // Reads (or generates) the model of the file at `path` into *model; on
-// failure *model is left as it was.
-Status ReadModel(const std::string& path, AnalysisModel* model);
+// failure *model is left as it was. With `sha256`, also takes the SHA-256
+// of the file right after reading it (for an export to name its source);
+// a file that cannot be read again then fails too.
+Status ReadModel(const std::string& path, AnalysisModel* model, std::string* sha256 = nullptr);
 
 }  // namespace kelvara::preview
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/files.h"
+#include "preview/model_export.h"
 #include "preview/scene.h"
 #include "preview/win32/gdi_painter.h"
 
@@ -75,8 +76,9 @@ Status ExportDrawing(const AnalysisModel& model, const std::string& path, const 
                      ExportOutcome* outcome) {
   const ExportFormat format = ExportFormatOf(path);
   if (format == ExportFormat::kNone) {
-    return Status::Error("cannot export to " + path + ": the name must end in .svg, .png or .pdf");
+    return Status::Error("cannot export to " + path + ": the name must end in " + kExportExtensions);
   }
+  if (IsModelExport(format)) return WriteModelExport(model, path, options, outcome);
   if (format == ExportFormat::kPdf) {
     return Status::Error("cannot export to " + path +
                          ": the PDF report is made by the preview on Linux; export .svg or .png here");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Export of the drawing on Windows: the SVG through the shared plain writer
-// (the same bytes as on Linux), the PNG painted by GDI and encoded by GDI+.
+// Export of the drawing on Windows: the SVG, the DXF drawing and the
+// CalculiX deck through the shared writers (the same bytes as on Linux), the
+// PNG painted by GDI and encoded by GDI+.
 // The file is written through a temporary file beside it and put in place
 // only when complete, so a failure leaves an existing file as it was. The
 // PDF report is made by the preview on Linux.
