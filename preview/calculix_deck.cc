@@ -30,12 +30,10 @@ std::string Lower(std::string_view s) {
 
 // A real as ccx reads it: always with a decimal point, never a locale's.
 std::string WithPoint(const char* first, const char* last) {
-  std::string s(first, last);
-  if (s.find('.') == std::string::npos) {
-    const std::size_t e = s.find('e');
-    s.insert(e == std::string::npos ? s.size() : e, ".");
-  }
-  return s;
+  const std::string_view text(first, static_cast<std::size_t>(last - first));
+  if (text.find('.') != std::string_view::npos) return std::string(text);
+  const std::size_t e = std::min(text.find('e'), text.size());
+  return std::string(text.substr(0, e)) + "." + std::string(text.substr(e));
 }
 
 // A value of the file, digit for digit: the shortest text that reads back
@@ -65,12 +63,6 @@ std::string CommentText(std::string_view text) {
 }
 
 bool IsCableGroup(const AnalysisModel& model, std::int32_t g) { return model.groups.size() == 3 && (g == 1 || g == 2); }
-
-std::string SetName(const AnalysisModel& model, std::int32_t g) {
-  if (model.groups.size() != 3) return "GROUP_" + std::to_string(g);
-  static const char* const kNames[] = {"UPPER_CABLE", "BOTTOM_CABLE", "HANGERS"};
-  return kNames[g - 1];
-}
 
 void WriteList(std::ostream& out, const std::vector<std::string>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -230,14 +222,14 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
   for (std::int32_t g = 1; g <= groups; ++g) {
     const AnalysisGroup& group = model.Group(g);
     if (group.last < group.first) continue;
-    out << "*ELEMENT, TYPE=T3D2, ELSET=" << SetName(model, g) << "\n";
+    out << "*ELEMENT, TYPE=T3D2, ELSET=" << GroupKeyword(model, g) << "\n";
     for (std::int32_t e = group.first; e <= group.last; ++e) {
       out << e << ", " << model.Element(e).node1 << ", " << model.Element(e).node2 << "\n";
     }
   }
   std::vector<std::string> sets;
   for (std::int32_t g = 1; g <= groups; ++g) {
-    if (model.Group(g).last >= model.Group(g).first) sets.push_back(SetName(model, g));
+    if (model.Group(g).last >= model.Group(g).first) sets.push_back(GroupKeyword(model, g));
   }
   out << "*ELSET, ELSET=EALL\n";
   WriteList(out, sets);
@@ -269,7 +261,7 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
     const auto materials = std::count_if(by_material.begin(), by_material.end(), [](const auto& v) { return !v.empty(); });
     for (std::size_t m = 0; m < by_material.size(); ++m) {
       if (by_material[m].empty()) continue;
-      std::string set = SetName(model, g);
+      std::string set = GroupKeyword(model, g);
       if (materials > 1) {
         set += "_MATERIAL_" + std::to_string(m + 1);
         out << "*ELSET, ELSET=" << set << "\n";

@@ -12,8 +12,9 @@
 //  - gives every node in the x-y plane (z = 0) and holds every node in z;
 //    the supports (the support line's nodes) are pinned in x and y;
 //  - gives every element as a two-node truss (T3D2), one element set per
-//    member family (UPPER_CABLE, BOTTOM_CABLE, HANGERS; GROUP_<g> in a file
-//    of another number of groups), and all of them as EALL;
+//    member family (GroupKeyword: UPPER_CABLE, BOTTOM_CABLE, HANGERS;
+//    GROUP_<g> in a file of another number of groups), and all of them as
+//    EALL;
 //  - gives one material per material of the file in use (MATERIAL_<m>:
 //    elasticity modulus, Poisson's ratio 0 as a truss has no lateral
 //    stress, and the mass density where the self weight is included) and a

@@ -35,12 +35,10 @@ std::string_view Trimmed(std::string_view s) {
 // A real as DXF reads it: at most 10 significant digits, always with a
 // decimal point, never a locale's.
 std::string RealText(const char* first, const char* last) {
-  std::string s(first, last);
-  if (s.find('.') == std::string::npos) {
-    const std::size_t e = s.find('e');
-    s.insert(e == std::string::npos ? s.size() : e, ".0");
-  }
-  return s;
+  const std::string_view text(first, static_cast<std::size_t>(last - first));
+  if (text.find('.') != std::string_view::npos) return std::string(text);
+  const std::size_t e = std::min(text.find('e'), text.size());
+  return std::string(text.substr(0, e)) + ".0" + std::string(text.substr(e));
 }
 
 std::string Real(double v) {
@@ -212,7 +210,7 @@ void DxfDrawing::Write() {
 
   layers_.push_back({"0", kInk});
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model_.groups.size()); ++g) {
-    layers_.push_back({FamilyLayer(model_, g), NearestAci(TrussScene::GroupColour(g))});
+    layers_.push_back({GroupKeyword(model_, g), NearestAci(TrussScene::GroupColour(g))});
   }
   for (const char* name : {"NODES", "SUPPORTS", "NODE_NUMBERS", "ELEMENT_NUMBERS", "TITLE"}) layers_.push_back({name, kInk});
 
@@ -659,12 +657,6 @@ std::string DxfText(std::string_view text) {
     }
   }
   return out;
-}
-
-std::string FamilyLayer(const AnalysisModel& model, std::int32_t g) {
-  std::string name = GroupName(model, g);
-  for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
 }
 
 void WriteDxf(const AnalysisModel& model, std::ostream& out) { DxfDrawing(model, out).Write(); }

@@ -7,10 +7,10 @@
 // coordinates are written as the single-precision values of the file,
 // digit for digit. $INSUNITS names the unit when it is one CAD programs
 // know (see DxfUnitsCode); otherwise the drawing is unitless. Layers:
-//  - one per member family, named after it (UPPER_CABLE, BOTTOM_CABLE,
-//    HANGERS; GROUP_<g> in a file of another number of groups), in the ACI
-//    colour nearest the preview's colour of that group, with one LINE per
-//    element from its first to its second node;
+//  - one per member family, named after it (GroupKeyword: UPPER_CABLE,
+//    BOTTOM_CABLE, HANGERS; GROUP_<g> in a file of another number of
+//    groups), in the ACI colour nearest the preview's colour of that group,
+//    with one LINE per element from its first to its second node;
 //  - NODES: a small CIRCLE at every node;
 //  - SUPPORTS: the preview's support symbols, a closed triangle with its
 //    tip at the node and the hatched base line as LINEs;
@@ -54,9 +54,6 @@ int NearestAci(const Colour& colour);
 // string: characters outside ASCII as \U+XXXX, control characters as
 // blanks, and the characters DXF gives a meaning ('^', '%') kept literal.
 std::string DxfText(std::string_view text);
-
-// The layer of group g's elements.
-std::string FamilyLayer(const AnalysisModel& model, std::int32_t g);
 
 }  // namespace kelvara::preview
 
