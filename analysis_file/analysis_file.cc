@@ -12,8 +12,8 @@
 #include <system_error>
 #include <thread>
 
-#include "model/file_system.h"
-#include "model/files.h"
+#include "io/file_system.h"
+#include "io/files.h"
 #include "model/generate.h"
 #include "number_text/number_text.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "model/free_form.h"
+#include "io/free_form.h"
 #include "model/model_tables.h"
 
 namespace kelvara {

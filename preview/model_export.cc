@@ -6,8 +6,8 @@
 #include <ostream>
 #include <streambuf>
 
-#include "model/file_system.h"
-#include "model/files.h"
+#include "io/file_system.h"
+#include "io/files.h"
 #include "preview/calculix_deck.h"
 #include "preview/dxf_writer.h"
 #include "preview/sha256.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "analysis_file/analysis_reader.h"
-#include "model/status.h"
+#include "io/status.h"
 #include "preview/export_plan.h"
 
 namespace kelvara::preview {

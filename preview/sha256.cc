@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "model/file_system.h"
+#include "io/file_system.h"
 
 namespace kelvara::preview {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/status.h"
+#include "io/status.h"
 
 namespace kelvara::preview {
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/free_form.h"
+#include "io/free_form.h"
 #include "ui/ui.h"
 #include "number_text/number_text.h"
 

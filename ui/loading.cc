@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "model/file_system.h"
+#include "io/file_system.h"
 #include "ui/ui.h"
 #include "number_text/number_text.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "model/file_system.h"
-#include "model/files.h"
+#include "io/file_system.h"
+#include "io/files.h"
 #include "preview/arguments.h"
 #include "preview/calculix_deck.h"
 #include "preview/dxf_writer.h"

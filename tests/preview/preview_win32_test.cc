@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "model/file_system.h"
-#include "model/files.h"
+#include "io/file_system.h"
+#include "io/files.h"
 #include "platform/win32/system_text.h"
 #include "preview/calculix_deck.h"
 #include "preview/dxf_writer.h"

@@ -7,19 +7,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QWheelEvent>
 #include <map>
 #include <memory>
-
-#include <QStatusBar>
 #include <sstream>
 
 #include "preview/calculix_deck.h"
 #include "preview/dxf_writer.h"
-#include "preview/preview_window.h"
+#include "preview/qt/preview_window.h"
+#include "preview/qt/truss_view.h"
 #include "preview/sha256.h"
-#include "preview/truss_view.h"
 #include "qt_app.h"
 #include "truss_files.h"
 
