@@ -118,8 +118,8 @@ class DxfOut {
   std::ostream& out_;
 };
 
-// The handles of the drawing's fixed records, in one place so the tables,
-// the blocks and the objects name each other right.
+// Handles are numbered in the order records take them; $HANDSEED, written
+// first, is the number after the last one.
 struct Handles {
   std::uint64_t next = 1;
   std::uint64_t Take() { return next++; }
