@@ -31,13 +31,13 @@
 //    handlers on the Runtime. The defaults show the system's real dialogs and start
 //    the real program; tests set handlers that answer them.
 //
-// Two implementations: platform/qt/ (Qt 6 Widgets) and platform/win32/ (the
+// Two implementations: toolkit/qt/ (Qt 6 Widgets) and toolkit/win32/ (the
 // Win32 API, native controls from an in-memory dialog template).
 //
 // Errors: operations on an id the template does not hold do nothing (get
 // operations return 0 or an empty text). Nothing here throws.
-#ifndef KELVARA_PLATFORM_TOOLKIT_H_
-#define KELVARA_PLATFORM_TOOLKIT_H_
+#ifndef KELVARA_TOOLKIT_TOOLKIT_H_
+#define KELVARA_TOOLKIT_TOOLKIT_H_
 
 #include <cstddef>
 #include <functional>
@@ -335,7 +335,7 @@ class Dialog {
 
   Runtime& runtime() { return runtime_; }
 
-  struct Window;  // the toolkit's side, for platform/qt/toolkit_qt.h and platform/win32/toolkit_win32.h
+  struct Window;  // the toolkit's side, for toolkit/qt/toolkit_qt.h and toolkit/win32/toolkit_win32.h
   Window* window() { return window_.get(); }
 
  private:
@@ -349,4 +349,4 @@ class Dialog {
 
 }  // namespace kelvara::platform
 
-#endif  // KELVARA_PLATFORM_TOOLKIT_H_
+#endif  // KELVARA_TOOLKIT_TOOLKIT_H_

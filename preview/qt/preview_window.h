@@ -12,13 +12,15 @@
 // dialog's CREATE writes it anew) it is read again and shown with the same
 // zoom and pan. A file that no longer reads leaves the model shown and says
 // why above the tables. Ctrl+C on a table copies it as tab-separated text.
-#ifndef KELVARA_PREVIEW_PREVIEW_WINDOW_H_
-#define KELVARA_PREVIEW_PREVIEW_WINDOW_H_
+#ifndef KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_
+#define KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "io/status.h"
 #include "preview/scene.h"
@@ -51,6 +53,9 @@ class PreviewWindow : public QMainWindow {
 
   // Switches the node and element numbers of the drawing.
   void SetNumbers(const DrawOptions& numbers);
+
+  // The program's About text, shown under the window's name by Help > About.
+  void SetAboutText(std::string_view text) { about_ = std::string(text); }
 
   // Exports what is shown to `path` (the format by its extension) and says
   // so in the status bar; what ExportAs does once a name is chosen.
@@ -89,6 +94,7 @@ class PreviewWindow : public QMainWindow {
 
   std::unique_ptr<AnalysisModel> model_;
   QString path_;
+  std::string about_;
   std::string source_sha256_;  // of the file when model_ was read from it
   TrussView* view_ = nullptr;
   QTableWidget* groups_ = nullptr;
@@ -113,4 +119,4 @@ class PreviewWindow : public QMainWindow {
 
 }  // namespace kelvara::preview
 
-#endif  // KELVARA_PREVIEW_PREVIEW_WINDOW_H_
+#endif  // KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_

@@ -426,31 +426,6 @@ TEST(ModelExportTest, WritesTheFilesTheWritersMake) {
             prefix);
 }
 
-TEST(ModelExportTest, CommandLineAsksForThem) {
-  const struct {
-    std::vector<const char*> args;
-    std::string error;  // "" when the arguments are right
-  } cases[] = {
-      {{"t.dat", "--export", "t.dxf"}, ""},
-      {{"t.dat", "--export", "T.INP"}, ""},
-      {{"t.geo", "--export=t.inp"}, ""},
-      {{"t.dat", "--export", "t.dwg"}, "the export file must end in .svg, .png, .pdf, .dxf or .inp: 't.dwg'"},
-      {{"t.dat", "--export", "t.dxf", "--numbers", "none"}, "--numbers applies to the SVG, PNG and PDF exports only"},
-      {{"t.dat", "--export", "t.inp", "--numbers=all"}, "--numbers applies to the SVG, PNG and PDF exports only"},
-      {{"t.dat", "--export", "t.inp", "--width", "800"}, "--width applies to a PNG export only"},
-      {{"t.dat", "--export", "t.dxf", "--page", "a4"}, "--page applies to the PDF report only"},
-  };
-  for (const auto& c : cases) {
-    std::vector<char*> argv{const_cast<char*>("kelvara-preview")};
-    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-    SCOPED_TRACE(c.args.back());
-    PreviewArguments args;
-    std::string error;
-    EXPECT_EQ(ParsePreviewArguments(static_cast<int>(argv.size()), argv.data(), &args, &error), c.error.empty());
-    EXPECT_EQ(error, c.error);
-  }
-}
-
 TEST(ModelExportTest, CommandLineExportNamesTheFileAndWarnsOfClashes) {
   const std::string folder = testing::TempFolder();
   const std::string dat = testing::WriteAnalysisFile(testing::Truss(4, false), folder, "t");

@@ -9,7 +9,7 @@ namespace kelvara::platform::win32 {
 // valid UTF-8 (a hand-edited file in a single-byte encoding) are shown as
 // Latin-1 rather than lost. `path` is kept for the callers' sake: both kinds
 // convert alike.
-std::wstring FromBytes(std::string_view text, bool /*path*/) {
+std::wstring FromBytes(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
   const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
@@ -23,7 +23,7 @@ std::wstring FromBytes(std::string_view text, bool /*path*/) {
   return wide;
 }
 
-std::string ToBytes(std::wstring_view text, bool /*path*/) {
+std::string ToBytes(std::wstring_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
@@ -38,20 +38,6 @@ std::wstring WindowText(HWND window) {
   const int n = GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
   return text;
-}
-
-std::string LastErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = n > 0 && buffer != nullptr ? std::wstring(buffer, n) : std::wstring();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' || text.back() == L' ')) {
-    text.pop_back();
-  }
-  if (text.empty()) return "error " + std::to_string(error);
-  return ToBytes(text, true);
 }
 
 }  // namespace kelvara::platform::win32

@@ -2,9 +2,9 @@
 // What the Win32 implementation of the toolkit shares between its files: the
 // dialog's window record, image data and the conversions between the bytes
 // the toolkit header speaks and the UTF-16 texts of the Windows API. Private
-// to platform/win32/.
-#ifndef KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
-#define KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
+// to toolkit/win32/.
+#ifndef KELVARA_TOOLKIT_WIN32_WIN32_INTERNAL_H_
+#define KELVARA_TOOLKIT_WIN32_WIN32_INTERNAL_H_
 
 #include <windows.h>
 
@@ -37,19 +37,14 @@ inline constexpr std::size_t kMaxFolder = 260;
 // the system's own commands).
 inline constexpr UINT kAboutCommand = 0x0010;
 
-// A text held in bytes, as UTF-16 and back. Paths use the process's ANSI code
-// page, the one the C library's narrow file functions use (UTF-8 when the
-// manifest asks for it), so a path names the same file on both sides; other
-// texts are Latin-1, one byte a character, and a character outside Latin-1
-// becomes '?'.
-std::wstring FromBytes(std::string_view text, bool path);
-std::string ToBytes(std::wstring_view text, bool path);
+// A text held in bytes, as UTF-16 and back. Texts and paths alike are UTF-8
+// (the core turns paths into UTF-16 the same way); bytes that are not valid
+// UTF-8 are shown as Latin-1 rather than lost.
+std::wstring FromBytes(std::string_view text);
+std::string ToBytes(std::wstring_view text);
 
 // The text of a window.
 std::wstring WindowText(HWND window);
-
-// Why the last Windows call failed, in words.
-std::string LastErrorText(DWORD error);
 
 }  // namespace win32
 
@@ -58,7 +53,6 @@ struct Dialog::Window {
     const ControlTemplate* t = nullptr;
     HWND hwnd = nullptr;
     std::string caption;  // a button's text, also when it shows an image
-    bool path = false;
     int selection = -1;  // a list's selection as the user last left it
   };
 
@@ -100,4 +94,4 @@ struct Dialog::Window {
 
 }  // namespace kelvara::platform
 
-#endif  // KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
+#endif  // KELVARA_TOOLKIT_WIN32_WIN32_INTERNAL_H_
