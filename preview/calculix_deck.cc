@@ -175,8 +175,8 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
   const std::string stress_unit = UnitName(model.unit_force) + "/" + UnitName(model.unit_area);
 
   out << "** CalculiX input deck written by Kelvara " KELVARA_VERSION " from " << name << "\n"
-      << "** SHA-256 of " << name << ": " << (source.sha256.empty() ? std::string("(not known)") : source.sha256)
-      << "\n"
+      << "** SHA-256 of " << name << ": "
+      << (source.sha256.empty() ? "not given: " + CommentText(source.note) : source.sha256) << "\n"
       << "** Title: " << CommentText(model.title) << "\n"
       << "** " << (model.layout == AnalysisLayout::kCentralNode ? "Cables connected at central node"
                                                                 : "Cables connected with hangers")

@@ -57,7 +57,8 @@ namespace kelvara::preview {
 // The file a deck is made from, as its header names it.
 struct DeckSource {
   std::string name;    // the file's name (without its folder)
-  std::string sha256;  // 64 hexadecimal digits
+  std::string sha256;  // 64 hexadecimal digits, or empty
+  std::string note;    // why there is no SHA-256
 };
 
 // Whether and how the deck includes the self weight.

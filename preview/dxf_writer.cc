@@ -455,7 +455,7 @@ void DxfDrawing::Entities() {
   for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) {
     const AnalysisNode& node = model_.Node(n);
     const SupportSymbol symbol =
-        SupportSymbolAt({node.x, node.y}, SupportFromAbove(extent_, node) ? 1.0 : -1.0, unit);
+        SupportSymbolAt({node.x, node.y}, InUpperHalf(extent_, node) ? 1.0 : -1.0, unit);
     EntityStart("LWPOLYLINE", "SUPPORTS", "AcDbPolyline");
     out_.Int(90, 3);
     out_.Int(70, 1);  // closed
@@ -482,7 +482,7 @@ void DxfDrawing::Entities() {
   for (std::int32_t n = 1; n <= static_cast<std::int32_t>(model_.nodes.size()); ++n) {
     const AnalysisNode& node = model_.Node(n);
     const std::size_t i = static_cast<std::size_t>(n);
-    const bool above = upper[i] || bottom[i] ? upper[i] && !bottom[i] : SupportFromAbove(extent_, node);
+    const bool above = upper[i] || bottom[i] ? upper[i] && !bottom[i] : InUpperHalf(extent_, node);
     const bool right = node.x <= x_mid;
     const double dx = model_.IsSupport(n) ? 1.2 * h_ : gap;
     Text("NODE_NUMBERS", 0, node.x + (right ? dx : -dx), node.y + (above ? gap : -gap), h_, std::to_string(n),

@@ -10,7 +10,7 @@
 #include "io/files.h"
 #include "preview/calculix_deck.h"
 #include "preview/dxf_writer.h"
-#include "preview/sha256.h"
+#include "preview/report_source.h"
 
 namespace kelvara::preview {
 namespace {
@@ -65,15 +65,8 @@ Status WriteModelExport(const AnalysisModel& model, const std::string& path, con
   DeckSource source;
   if (format == ExportFormat::kCalculix) {
     if (Status s = DeckRefusal(model); !s.ok()) return Status::Error("cannot export to " + path + ": " + s.ToString());
-    if (!options.source.empty()) {
-      source.name = TextOfPath(PathFromText(options.source).filename());
-      source.sha256 = options.source_sha256;
-      if (source.sha256.empty()) {
-        if (Status s = Sha256OfFile(options.source, &source.sha256); !s.ok()) {
-          return Status::Error("cannot export to " + path + ": " + s.ToString());
-        }
-      }
-    }
+    const ReportSource report = ReadReportSource(options.source, model);
+    source = {report.name, report.sha256, report.sha256_note};
   }
   AtomicFile file;
   Status s = file.Open(path);

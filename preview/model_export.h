@@ -22,11 +22,11 @@ namespace kelvara::preview {
 bool IsModelExport(ExportFormat format);
 
 // Writes the export of `model` that the extension of `path` names. The
-// deck's header names options.source (its file name) with
-// options.source_sha256, or, where that is empty, the SHA-256 of the file
-// options.source names as it is now. Errors: "cannot export to PATH: what
-// is wrong" for a model the format cannot express or a file that cannot be
-// hashed; "cannot write PATH: reason" for the file itself. On success,
+// deck's header names options.source, the file the model was read from, by
+// its name and SHA-256 as the report does (report_source.h): the SHA-256 of
+// its bytes when they still hold the model, or the reason there is none.
+// Errors: "cannot export to PATH: what is wrong" for a model the format
+// cannot express; "cannot write PATH: reason" for the file itself. On success,
 // outcome->note (when `outcome` is given) warns when ccx, solving the deck,
 // would write its results over an existing file (see DeckResultsClash).
 Status WriteModelExport(const AnalysisModel& model, const std::string& path, const ExportOptions& options,

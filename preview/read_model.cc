@@ -9,7 +9,6 @@
 #include "io/file_system.h"
 #include "model/model_tables.h"
 #include "model/parameter_set.h"
-#include "preview/sha256.h"
 
 namespace kelvara::preview {
 
@@ -19,34 +18,27 @@ bool IsGeomFile(const std::string& path) {
   return extension == ".geo";
 }
 
-namespace {
-
-Status ReadWithoutDigest(const std::string& path, AnalysisModel* model) {
+Status ReadModel(const std::string& path, AnalysisModel* model) {
   if (!IsGeomFile(path)) return ReadAnalysisFile(path, model);
-  ParameterSet ps;
-  if (!ps.geom_file.TryAssign(path)) return Status::Error(path, 0, "the path is longer than 260 characters");
+  return GenerateFromGeomFile(path, LocalTimeNow(), model);
+}
+
+Status GenerateFromGeomFile(const std::string& path, const std::tm& now, AnalysisModel* model, ParameterSet* ps) {
+  ParameterSet read;
+  if (!read.geom_file.TryAssign(path)) return Status::Error(path, 0, "the path is longer than 260 characters");
   // The end line names the file CREATE would write.
-  (void)ps.analysis_file.TryAssign(TextOfPath(PathFromText(path).replace_extension(".dat")));
+  (void)read.analysis_file.TryAssign(TextOfPath(PathFromText(path).replace_extension(".dat")));
   ModelTables tables;
   std::ostringstream report;
   std::string text;
-  const Status s = RenderAnalysisText(ps, tables, report, LocalTimeNow(), &text);
+  const Status s = RenderAnalysisText(read, tables, report, now, &text);
   if (!s.ok()) return s.file().empty() ? Status::Error(path, 0, s.what()) : s;
-  return ReadAnalysisText(std::move(text), path, model);
-}
-
-}  // namespace
-
-Status ReadModel(const std::string& path, AnalysisModel* model, std::string* sha256) {
-  if (sha256 == nullptr) return ReadWithoutDigest(path, model);
-  AnalysisModel fresh;
-  Status s = ReadWithoutDigest(path, &fresh);
-  std::string digest;
-  if (s.ok()) s = Sha256OfFile(path, &digest);
-  if (!s.ok()) return s;
-  *model = std::move(fresh);
-  *sha256 = std::move(digest);
-  return s;
+  AnalysisModel generated;
+  const Status r = ReadAnalysisText(std::move(text), path, &generated);
+  if (!r.ok()) return r;
+  *model = std::move(generated);
+  if (ps != nullptr) *ps = read;
+  return Status::Ok();
 }
 
 }  // namespace kelvara::preview

@@ -287,13 +287,11 @@ Status PreviewWindow::Load(const QString& path, bool keep_view) {
   const QDateTime time = info.lastModified();
   const qint64 size = info.size();
   auto fresh = std::make_unique<AnalysisModel>();
-  std::string digest;
-  const Status s = ReadModel(path.toStdString(), fresh.get(), &digest);
+  const Status s = ReadModel(path.toStdString(), fresh.get());
   if (!s.ok()) return s;
   view_->SetModel(fresh.get(), keep_view);  // before the old model goes
   model_ = std::move(fresh);
   path_ = path;
-  source_sha256_ = std::move(digest);
   loaded_time_ = time;
   loaded_size_ = size;
   reload_message_->hide();
@@ -458,16 +456,12 @@ Status PreviewWindow::ExportTo(const QString& target) {
   ExportOptions options;
   options.numbers = view_->options();
   options.source = path_.toStdString();
-  options.source_sha256 = source_sha256_;
   ExportOutcome outcome;
   const Status s = ExportDrawing(*model_, target, options, &outcome);
   if (!s.ok()) return s;
   QString message = tr("Exported to %1").arg(QDir::toNativeSeparators(target));
-  if (outcome.numbers_left_out > 0) {
-    message += tr("; %1 of %2 numbers left out: no room for them")
-                   .arg(outcome.numbers_left_out)
-                   .arg(outcome.numbers_left_out + outcome.numbers_shown);
-  }
+  const std::string left_out = LeftOutText(outcome, *model_);
+  if (!left_out.empty()) message += "; " + QString::fromStdString(left_out);
   if (!outcome.note.empty()) message += "; " + QString::fromStdString(outcome.note);
   statusBar()->showMessage(message, 8000);
   return s;

@@ -95,7 +95,6 @@ class PreviewWindow : public QMainWindow {
   std::unique_ptr<AnalysisModel> model_;
   QString path_;
   std::string about_;
-  std::string source_sha256_;  // of the file when model_ was read from it
   TrussView* view_ = nullptr;
   QTableWidget* groups_ = nullptr;
   QTableWidget* materials_ = nullptr;

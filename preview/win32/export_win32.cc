@@ -9,6 +9,7 @@
 
 #include "io/files.h"
 #include "preview/model_export.h"
+#include "preview/report.h"
 #include "preview/scene.h"
 #include "preview/win32/gdi_painter.h"
 
@@ -79,13 +80,11 @@ Status ExportDrawing(const AnalysisModel& model, const std::string& path, const 
     return Status::Error("cannot export to " + path + ": the name must end in " + kExportExtensions);
   }
   if (IsModelExport(format)) return WriteModelExport(model, path, options, outcome);
-  if (format == ExportFormat::kPdf) {
-    return Status::Error("cannot export to " + path +
-                         ": the PDF report is made by the preview on Linux; export .svg or .png here");
-  }
   ExportOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
   *outcome = {};
+  // The report is the shared one, the same document on every system.
+  if (format == ExportFormat::kPdf) return WriteReportFile(model, path, options, outcome);
   std::string bytes;
   if (format == ExportFormat::kSvg) {
     bytes = SvgDrawing(model, options, outcome);
@@ -124,9 +123,8 @@ Status ExportDrawing(const AnalysisModel& model, const std::string& path, const 
     DeleteDC(dc);
     if (bytes.empty()) return WriteFailure(path, "the PNG encoder failed");
   }
-  const Status s = WriteFileAtomically(path, bytes);
-  if (!s.ok()) return s.file().empty() ? WriteFailure(path, s.what()) : s;
-  return Status::Ok();
+  // A failure names the path and the reason already.
+  return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace kelvara::preview

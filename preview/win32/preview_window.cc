@@ -328,13 +328,11 @@ Status PreviewWindow::Load(const std::string& path, bool keep_view) {
   ULONGLONG size = 0;
   FileStamp(path, &time, &size);
   auto fresh = std::make_unique<AnalysisModel>();
-  std::string digest;
-  const Status s = ReadModel(path, fresh.get(), &digest);
+  const Status s = ReadModel(path, fresh.get());
   if (!s.ok()) return s;
   navigation_.SetModel(fresh.get(), keep_view);  // before the old model goes
   model_ = std::move(fresh);
   path_ = path;
-  source_sha256_ = std::move(digest);
   loaded_time_ = time;
   loaded_size_ = size;
   change_seen_ = false;
@@ -540,12 +538,12 @@ Status PreviewWindow::ExportTo(const std::string& path) {
   ExportOptions options;
   options.numbers = numbers_;
   options.source = path_;
-  options.source_sha256 = source_sha256_;
   ExportOutcome outcome;
   const Status s = ExportDrawing(*model_, path, options, &outcome);
   if (!s.ok()) return s;
   std::string message = "Exported to " + NativePath(path);
-  if (outcome.numbers_left_out > 0) message += "; " + LeftOutText(outcome);
+  const std::string left_out = LeftOutText(outcome, *model_);
+  if (!left_out.empty()) message += "; " + left_out;
   if (!outcome.note.empty()) message += "; " + outcome.note;
   SetStatus(message);
   return s;
@@ -563,18 +561,18 @@ void PreviewWindow::ExportAs() {
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = window_;
   dialog.lpstrFilter =
-      L"SVG drawing (*.svg)\0*.svg\0PNG image (*.png)\0*.png\0DXF drawing for CAD (*.dxf)\0*.dxf\0"
-      L"CalculiX input deck (*.inp)\0*.inp\0";
+      L"SVG drawing (*.svg)\0*.svg\0PNG image (*.png)\0*.png\0PDF report (*.pdf)\0*.pdf\0"
+      L"DXF drawing for CAD (*.dxf)\0*.dxf\0CalculiX input deck (*.inp)\0*.inp\0";
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrDefExt = L"svg";
-  dialog.lpstrTitle = L"Export Drawing";
+  dialog.lpstrTitle = L"Export Drawing or Report";
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return;
   std::string target = Utf8FromWide(name.data());
   if (ExportFormatOf(target) == ExportFormat::kNone) {
-    static const char* const kExtensions[] = {".svg", ".png", ".dxf", ".inp"};
-    target += kExtensions[dialog.nFilterIndex >= 1 && dialog.nFilterIndex <= 4 ? dialog.nFilterIndex - 1 : 0];
+    static const char* const kExtensions[] = {".svg", ".png", ".pdf", ".dxf", ".inp"};
+    target += kExtensions[dialog.nFilterIndex >= 1 && dialog.nFilterIndex <= 5 ? dialog.nFilterIndex - 1 : 0];
   }
   const Status s = ExportTo(target);
   if (!s.ok()) Complain(s);

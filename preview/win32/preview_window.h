@@ -108,7 +108,6 @@ class PreviewWindow {
   std::unique_ptr<AnalysisModel> model_;
   std::string path_;
   std::string about_;
-  std::string source_sha256_;  // of the file when model_ was read from it
   ViewNavigation navigation_;
   DrawOptions numbers_;
   Pick shown_hover_;

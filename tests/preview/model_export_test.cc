@@ -280,7 +280,7 @@ TEST(CalculixDeckTest, SelfWeightWhereTheUnitsGiveG) {
     EXPECT_EQ(weight.density_factor, c.factor);
     EXPECT_EQ(weight.note, c.note);
     std::ostringstream deck;
-    ASSERT_TRUE(WriteCalculixDeck(model, {"t.dat", ""}, deck).ok());
+    ASSERT_TRUE(WriteCalculixDeck(model, {"t.dat", "", "not read"}, deck).ok());
     EXPECT_NE(deck.str().find("** " + c.note + "\n"), std::string::npos);
     EXPECT_EQ(deck.str().find("*DLOAD\nEALL, GRAV, 9.81, 0., -1., 0.\n") != std::string::npos, c.included);
     EXPECT_EQ(deck.str().find("*DENSITY\n") != std::string::npos, c.included);
@@ -296,7 +296,7 @@ TEST(CalculixDeckTest, PretensionOfTheWorkedExample) {
   EXPECT_EQ(AxialPretension(model, 9), 10);  // a hanger's is its axial force
 
   std::ostringstream out;
-  ASSERT_TRUE(WriteCalculixDeck(model, {"t.dat", std::string(64, '0')}, out).ok());
+  ASSERT_TRUE(WriteCalculixDeck(model, {"t.dat", std::string(64, '0'), ""}, out).ok());
   const std::vector<std::string> lines = Lines(out.str());
   const auto start = std::find(lines.begin(), lines.end(), "*INITIAL CONDITIONS, TYPE=STRESS");
   ASSERT_NE(start, lines.end());
@@ -335,7 +335,7 @@ TEST(CalculixDeckTest, HeaderNamesItsSourceAndKeepsOutsideTextInComments) {
   AnalysisModel model = TestTruss();
   model.title = "*STEP\nBr\xFC" "cke";
   std::ostringstream out;
-  ASSERT_TRUE(WriteCalculixDeck(model, {"a\nb.dat", "0123"}, out).ok());
+  ASSERT_TRUE(WriteCalculixDeck(model, {"a\nb.dat", "0123", ""}, out).ok());
   const std::vector<std::string> lines = Lines(out.str());
   ASSERT_GT(lines.size(), 30u);
   EXPECT_EQ(lines[0], "** CalculiX input deck written by Kelvara " KELVARA_VERSION " from a?b.dat");
@@ -389,13 +389,10 @@ TEST(ModelExportTest, WritesTheFilesTheWritersMake) {
   const std::string folder = testing::TempFolder();
   const std::string dat = testing::WriteAnalysisFile(testing::Truss(6, true), folder, "truss");
   AnalysisModel model;
-  std::string digest;
-  ASSERT_TRUE(ReadModel(dat, &model, &digest).ok());
-  EXPECT_EQ(digest, Sha256Hex(testing::FileText(dat)));
+  ASSERT_TRUE(ReadModel(dat, &model).ok());
 
   ExportOptions options;
   options.source = dat;
-  options.source_sha256 = digest;
   ExportOutcome outcome;
   ASSERT_TRUE(WriteModelExport(model, folder + "/t.DXF", options, &outcome).ok());
   std::ostringstream dxf;
@@ -405,22 +402,35 @@ TEST(ModelExportTest, WritesTheFilesTheWritersMake) {
 
   ASSERT_TRUE(WriteModelExport(model, folder + "/check.inp", options, &outcome).ok());
   std::ostringstream deck;
-  ASSERT_TRUE(WriteCalculixDeck(model, {"truss.dat", digest}, deck).ok());
+  ASSERT_TRUE(WriteCalculixDeck(model, {"truss.dat", Sha256Hex(testing::FileText(dat)), ""}, deck).ok());
   EXPECT_EQ(testing::FileText(folder + "/check.inp"), deck.str());
   EXPECT_EQ(outcome.note, "");
 
-  // Without a digest taken at reading, the file's present one; a deck named
-  // like the file gets a warning that ccx's results would replace it.
-  options.source_sha256.clear();
+  // A deck named like the file gets a warning that ccx's results would
+  // replace it.
   ASSERT_TRUE(WriteModelExport(model, folder + "/truss.inp", options, &outcome).ok());
   EXPECT_EQ(testing::FileText(folder + "/truss.inp"), deck.str());
   EXPECT_EQ(outcome.note,
             "ccx writes its results to truss.dat, over the file of that name; give the deck another name to keep it");
 
-  options.source = folder + "/gone.dat";
-  EXPECT_EQ(WriteModelExport(model, folder + "/check.inp", options, &outcome).ToString(),
-            "cannot export to " + folder + "/check.inp: " + folder + "/gone.dat: cannot open: No such file or directory");
-  EXPECT_EQ(testing::FileText(folder + "/check.inp"), deck.str());
+  // A source that is gone, or no longer holds the model, gets no SHA-256 but
+  // the reason; the deck is still written.
+  const struct {
+    std::string source;
+    std::string line;
+  } sources[] = {
+      {folder + "/gone.dat",
+       "** SHA-256 of gone.dat: not given: " + folder + "/gone.dat: cannot open: No such file or directory"},
+      {testing::WriteAnalysisFile(testing::Truss(4, true), folder, "other"),
+       "** SHA-256 of other.dat: not given: the file has changed since the model was read"},
+      {"", "** SHA-256 of (not named): not given: no file was named"},
+  };
+  for (const auto& c : sources) {
+    SCOPED_TRACE(c.source);
+    options.source = c.source;
+    ASSERT_TRUE(WriteModelExport(model, folder + "/check.inp", options, &outcome).ok());
+    EXPECT_EQ(Lines(testing::FileText(folder + "/check.inp"))[1], c.line);
+  }
   const std::string prefix = "cannot write " + folder + "/no/t.dxf: ";
   EXPECT_EQ(WriteModelExport(model, folder + "/no/t.dxf", options, &outcome).ToString().substr(0, prefix.size()),
             prefix);
