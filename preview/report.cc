@@ -656,17 +656,15 @@ void Figures(Pages& pages, const AnalysisModel& model) {
   totals.columns = {"Group", "Elements", length_caption, mass_caption};
   totals.left_aligned = {true, false, false, false};
   totals.bold_last = true;
-  double total_length = 0, total_mass = 0;
   std::int64_t total_elements = 0;
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
     totals.rows.push_back({DisplayText(GroupName(model, g)), std::to_string(gs.elements), NumberText(gs.length),
                            NumberText(gs.mass)});
-    total_length += gs.length;
-    total_mass += gs.mass;
     total_elements += gs.elements;
   }
-  totals.rows.push_back({"Total", std::to_string(total_elements), NumberText(total_length), NumberText(total_mass)});
+  totals.rows.push_back(
+      {"Total", std::to_string(total_elements), NumberText(sum.TotalLength()), NumberText(sum.TotalMass())});
   pages.Need(Pages::TableStart(totals));
   pages.DrawTable(totals);
   pages.Paragraph(MassNote(model) +

@@ -4,7 +4,7 @@
 //
 // A Scene is a page of plain primitives in page pixels (y downward): batches
 // of lines, node dots, filled rectangles, polygons (the support symbols),
-// circles and texts, painted in the order they are listed. A painter (the
+// circles, texts and polylines, painted in the order they are listed. A painter (the
 // QPainter one for the window, PNG and PDF, the SVG writer, a Windows one)
 // only walks the list; every decision about what goes where is taken here,
 // so all outputs show the same drawing.
@@ -139,7 +139,15 @@ struct SceneText {
   SceneFont font;
   Colour colour;
 };
-using SceneItem = std::variant<SceneLines, SceneDots, SceneFill, SceneBlocks, ScenePolygon, SceneCircle, SceneText>;
+// One open line through its points in order, such as a curve of a plot;
+// `name` says what it shows (an SVG keeps it as the line's title).
+struct ScenePolyline {
+  ScenePen pen;
+  std::vector<ScenePoint> points;
+  std::string name;
+};
+using SceneItem =
+    std::variant<SceneLines, SceneDots, SceneFill, SceneBlocks, ScenePolygon, SceneCircle, SceneText, ScenePolyline>;
 
 // A node or element number and the box it is drawn in.
 struct SceneLabel {

@@ -89,6 +89,15 @@ void WriteSvg(const Scene& scene, std::string_view title, std::string_view descr
           } else if constexpr (std::is_same_v<T, SceneCircle>) {
             out << "<circle cx=\"" << Number(it.centre.x) << "\" cy=\"" << Number(it.centre.y) << "\" r=\""
                 << Number(it.radius) << "\" fill=\"none\"" << Stroke(it.pen) << "/>\n";
+          } else if constexpr (std::is_same_v<T, ScenePolyline>) {
+            out << "<polyline points=\"";
+            for (std::size_t i = 0; i < it.points.size(); ++i) out << (i > 0 ? " " : "") << point(it.points[i]);
+            out << "\" fill=\"none\"" << Stroke(it.pen);
+            if (it.name.empty()) {
+              out << "/>\n";
+            } else {
+              out << "><title>" << XmlText(it.name) << "</title></polyline>\n";
+            }
           } else if constexpr (std::is_same_v<T, SceneText>) {
             out << "<text x=\"" << Number(it.baseline.x) << "\" y=\"" << Number(it.baseline.y)
                 << "\" font-family=\"" << kSceneFontFamily << ", sans-serif\" font-size=\""
