@@ -8,6 +8,7 @@
 #include <locale>
 #include <vector>
 
+#include "analysis_file/figures.h"
 #include "preview/summary.h"
 
 namespace kelvara::preview {
@@ -127,10 +128,8 @@ double AxialPretension(const AnalysisModel& model, std::int32_t e) {
   const AnalysisElement& el = model.Element(e);
   const double force = model.Group(el.group).force;
   if (!IsCableGroup(model, el.group)) return force;
-  const AnalysisNode& a = model.Node(el.node1);
-  const AnalysisNode& b = model.Node(el.node2);
-  const double dx = double{b.x} - double{a.x}, dy = double{b.y} - double{a.y};
-  return force * std::sqrt(dx * dx + dy * dy) / std::abs(dx);
+  const double dx = double{model.Node(el.node2).x} - double{model.Node(el.node1).x};
+  return force * ElementLength(model, e) / std::abs(dx);
 }
 
 Status DeckRefusal(const AnalysisModel& model) {
@@ -277,9 +276,8 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
     const AnalysisElement& el = model.Element(e);
     const AnalysisNode& a = model.Node(el.node1);
     const AnalysisNode& b = model.Node(el.node2);
-    const double dx = double{b.x} - double{a.x}, dy = double{b.y} - double{a.y};
-    const double length = std::sqrt(dx * dx + dy * dy);
-    const double c = dx / length, s = dy / length;
+    const double length = ElementLength(model, e);
+    const double c = (double{b.x} - double{a.x}) / length, s = (double{b.y} - double{a.y}) / length;
     const double stress = AxialPretension(model, e) / double{model.Group(el.group).area};
     const std::string components =
         Computed(stress * c * c) + ", " + Computed(stress * s * s) + ", 0., " + Computed(stress * c * s) + ", 0., 0.\n";

@@ -18,6 +18,9 @@ namespace {
 // Texts are a tenth of the module length high; a unit of the preview's
 // symbols (a pixel, where a number is kNumberPixels high) scales with them.
 constexpr double kTextPerModule = 0.1;
+// The width of a digit, as a fraction of the text height (CAD fonts run
+// from about 0.5 to 0.6).
+constexpr double kDigitWidth = 0.6;
 constexpr int kInk = 7;  // black on white, white on black
 
 std::string Lower(std::string_view s) {
@@ -491,7 +494,19 @@ void DxfDrawing::Entities() {
 
   // Element numbers beside the middle of their element: over the upper
   // cable, under the bottom cable, right of a hanger; far enough from a
-  // sloping line that the text clears it.
+  // sloping line that the text clears it. A hanger too short to hold its
+  // number between the cables (near mid-span, where they come close) has
+  // it over its upper end instead, on the side away from the middle of the
+  // span, as the node's number is on the side towards it.
+  std::vector<double> slope(model_.nodes.size() + 1, 0);  // the steepest non-vertical element at each node
+  for (const AnalysisElement& el : model_.elements) {
+    const double dx = std::abs(double{model_.Node(el.node2).x} - double{model_.Node(el.node1).x});
+    const double dy = std::abs(double{model_.Node(el.node2).y} - double{model_.Node(el.node1).y});
+    if (dx <= dy) continue;
+    for (const std::int32_t n : {el.node1, el.node2}) {
+      slope[static_cast<std::size_t>(n)] = std::max(slope[static_cast<std::size_t>(n)], dy / dx);
+    }
+  }
   for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model_.elements.size()); ++e) {
     const AnalysisElement& el = model_.Element(e);
     const AnalysisNode& a = model_.Node(el.node1);
@@ -499,15 +514,27 @@ void DxfDrawing::Entities() {
     const double mx = (double{a.x} + double{b.x}) / 2, my = (double{a.y} + double{b.y}) / 2;
     const double dx = std::abs(double{b.x} - double{a.x}), dy = std::abs(double{b.y} - double{a.y});
     const std::string number = std::to_string(e);
+    const double width = kDigitWidth * h_ * static_cast<double>(number.size());
     const int colour = layers_[static_cast<std::size_t>(el.group)].colour;
     if (dx >= dy && dx > 0) {
       const bool above = families ? el.group != 2 : my > (extent_.y0 + extent_.y1) / 2;
-      const double offset = 0.3 * h_ + dy / dx * 0.3 * h_ * static_cast<double>(number.size());
+      const double offset = 0.3 * h_ + dy / dx * width / 2;
       Text("ELEMENT_NUMBERS", colour, mx, my + (above ? offset : -offset), h_, number, Across::kCentre,
            above ? Along::kBottom : Along::kTop);
-    } else {
-      Text("ELEMENT_NUMBERS", colour, mx + 0.3 * h_, my, h_, number, Across::kLeft, Along::kMiddle);
+      continue;
     }
+    const std::size_t n1 = static_cast<std::size_t>(el.node1), n2 = static_cast<std::size_t>(el.node2);
+    const double lean = std::max(slope[n1], slope[n2]) * (0.3 * h_ + width);
+    if (dy / 2 >= 0.7 * h_ + lean) {
+      Text("ELEMENT_NUMBERS", colour, mx + 0.3 * h_, my, h_, number, Across::kLeft, Along::kMiddle);
+      continue;
+    }
+    const bool first_on_top = a.y >= b.y;
+    const AnalysisNode& top = first_on_top ? a : b;
+    const bool outer_left = top.x <= x_mid;
+    const double rise = 0.3 * h_ + slope[first_on_top ? n1 : n2] * (gap + width);
+    Text("ELEMENT_NUMBERS", colour, top.x + (outer_left ? -gap : gap), top.y + rise, h_, number,
+         outer_left ? Across::kRight : Across::kLeft, Along::kBottom);
   }
 
   // The title and the units, over the drawing.

@@ -236,6 +236,111 @@ TEST(DxfTest, TextHeightFollowsTheModuleLength) {
   }
 }
 
+// An entity of a DXF's ENTITIES section: its type, layer and group codes.
+struct DxfEntity {
+  std::string type, layer;
+  std::map<int, std::string> values;
+  double At(int code, double otherwise = 0) const {
+    const auto it = values.find(code);
+    return it == values.end() ? otherwise : std::stod(it->second);
+  }
+};
+
+std::vector<DxfEntity> DxfEntities(const std::string& text) {
+  std::vector<DxfEntity> entities;
+  bool inside = false;
+  for (const auto& [code, value] : DxfTags(text)) {
+    if (code == 2 && value == "ENTITIES") inside = true;
+    if (!inside) continue;
+    if (code == 0) {
+      if (value == "ENDSEC") break;
+      entities.push_back({value, "", {}});
+    } else if (!entities.empty()) {
+      if (code == 8) entities.back().layer = value;
+      entities.back().values.emplace(code, value);
+    }
+  }
+  return entities;
+}
+
+// Whether the segment from (x0, y0) to (x1, y1) enters the box.
+bool SegmentEntersBox(double x0, double y0, double x1, double y1, double left, double bottom, double right,
+                      double top) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {x1 - x0, y1 - y0};
+  const double lower[2] = {left - x0, bottom - y0}, upper[2] = {right - x0, top - y0};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (lower[k] > 0 || upper[k] < 0) return false;
+      continue;
+    }
+    double a = lower[k] / d[k], b = upper[k] / d[k];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+TEST(DxfTest, NumbersKeepClearOfTheMembers) {
+  const std::string folder = testing::TempFolder();
+  ParameterSet central = testing::Truss(12, true);  // as examples/central.geo
+  central.LM = 4;
+  central.FS = 1.2f;
+  central.FI = 0.8f;
+  central.H = 2;
+  ParameterSet close = testing::Truss(20, false);  // hangers of 0.1 m at mid-span
+  close.FS = 1.6f;
+  close.FI = 1.3f;
+  ParameterSet steep = testing::Truss(10, true);  // cables meeting at span/10 below the supports
+  steep.FS = 5;
+  steep.FI = 5;
+  steep.H = 10;
+  const struct {
+    const char* name;
+    ParameterSet ps;
+  } cases[] = {{"central", central}, {"close", close}, {"steep", steep}, {"deck", testing::DeckTruss(8)},
+               {"long", testing::Truss(31, false)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalysisModel model;
+    ASSERT_TRUE(ReadModel(testing::WriteAnalysisFile(c.ps, folder, c.name), &model).ok());
+    std::ostringstream out;
+    WriteDxf(model, out);
+    const std::vector<DxfEntity> entities = DxfEntities(out.str());
+    std::vector<const DxfEntity*> members, numbers;
+    for (const DxfEntity& entity : entities) {
+      if (entity.type == "LINE" && (entity.layer == "UPPER_CABLE" || entity.layer == "BOTTOM_CABLE" ||
+                                    entity.layer == "HANGERS")) {
+        members.push_back(&entity);
+      }
+      if (entity.type == "TEXT" && (entity.layer == "NODE_NUMBERS" || entity.layer == "ELEMENT_NUMBERS")) {
+        numbers.push_back(&entity);
+      }
+    }
+    ASSERT_EQ(members.size(), model.elements.size());
+    ASSERT_EQ(numbers.size(), model.nodes.size() + model.elements.size());
+    for (const DxfEntity* text : numbers) {
+      // The text's box, digits 0.6 of the height wide, less a margin that
+      // lets a box touch a line.
+      const double h = text->At(40);
+      const double width = 0.6 * h * static_cast<double>(text->values.at(1).size());
+      const int across = static_cast<int>(text->At(72)), along = static_cast<int>(text->At(73));
+      const double x = text->values.count(11) ? text->At(11) : text->At(10);
+      const double y = text->values.count(21) ? text->At(21) : text->At(20);
+      const double left = x - across * width / 2, bottom = y - (along <= 1 ? 0 : (along - 1) * h / 2);
+      const double margin = 0.05 * h;
+      for (const DxfEntity* line : members) {
+        EXPECT_FALSE(SegmentEntersBox(line->At(10), line->At(20), line->At(11), line->At(21), left + margin,
+                                      bottom + margin, left + width - margin, bottom + h - margin))
+            << text->layer << " " << text->values.at(1) << " at (" << x << ", " << y << ") crosses the "
+            << line->layer << " line from (" << line->At(10) << ", " << line->At(20) << ")";
+      }
+    }
+  }
+}
+
 TEST(CalculixDeckTest, SelfWeightWhereTheUnitsGiveG) {
   const struct {
     const char* length;

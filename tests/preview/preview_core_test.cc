@@ -135,6 +135,7 @@ TEST(PreviewArgumentsTest, ReadsTheOptionsAndRefusesWrongUsageSayingWhy) {
     EXPECT_EQ(p.args.options.paper, PaperSize::kLetter);
   }
   for (const char* model_export : {"t.dxf", "T.INP"}) {
+    SCOPED_TRACE(model_export);
     const Parsed p = Parse({"t.geo", "--export", model_export});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.args.export_to, model_export);
