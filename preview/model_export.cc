@@ -62,6 +62,11 @@ Status WriteModelExport(const AnalysisModel& model, const std::string& path, con
   if (outcome != nullptr) *outcome = {};
   const ExportFormat format = ExportFormatOf(path);
   if (!IsModelExport(format)) return Status::Error("cannot export to " + path + ": the name must end in .dxf or .inp");
+  // An Analysis geometry file may have any name, .inp too: the export never
+  // takes the place of the file it is made from.
+  if (!options.source.empty() && NameSameFile(path, options.source)) {
+    return Status::Error("cannot export to " + path + ": it is the file the model was read from");
+  }
   DeckSource source;
   if (format == ExportFormat::kCalculix) {
     if (Status s = DeckRefusal(model); !s.ok()) return Status::Error("cannot export to " + path + ": " + s.ToString());

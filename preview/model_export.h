@@ -26,7 +26,9 @@ bool IsModelExport(ExportFormat format);
 // its name and SHA-256 as the report does (report_source.h): the SHA-256 of
 // its bytes when they still hold the model, or the reason there is none.
 // Errors: "cannot export to PATH: what is wrong" for a model the format
-// cannot express; "cannot write PATH: reason" for the file itself. On success,
+// cannot express, or for PATH naming options.source itself ("it is the file
+// the model was read from"; the file is left as it is); "cannot write PATH:
+// reason" for the file itself. On success,
 // outcome->note (when `outcome` is given) warns when ccx, solving the deck,
 // would write its results over an existing file (see DeckResultsClash).
 Status WriteModelExport(const AnalysisModel& model, const std::string& path, const ExportOptions& options,

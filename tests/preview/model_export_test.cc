@@ -536,6 +536,19 @@ TEST(ModelExportTest, WritesTheFilesTheWritersMake) {
     ASSERT_TRUE(WriteModelExport(model, folder + "/check.inp", options, &outcome).ok());
     EXPECT_EQ(Lines(testing::FileText(folder + "/check.inp"))[1], c.line);
   }
+  // The file the model was read from is never written over, whatever its
+  // name and however it is spelt.
+  const std::string source_text = testing::FileText(dat);
+  for (const std::string& name : {folder + "/model.inp", folder + "/model.dxf"}) {
+    ASSERT_TRUE(WriteFileAtomically(name, source_text).ok());
+    for (const std::string& spelling : {name, folder + "/./" + TextOfPath(PathFromText(name).filename())}) {
+      SCOPED_TRACE(spelling);
+      options.source = name;
+      EXPECT_EQ(WriteModelExport(model, spelling, options, &outcome).ToString(),
+                "cannot export to " + spelling + ": it is the file the model was read from");
+      EXPECT_EQ(testing::FileText(name), source_text);
+    }
+  }
   const std::string prefix = "cannot write " + folder + "/no/t.dxf: ";
   EXPECT_EQ(WriteModelExport(model, folder + "/no/t.dxf", options, &outcome).ToString().substr(0, prefix.size()),
             prefix);
