@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io/free_form.h"
-#include "ui/ui.h"
+#include "ui/field_reading.h"
 #include "number_text/number_text.h"
 
 namespace kelvara {
@@ -39,7 +39,7 @@ struct EditField {
 
 // The edit's text as the files store it, in Latin-1. Characters Latin-1
 // cannot hold are refused: they leave the edit, and a message names them.
-std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string& what) {
+std::string StoredTextOfEdit(toolkit::Dialog& dialog, int id, const std::string& what) {
   const std::string typed = dialog.GetText(id);
   std::vector<std::string> refused;
   const std::string stored = Latin1FromUtf8(typed, &refused);
@@ -55,7 +55,7 @@ std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string
            ": Geom files and VESTRA geometry files hold Latin-1 characters only (letters such as "
            "\u00e4, \u00e9 or \u00df, and signs such as \u00b2, \u00b0 or \u00b5). " +
            (refused.size() == 1 ? "It was" : "They were") + " left out.",
-       platform::MessageIcon::kError});
+       toolkit::MessageIcon::kError});
   return stored;
 }
 
@@ -165,7 +165,7 @@ float TextToReal(std::string_view buffer) {
   return ToSingle(negative ? -value : value);
 }
 
-void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+void OnFieldEdited(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason) {
   (void)reason;
   ParameterSet& ps = r.ps;
   DialogState& state = r.dialog;
@@ -211,7 +211,7 @@ void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reas
   }
 
   if (id == kMaterialList) {
-    const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
+    const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
     state.selected_row = k;
     if (k < 1 || k > kMaxMaterials) return;  // the user cleared the selection
     for (std::size_t n = 0; n < 4; ++n) {
@@ -221,13 +221,13 @@ void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reas
   }
 
   if (id == kApplyButton) {
-    const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
+    const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
     state.selected_row = k;
     if (k < 1 || k > kListedMaterials) {
       dialog.runtime().ShowMessage({"Message",
                                     "Select a material type in the list first; APPLY stores the four values "
                                     "into the selected material type.",
-                                    platform::MessageIcon::kError});
+                                    toolkit::MessageIcon::kError});
       return;
     }
     for (std::size_t n = 0; n < 4; ++n) {

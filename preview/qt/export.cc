@@ -11,7 +11,7 @@
 
 #include "preview/qt/report.h"
 #include "preview/svg_writer.h"
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
 
 namespace kelvara::preview {
 namespace {

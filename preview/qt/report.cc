@@ -16,7 +16,7 @@
 #include "model/model.h"
 #include "number_text/number_text.h"
 #include "preview/summary.h"
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
 
 namespace kelvara::preview {
 namespace {
