@@ -6,7 +6,7 @@
 // each batch of lines a group carrying the pen with one <polyline> per
 // segment, dots as <circle>, fills as <rect>, support symbols as <polygon>,
 // texts as <text> at their baseline in the scene's font family and pixel
-// size. Coordinates are written with three decimals, independent of the
+// size, polylines as <polyline> with their name as its <title>. Coordinates are written with three decimals, independent of the
 // locale. Texts that are not UTF-8 are read as Latin-1.
 #ifndef KELVARA_PREVIEW_SVG_WRITER_H_
 #define KELVARA_PREVIEW_SVG_WRITER_H_

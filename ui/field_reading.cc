@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/free_form.h"
+#include "io/latin1.h"
 #include "ui/field_reading.h"
 #include "number_text/number_text.h"
 
@@ -39,16 +40,22 @@ struct EditField {
 
 // The edit's text as the files store it, in Latin-1. Characters Latin-1
 // cannot hold are refused: they leave the edit, and a message names them.
+// The caret stays after the character it followed, so typing goes on where
+// it was.
 std::string StoredTextOfEdit(toolkit::Dialog& dialog, int id, const std::string& what) {
   const std::string typed = dialog.GetText(id);
   std::vector<std::string> refused;
   const std::string stored = Latin1FromUtf8(typed, &refused);
   if (refused.empty()) return stored;
-  std::string names;
-  for (std::size_t i = 0; i < refused.size(); ++i) {
-    names += (i == 0 ? "" : i + 1 == refused.size() ? " and " : ", ") + ("'" + refused[i] + "'");
+  const std::string names = QuotedCharacters(refused);
+  const std::size_t caret = std::min(static_cast<std::size_t>(std::max(dialog.GetInteger(id, toolkit::Index::kCaret), 0)), typed.size());
+  std::vector<std::string> ignored;
+  std::size_t caret_after = 0;  // in the shown text: Latin-1 beyond ASCII takes two UTF-8 bytes
+  for (const char c : Latin1FromUtf8(std::string_view(typed).substr(0, caret), &ignored)) {
+    caret_after += static_cast<unsigned char>(c) < 0x80 ? 1 : 2;
   }
   dialog.SetText(id, ShownText(stored));
+  dialog.SetInteger(id, static_cast<int>(caret_after), toolkit::Index::kCaret);
   dialog.runtime().ShowMessage(
       {"Message",
        what + " cannot hold " + names +
@@ -60,30 +67,6 @@ std::string StoredTextOfEdit(toolkit::Dialog& dialog, int id, const std::string&
 }
 
 }  // namespace
-
-std::string Latin1FromUtf8(std::string_view utf8, std::vector<std::string>* refused) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::string_view character = utf8.substr(i, length);
-    i += character.size();
-    if (length == 1) {
-      out.push_back(static_cast<char>(lead));
-      continue;
-    }
-    if (length == 2 && character.size() == 2) {
-      const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(character[1]) & 0x3Fu);
-      if (code <= 0xFF) {
-        out.push_back(static_cast<char>(code));
-        continue;
-      }
-    }
-    if (std::find(refused->begin(), refused->end(), character) == refused->end()) refused->emplace_back(character);
-  }
-  return out;
-}
 
 std::string ShownText(std::string_view stored) {
   // Valid UTF-8 (a file edited in UTF-8) is shown as its editor showed it.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Field reading: how the dialog's edits become Parameter set values, and how
-// texts pass between the dialog (UTF-8) and the files (Latin-1).
+// texts kept in Latin-1 are shown in the dialog (UTF-8).
 #ifndef KELVARA_UI_FIELD_READING_H_
 #define KELVARA_UI_FIELD_READING_H_
 
@@ -16,13 +16,6 @@ namespace kelvara {
 
 // OnFieldEdited: the callback of the edits that hold Parameter set fields.
 void OnFieldEdited(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason);
-
-// Titles and unit names are stored in both files in Latin-1, one byte a
-// character, so that the fixed widths of the files (80 and 20) count
-// characters and the analysis program, which reads single-byte text, shows
-// them as typed. Latin1FromUtf8 converts a typed (UTF-8) text, leaving out
-// every character Latin-1 cannot hold and listing each once in *refused.
-std::string Latin1FromUtf8(std::string_view utf8, std::vector<std::string>* refused);
 
 // The UTF-8 text to show for stored bytes: bytes that are valid UTF-8 (a file
 // edited by hand in UTF-8) as they are, any others read as Latin-1.

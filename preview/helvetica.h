@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The report's fonts: Helvetica and Helvetica-Bold, two of the fonts every
+// PDF reader has, with their text in WinAnsiEncoding. Standard library only.
+//
+// Texts are UTF-8 in Kelvara. WinAnsiText turns them into the encoding's
+// single bytes: ASCII and Latin-1 (U+00A0 to U+00FF) as they are, the
+// encoding's typographic extras (dashes, quotes, the euro sign, bullet) at
+// their codes 128 to 159, control characters as blanks, and every other
+// character, or a byte that is not UTF-8, as '?'. MeasureHelvetica measures
+// text with the fonts' standard advance widths, so a line laid out with it
+// takes exactly that room in any reader.
+#ifndef KELVARA_PREVIEW_HELVETICA_H_
+#define KELVARA_PREVIEW_HELVETICA_H_
+
+#include <string>
+#include <string_view>
+
+#include "preview/scene.h"
+
+namespace kelvara::preview {
+
+// The code point of the UTF-8 text at *i, moving *i past it; U+FFFD for a
+// byte that starts no valid sequence, which is then passed alone.
+// Expects *i < text.size().
+char32_t NextCodePoint(std::string_view text, std::size_t* i);
+
+// `utf8` in WinAnsiEncoding, one byte a character (see above).
+std::string WinAnsiText(std::string_view utf8);
+
+// The advance of WinAnsi text in em (multiply by the font size).
+double WinAnsiWidth(std::string_view win_ansi, bool bold);
+
+// The size of UTF-8 text set in Helvetica (bold: Helvetica-Bold) of
+// font.pixel_size units: a MeasureText for the scene and the report.
+TextSize MeasureHelvetica(std::string_view utf8, const SceneFont& font);
+
+}  // namespace kelvara::preview
+
+#endif  // KELVARA_PREVIEW_HELVETICA_H_
