@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The preview's main window on Windows, on the Win32 API: the drawing on
-// the left (painted by GDI from the shared scene), the panel on the right
+// the left (painted by GDI+ from the shared scene), the panel on the right
 // with the summary, the element groups, the materials, geometry warnings
 // and the details of the node or element under the pointer or last
 // clicked; a menu and a status bar with the file's path.
@@ -14,6 +14,10 @@
 // panel is laid out larger and the drawing keeps the physical size of its
 // lines and texts: the scene is laid out in pixels of 1/96 inch, painted
 // scaled to the window's DPI, and the pointer is read back in them.
+//
+// The class's routines live by concern, as on Qt: the frame in
+// preview_window.cc, the drawing area in truss_view.cc, the panel in
+// panel.cc.
 #ifndef KELVARA_PREVIEW_WIN32_PREVIEW_WINDOW_H_
 #define KELVARA_PREVIEW_WIN32_PREVIEW_WINDOW_H_
 
@@ -31,13 +35,13 @@
 
 namespace kelvara::preview {
 
-class PreviewWindow {
+class Win32PreviewWindow {
  public:
   // Creates the window, hidden.
-  PreviewWindow();
-  PreviewWindow(const PreviewWindow&) = delete;
-  PreviewWindow& operator=(const PreviewWindow&) = delete;
-  ~PreviewWindow();
+  Win32PreviewWindow();
+  Win32PreviewWindow(const Win32PreviewWindow&) = delete;
+  Win32PreviewWindow& operator=(const Win32PreviewWindow&) = delete;
+  ~Win32PreviewWindow();
 
   // Reads the file at `path` (UTF-8) and shows it; on failure the window
   // keeps what it showed.

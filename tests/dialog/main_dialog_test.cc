@@ -15,7 +15,7 @@
 namespace kelvara::testing {
 namespace {
 
-using platform::MessageIcon;
+using toolkit::MessageIcon;
 
 const fs::path kDeck = fs::path(KELVARA_EXAMPLES) / "deck.geo";
 
@@ -131,7 +131,7 @@ TEST_F(MainDialog, CreateWithEveryFieldEmptyShowsFiveBoxesInOrder) {
                                 "Error: \"Material Type\" NOT completed",
                                 "Error: \"MATERIAL\" NOT selected",
                             }));
-  for (const platform::MessageRequest& m : messages_) {
+  for (const toolkit::MessageRequest& m : messages_) {
     EXPECT_EQ(m.caption, "Message");
     EXPECT_EQ(m.icon, MessageIcon::kError);
   }
@@ -472,7 +472,7 @@ TEST_F(MainDialog, FileErrorsKeepTheDialogAndTheValues) {
   });
   EXPECT_TRUE(open);
   ASSERT_EQ(messages_.size(), 2u);
-  for (const platform::MessageRequest& m : messages_) {
+  for (const toolkit::MessageRequest& m : messages_) {
     EXPECT_EQ(m.caption, "Message");
     EXPECT_EQ(m.icon, MessageIcon::kError);
     const bool named = m.text.find("no-such-folder/deck.geo") != std::string::npos ||
@@ -506,7 +506,7 @@ TEST_F(MainDialog, LoadShowsEveryValue) {
         {kTensionEdit, "1600000."},   {kCompressionEdit, "0."},
     };
     for (const auto& s : shown) EXPECT_EQ(Text(s.id), s.text) << s.id;
-    EXPECT_EQ(dialog_.GetInteger(kMaterialList, platform::Index::kSelection), 1);
+    EXPECT_EQ(dialog_.GetInteger(kMaterialList, toolkit::Index::kSelection), 1);
     EXPECT_EQ(Text(kGeomFileEdit), deck);
     EXPECT_TRUE(Enabled(kSelectAnalysisButton));
     EXPECT_FALSE(Enabled(kCreateGeomButton));  // CREATE needs Select or a typed name
@@ -575,7 +575,7 @@ TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
   EXPECT_EQ(records_.ps.geom_file.Trimmed(), chosen);
   EXPECT_EQ(fs::current_path(), folder_ / "Dat");  // the chosen file's folder
   ASSERT_EQ(requests_.size(), 2u);
-  const platform::FileRequest& first = requests_[0];
+  const toolkit::FileRequest& first = requests_[0];
   EXPECT_EQ(first.title, "Select Geom File");
   EXPECT_EQ(first.filter_index, 4);
   EXPECT_EQ(first.default_extension, "geo");
@@ -721,7 +721,7 @@ TEST_F(MainDialog, ViewAndPreviewFindFilesUnderANonAsciiFolder) {
     Click(kPreviewButton);
   });
   EXPECT_TRUE(fs::is_regular_file(folder / fs::path(u8"Brücke 桥.dat")));
-  for (const platform::MessageRequest& m : messages_) {
+  for (const toolkit::MessageRequest& m : messages_) {
     EXPECT_NE(m.icon, MessageIcon::kError) << m.text;
   }
   ASSERT_EQ(programs_.size(), 3u);

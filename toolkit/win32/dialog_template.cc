@@ -16,9 +16,10 @@
 #include <tuple>
 
 #include "platform/win32/display.h"
+#include "toolkit/label_layout.h"
 #include "toolkit/win32/win32_internal.h"
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 using namespace win32;
 
 namespace {
@@ -196,32 +197,46 @@ SIZE BaseUnitsAt96(const DialogTemplate& t) {
   return {(letters.cx / 26 + 1) / 2, tm.tmHeight};
 }
 
-// Places the dialog and its controls where the dialog manager puts them at
-// 96 DPI (position and size converted each on its own), with every edge
-// then scaled to the DPI the dialog is shown at: each edge lies within half
-// a pixel of the 96-DPI one times the scaling.
+// A rectangle of dialog units where the dialog manager puts it at 96 DPI
+// (position and size converted each on its own), with every edge then
+// scaled to the dialog's DPI: each edge lies within half a pixel of the
+// 96-DPI one times the scaling. Without base units of its own the dialog
+// keeps the dialog manager's conversion.
+RECT UnitsToPixels(const Dialog::Window& w, int x, int y, int width, int height) {
+  const SIZE base = w.base_at_96;
+  if (base.cx <= 0 || base.cy <= 0) {
+    RECT r = {x, y, width, height};
+    MapDialogRect(w.hwnd, &r);
+    return {r.left, r.top, r.left + r.right, r.top + r.bottom};
+  }
+  const auto scaled = [&](int pixels_at_96) { return MulDiv(pixels_at_96, w.dpi, 96); };
+  const int left = MulDiv(x, base.cx, 4);
+  const int top = MulDiv(y, base.cy, 8);
+  const int right = left + MulDiv(width, base.cx, 4);
+  const int bottom = top + MulDiv(height, base.cy, 8);
+  return {scaled(left), scaled(top), scaled(right), scaled(bottom)};
+}
+
+// Places the dialog and its controls as UnitsToPixels converts them at the
+// DPI the dialog is shown at.
 void ScaleLayout(Dialog::Window& w, const DialogTemplate& t) {
   const SIZE base = BaseUnitsAt96(t);
   if (base.cx <= 0 || base.cy <= 0) return;  // no such font: the dialog manager's layout stays
-  const int dpi = static_cast<int>(display::WindowDpi(w.hwnd));
-  const auto scaled = [&](int pixels_at_96) { return MulDiv(pixels_at_96, dpi, 96); };
+  w.base_at_96 = base;
+  w.dpi = static_cast<int>(display::WindowDpi(w.hwnd));
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
     const ControlTemplate& c = w.controls[i];
-    const int left = MulDiv(c.x, base.cx, 4);
-    const int top = MulDiv(c.y, base.cy, 8);
-    const int right = left + MulDiv(c.width, base.cx, 4);
-    const int bottom = top + MulDiv(c.height, base.cy, 8);
-    SetWindowPos(w.by_place[i], nullptr, scaled(left), scaled(top), scaled(right) - scaled(left),
-                 scaled(bottom) - scaled(top), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    const RECT r = UnitsToPixels(w, c.x, c.y, c.width, c.height);
+    SetWindowPos(w.by_place[i], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   }
-  const auto x = [&](int units) { return scaled(MulDiv(units, base.cx, 4)); };
-  const auto y = [&](int units) { return scaled(MulDiv(units, base.cy, 8)); };
+  const RECT size = UnitsToPixels(w, 0, 0, t.width, t.height);
   RECT window;
   RECT client;
   GetWindowRect(w.hwnd, &window);
   GetClientRect(w.hwnd, &client);
-  const int width = x(t.width) + (window.right - window.left) - client.right;
-  const int height = y(t.height) + (window.bottom - window.top) - client.bottom;
+  const int width = size.right + (window.right - window.left) - client.right;
+  const int height = size.bottom + (window.bottom - window.top) - client.bottom;
   // Centred on the work area of its monitor, as DS_CENTER placed it.
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -233,52 +248,30 @@ void ScaleLayout(Dialog::Window& w, const DialogTemplate& t) {
 }
 
 // Labels whose captions need more room than the template gives them grow
-// into the free space beside them: first to the right, then to the left, and
-// downward for lines that wrap.
-void WidenLabels(Dialog::Window& w) {
+// into the free space beside them, keeping up to 4 dialog units (as the
+// layout converts them) from the control on their right.
+void FitLabelCaptions(Dialog::Window& w) {
   HDC dc = GetDC(w.hwnd);
   const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(w.hwnd, WM_GETFONT, 0, 0)));
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
-  const int line = tm.tmHeight + tm.tmExternalLeading;
   RECT client;
   GetClientRect(w.hwnd, &client);
-  std::vector<RECT> rects;
-  for (HWND h : w.by_place) rects.push_back(Bounds(w.hwnd, h));
-
-  for (std::size_t i = 0; i < w.controls.size(); ++i) {
-    const ControlTemplate& c = w.controls[i];
-    if (c.kind != ControlKind::kLabel) continue;
-    RECT rect = rects[i];
-    const int rect_width = rect.right - rect.left;
-    const int rect_height = rect.bottom - rect.top;
-    const std::wstring text = WindowText(w.by_place[i]);
-    const int parts = static_cast<int>(std::count(text.begin(), text.end(), L'\n')) + 1;
-    const int lines = std::max(parts, (rect_height + line / 2) / line);
-    const int tallest = std::max(rect_height, lines * line);
-    int width = rect_width;
-    SIZE box = TextBox(dc, text, width);
-    while ((box.cx > width || box.cy > tallest) && width < rect_width + 200) box = TextBox(dc, text, ++width);
-    const int height = std::max<int>(rect_height, box.cy);
-    const int extra = width - rect_width;
-    if (extra == 0 && height == rect_height) continue;
-    int right_room = client.right - rect.right;
-    int left_room = rect.left;
-    for (std::size_t j = 0; j < w.controls.size(); ++j) {
-      const ControlTemplate& o = w.controls[j];
-      if (j == i || o.kind == ControlKind::kGroupBox || (o.styles & kHidden) != 0) continue;
-      const RECT& r = rects[j];
-      if (r.bottom <= rect.top || r.top >= rect.top + height) continue;
-      if (r.left >= rect.right) right_room = std::min<int>(right_room, r.left - rect.right - 1);
-      if (r.right <= rect.left) left_room = std::min<int>(left_room, rect.left - r.right - 1);
-    }
-    const int to_right = std::clamp(extra, 0, std::max(right_room, 0));
-    const int to_left = std::clamp(extra - to_right, 0, std::max(left_room, 0));
-    rect.left -= to_left;
-    rect.right += to_right;
-    rect.bottom = rect.top + height;
-    rects[i] = rect;
-    SetWindowPos(w.by_place[i], nullptr, rect.left, rect.top, rect.right - rect.left, height,
+  const RECT gap = UnitsToPixels(w, 0, 0, 4, 0);
+  std::vector<PixelBox> boxes;
+  for (HWND h : w.by_place) {
+    const RECT r = Bounds(w.hwnd, h);
+    boxes.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+  }
+  const std::vector<PixelBox> template_boxes = boxes;
+  const LabelRoom room = {client.right, tm.tmHeight + tm.tmExternalLeading, gap.right};
+  WidenLabels(w.controls, boxes, room, [&](std::size_t i, int width) {
+    const SIZE box = TextBox(dc, WindowText(w.by_place[i]), width);
+    return TextExtent{box.cx, box.cy};
+  });
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (boxes[i] == template_boxes[i]) continue;
+    SetWindowPos(w.by_place[i], nullptr, boxes[i].left, boxes[i].top, boxes[i].width, boxes[i].height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   SelectObject(dc, old);
@@ -287,11 +280,12 @@ void WidenLabels(Dialog::Window& w) {
 
 }  // namespace
 
-Dialog::Dialog(Runtime& runtime) : runtime_(runtime) {}
+RECT LayoutRect(Dialog& dialog, int x, int y, int width, int height) {
+  if (!dialog.window()) return {};
+  return UnitsToPixels(*dialog.window(), x, y, width, height);
+}
 
-Dialog::~Dialog() { Release(); }
-
-void Dialog::Release() { window_.reset(); }
+void Dialog::WindowDeleter::operator()(Window* window) const { delete window; }
 
 Dialog::Window::~Window() {
   if (hwnd != nullptr) DestroyWindow(hwnd);
@@ -301,12 +295,10 @@ Dialog::Window::~Window() {
 
 void Dialog::Initialise(const DialogTemplate& t) {
   Release();
-  window_ = std::make_unique<Window>(*this);
+  window_.reset(new Window(*this));
   Window& w = *window_;
   template_id_ = t.id;
-  w.controls.assign(t.controls.begin(), t.controls.end());
-  std::stable_sort(w.controls.begin(), w.controls.end(),
-                   [](const ControlTemplate& a, const ControlTemplate& b) { return a.place < b.place; });
+  w.TakeControls(t.controls);
 
   const TemplateWriter words = WriteTemplate(t, w.controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -348,7 +340,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
   }
 
   ScaleLayout(w, t);
-  WidenLabels(w);
+  FitLabelCaptions(w);
 
   // Group boxes lie under the controls they frame.
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
@@ -358,4 +350,4 @@ void Dialog::Initialise(const DialogTemplate& t) {
   }
 }
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit
