@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -30,19 +29,15 @@
 #include "preview/read_model.h"
 #include "preview/truss_view.h"
 #include "number_text/number_text.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {
 
 const char kAppName[] = "Kelvara Preview";
 
-// The files hold titles and units in Latin-1; one edited by hand may hold
-// UTF-8, shown as such when it is valid.
-QString Text(const std::string& s) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-  return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
-}
+// A text of the file or one that quotes it (a message), as Qt shows it.
+QString Text(const std::string& s) { return qt_text::FromFileText(s); }
 
 // Waits this long after a change on disk before reading, so that a writer
 // that is not done yet is not caught half-way.
@@ -120,7 +115,7 @@ QTableWidget* NewTable(QWidget* parent) {
 void FillTable(QTableWidget* table, const PanelTable& cells) {
   auto strings = [](const std::vector<std::string>& texts) {
     QStringList list;
-    for (const std::string& t : texts) list << QString::fromStdString(t);
+    for (const std::string& t : texts) list << qt_text::FromUtf8(t);
     return list;
   };
   const int columns = static_cast<int>(cells.cells.empty() ? cells.columns.size() : cells.cells.front().size());
@@ -135,7 +130,7 @@ void FillTable(QTableWidget* table, const PanelTable& cells) {
     for (int c = 0; c < static_cast<int>(row.size()); ++c) {
       const bool left = static_cast<std::size_t>(c) < cells.left_aligned.size() &&
                         cells.left_aligned[static_cast<std::size_t>(c)];
-      auto* item = new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(c)]));
+      auto* item = new QTableWidgetItem(qt_text::FromUtf8(row[static_cast<std::size_t>(c)]));
       item->setTextAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
       table->setItem(r, c, item);
     }

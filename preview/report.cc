@@ -17,6 +17,7 @@
 #include "number_text/number_text.h"
 #include "preview/summary.h"
 #include "preview/truss_drawing.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {
@@ -33,7 +34,8 @@ constexpr double kSmallestTablePoints = 5;
 // The drawing takes at most this part of the page's height.
 constexpr double kDrawingShare = 0.45;
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+// A text of the file (a title, a unit name) or one made from it, as Qt shows it.
+QString Text(const std::string& s) { return qt_text::FromFileText(s); }
 
 QString InUnit(const std::string& unit) { return unit.empty() ? QString() : " (" + Text(unit) + ")"; }
 

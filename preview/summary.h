@@ -43,11 +43,6 @@ Extent NodeExtent(const AnalysisModel& model);
 // The distance between the end nodes of element e.
 double ElementLength(const AnalysisModel& model, std::int32_t e);
 
-// A title, unit or group name of a file as UTF-8 for display: text that is
-// valid UTF-8 (a file edited by hand) stays as it is, any other is read as
-// the files' Latin-1.
-std::string DisplayText(std::string_view file_text);
-
 // What the preview calls group g: the three groups of a Kelvara model are
 // its member families ("Upper cable", "Bottom cable", "Hangers"); a file with
 // another number of groups gets "Group g".

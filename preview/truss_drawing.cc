@@ -4,22 +4,15 @@
 #include <QLineF>
 #include <QPolygonF>
 #include <QString>
-#include <QStringDecoder>
 #include <QVector>
 #include <algorithm>
 #include <memory>
 #include <type_traits>
 
+#include "toolkit/qt/qt_text.h"
+
 namespace kelvara::preview {
 namespace {
-
-// The files hold titles and units in Latin-1; one edited by hand may hold
-// UTF-8, shown as such when it is valid.
-QString Text(const std::string& s) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-  return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
-}
 
 // Beyond this many segments in one batch the lines are drawn without
 // antialiasing: on a raster the difference is not visible, the time is.
@@ -64,7 +57,7 @@ MeasureText QtTextMeasure() {
       found = metrics->end() - 1;
     }
     const QFontMetricsF& m = found->second;
-    return TextSize{m.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+    return TextSize{m.horizontalAdvance(qt_text::FromFileText(text)),
                     m.ascent(), m.descent()};
   };
 }
@@ -115,7 +108,7 @@ void PaintScene(QPainter& painter, const Scene& scene) {
           } else if constexpr (std::is_same_v<T, SceneText>) {
             painter.setFont(SceneQFont(it.font));
             painter.setPen(ToQColor(it.colour));
-            painter.drawText(ToQPoint(it.baseline), Text(it.text));
+            painter.drawText(ToQPoint(it.baseline), qt_text::FromFileText(it.text));
           }
         },
         item);
@@ -152,7 +145,7 @@ std::vector<TrussDrawing::Label> TrussDrawing::PlaceLabels(const ViewTransform& 
                                                           const DrawOptions& options,
                                                           const QFontMetricsF& metrics) const {
   const MeasureText measure = [&metrics](std::string_view text, const SceneFont&) {
-    return TextSize{metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+    return TextSize{metrics.horizontalAdvance(qt_text::FromFileText(text)),
                     metrics.ascent(), metrics.descent()};
   };
   std::vector<Label> labels;

@@ -2,7 +2,6 @@
 // OnFieldEdited: every user edit of a field reaches the Parameter set at once;
 // the material list shows a row, APPLY stores one.
 #include <charconv>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "io/text_encoding.h"
 #include "model/free_form.h"
 #include "ui/ui.h"
 #include "number_text/number_text.h"
@@ -42,7 +42,7 @@ struct EditField {
 std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string& what) {
   const std::string typed = dialog.GetText(id);
   std::vector<std::string> refused;
-  const std::string stored = Latin1FromUtf8(typed, &refused);
+  const std::string stored = Latin1FromTyped(typed, &refused);
   if (refused.empty()) return stored;
   std::string names;
   for (std::size_t i = 0; i < refused.size(); ++i) {
@@ -60,78 +60,6 @@ std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string
 }
 
 }  // namespace
-
-std::string Latin1FromUtf8(std::string_view utf8, std::vector<std::string>* refused) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::string_view character = utf8.substr(i, length);
-    i += character.size();
-    if (length == 1) {
-      out.push_back(static_cast<char>(lead));
-      continue;
-    }
-    if (length == 2 && character.size() == 2) {
-      const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(character[1]) & 0x3Fu);
-      if (code <= 0xFF) {
-        out.push_back(static_cast<char>(code));
-        continue;
-      }
-    }
-    if (std::find(refused->begin(), refused->end(), character) == refused->end()) refused->emplace_back(character);
-  }
-  return out;
-}
-
-std::string ShownText(std::string_view stored) {
-  // Valid UTF-8 (a file edited in UTF-8) is shown as its editor showed it.
-  std::size_t i = 0;
-  while (i < stored.size()) {
-    const unsigned char lead = static_cast<unsigned char>(stored[i]);
-    std::size_t length = 0;
-    unsigned code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      length = 3;
-      code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-      length = 4;
-      code = lead & 0x07u;
-    } else {
-      break;
-    }
-    if (i + length > stored.size()) break;
-    bool ok = true;
-    for (std::size_t k = 1; k < length && ok; ++k) {
-      const unsigned char c = static_cast<unsigned char>(stored[i + k]);
-      ok = (c & 0xC0u) == 0x80u;
-      code = (code << 6) | (c & 0x3Fu);
-    }
-    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!ok || code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) break;
-    i += length;
-  }
-  if (i == stored.size()) return std::string(stored);
-  // Latin-1, one byte a character.
-  std::string out;
-  for (const char c : stored) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
-  }
-  return out;
-}
 
 std::int32_t TextToInteger(std::string_view buffer) {
   std::size_t i = 0;

@@ -157,17 +157,6 @@ void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reas
 void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
 void LoadIntoDialog(ProgramRecords& r, platform::Dialog& dialog, int id, int reason);
 
-// Titles and unit names are stored in both files in Latin-1, one byte a
-// character, so that the fixed widths of the files (80 and 20) count
-// characters and the analysis program, which reads single-byte text, shows
-// them as typed. Latin1FromUtf8 converts a typed (UTF-8) text, leaving out
-// every character Latin-1 cannot hold and listing each once in *refused.
-std::string Latin1FromUtf8(std::string_view utf8, std::vector<std::string>* refused);
-
-// The UTF-8 text to show for stored bytes: bytes that are valid UTF-8 (a file
-// edited by hand in UTF-8) as they are, any others read as Latin-1.
-std::string ShownText(std::string_view stored);
-
 // Text to integer: leading white space, an optional sign, then the decimal
 // digits up to the first other character; no digits give 0.
 std::int32_t TextToInteger(std::string_view buffer);

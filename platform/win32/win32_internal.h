@@ -37,11 +37,10 @@ inline constexpr std::size_t kMaxFolder = 260;
 // the system's own commands).
 inline constexpr UINT kAboutCommand = 0x0010;
 
-// A text held in bytes, as UTF-16 and back. Paths use the process's ANSI code
-// page, the one the C library's narrow file functions use (UTF-8 when the
-// manifest asks for it), so a path names the same file on both sides; other
-// texts are Latin-1, one byte a character, and a character outside Latin-1
-// becomes '?'.
+// A text held in bytes, as UTF-16 and back. Texts and paths alike are UTF-8
+// on the bytes' side, as the core holds paths on Windows (so a path names the
+// same file on both sides, whatever its characters); bytes that are not
+// valid UTF-8 are read as Latin-1 (ShownText, io/text_encoding.h).
 std::wstring FromBytes(std::string_view text, bool path);
 std::string ToBytes(std::wstring_view text, bool path);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "io/text_encoding.h"
 #include "model/model.h"
 #include "platform/win32/system_text.h"
 #include "preview/panel.h"
@@ -382,7 +383,7 @@ void PreviewWindow::FillPanel() {
   std::string warnings;
   for (const std::string& w : GeometryWarnings(m)) {
     if (!warnings.empty()) warnings += '\n';
-    warnings += DisplayText(w);
+    warnings += ShownText(w);
   }
   SetText(warnings_, warnings);
   ShowDetails({});
@@ -440,7 +441,7 @@ void PreviewWindow::Layout() {
 
 void PreviewWindow::ShowDetails(const Pick& pick) {
   const std::string text = model_ ? Describe(*model_, pick) : std::string();
-  SetText(details_, text.empty() ? std::string(kNothingPicked) : DisplayText(text));
+  SetText(details_, text.empty() ? std::string(kNothingPicked) : ShownText(text));
 }
 
 void PreviewWindow::SetStatus(const std::string& text) {
@@ -473,7 +474,7 @@ void PreviewWindow::ViewChanged() {
     return;
   }
   ShowDetails(hover);
-  std::string line = DisplayText(Describe(*model_, hover));
+  std::string line = ShownText(Describe(*model_, hover));
   for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at)) {
     line.replace(at, 1, " \u00b7 ");
   }
@@ -481,7 +482,7 @@ void PreviewWindow::ViewChanged() {
 }
 
 void PreviewWindow::Complain(const Status& s) {
-  MessageBoxW(window_, Wide(DisplayText(s.ToString())).c_str(), kAppName, MB_OK | MB_ICONERROR);
+  MessageBoxW(window_, system_text::WideFromFileText(s.ToString()).c_str(), kAppName, MB_OK | MB_ICONERROR);
 }
 
 void PreviewWindow::CheckFile() {
@@ -513,8 +514,8 @@ void PreviewWindow::Reload() {
   FileStamp(path_, &loaded_time_, &loaded_size_);
   change_seen_ = false;
   SetText(reload_message_, "The file changed and no longer reads; this is the model as it was.\n" +
-                               DisplayText(s.ToString()));
-  SetStatus(DisplayText(s.ToString()));
+                               ShownText(s.ToString()));
+  SetStatus(ShownText(s.ToString()));
   Layout();
 }
 
@@ -604,7 +605,7 @@ void PreviewWindow::OnCommand(int id) {
     case kNodeNumbers: SetNumbers({!numbers_.node_numbers, numbers_.element_numbers}); break;
     case kElementNumbers: SetNumbers({numbers_.node_numbers, !numbers_.element_numbers}); break;
     case kAbout:
-      MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + Wide(DisplayText(AboutText()))).c_str(),
+      MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + system_text::WideFromFileText(AboutText())).c_str(),
                   L"About Kelvara Preview", MB_OK | MB_ICONINFORMATION);
       break;
     default: break;
