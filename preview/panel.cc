@@ -58,8 +58,8 @@ PanelTable GroupsTable(const AnalysisModel& m) {
 
 PanelTable MaterialsTable(const AnalysisModel& m) {
   PanelTable t;
-  t.row_names = {"Elements", "Mass density", "Elasticity modulus", "Tension sigma", "Compression sigma",
-                 "Value 5", "Value 6"};
+  t.row_names = {"Elements"};
+  for (const MaterialColumnName& column : kMaterialColumnNames) t.row_names.emplace_back(column.heading);
   t.cells.resize(t.row_names.size());
   std::int32_t covered = 0;
   for (std::int32_t k = 1; k <= static_cast<std::int32_t>(m.materials.size()); ++k) {

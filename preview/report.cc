@@ -294,10 +294,9 @@ Status WriteReport(const AnalysisModel& model, const ExportOptions& options, QIO
     for (const float v : material.values) row << Text(ValueText(v));
     material_rows.push_back(row);
   }
-  pages.Table({QStringLiteral("Material"), QStringLiteral("Elements"), QStringLiteral("Mass density"),
-               QStringLiteral("Elasticity modulus"), QStringLiteral("Tension sigma"),
-               QStringLiteral("Compression sigma"), QStringLiteral("Value 5"), QStringLiteral("Value 6")},
-              material_rows);
+  QStringList material_headings = {QStringLiteral("Material"), QStringLiteral("Elements")};
+  for (const MaterialColumnName& column : kMaterialColumnNames) material_headings << QString::fromUtf8(column.heading);
+  pages.Table(material_headings, material_rows);
 
   pages.Heading(QStringLiteral("Summary"));
   pages.Table({QStringLiteral("Figure"), QStringLiteral("Value")},
