@@ -246,8 +246,9 @@ Status Reader::Topology(AnalysisModel* m) {
   return Status::Ok();
 }
 
-// Every element from the two node rows that name it. node_count rows are there, so
-// element_count (at most 2 x node_count) is backed by real lines before anything is sized by it.
+// Every element from the two node rows that name it. node_count rows are
+// there, so element_count (at most 2 x node_count) is backed by real lines
+// before anything is sized by it.
 Status Reader::Elements(AnalysisModel* m) {
   m->elements.assign(static_cast<std::size_t>(m->element_count), AnalysisElement{});
   for (std::int32_t n = 1; n <= m->node_count; ++n) {

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The QPainter side of the scene (preview/scene.h): the painter for the
-// window, PNG and PDF, text measured by Qt, and TrussDrawing, the drawing of
-// one model in Qt's own types for the window and the exports.
+// The QPainter side of the scene (preview/scene.h): PaintScene, the painter
+// for the window, PNG and PDF; QtTextMeasure, text measured by Qt; and
+// TrussDrawing, one model's scene in Qt's own types (QRectF, QPointF,
+// QFontMetricsF), through which the tests and the paint benchmark fit, draw,
+// pick and place numbers as the window does. The window (truss_view.h, with
+// the shared ViewNavigation) and the exports build their scenes from
+// TrussScene themselves. Texts of the file are shown by the one rule of
+// io/text_encoding.h.
 //
 // Texts are measured with the pixel-sized scene fonts and no device, so a
 // scene built here has the same label places on screen, in a PNG and in a

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Text at the edge of the Windows API: Kelvara holds UTF-8, Windows takes and
 // gives UTF-16 (these routines only convert; which characters a file's bytes
-// stand for is io/text_encoding.h's to say); and the reason for a failed Windows call, worded as the same
-// failure is worded on Linux wherever there is such a wording, so that
-// messages read alike on both systems.
+// stand for is io/text_encoding.h's to say); and the reason for a failed
+// Windows call, worded as the same failure is worded on Linux wherever there
+// is such a wording, so that messages read alike on both systems.
 #ifndef KELVARA_PLATFORM_WIN32_SYSTEM_TEXT_H_
 #define KELVARA_PLATFORM_WIN32_SYSTEM_TEXT_H_
 

@@ -8,8 +8,9 @@
 # Its uir files are copied to <build>/uir beside the programs; the truss
 # schematic (bitmap103.bmp) from the images folder beside it becomes
 # resource bitmap 103 of every program that links kelvara_ui (the program
-# icon comes with every program's own resources, KELVARA_WINDOWS_RESOURCES). Without KELVARA_HOST_UIR the programs have no images:
-# the buttons are blank but work.
+# icon comes with every program's own resources, KELVARA_WINDOWS_RESOURCES).
+# Without KELVARA_HOST_UIR the programs have no images: the buttons are blank
+# but work.
 set(KELVARA_HOST_UIR "" CACHE PATH "The uir folder of a native build, whose rendered images a Windows build takes")
 
 if(KELVARA_HOST_UIR)
