@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "analysis_file/analysis_format.h"
-#include "model/file_system.h"
-#include "model/files.h"
+#include "io/file_system.h"
+#include "io/files.h"
 #include "model/generate.h"
 #include "number_text/number_text.h"
 

@@ -22,7 +22,7 @@
 
 #include "model/model_tables.h"
 #include "model/parameter_set.h"
-#include "model/status.h"
+#include "io/status.h"
 
 namespace kelvara {
 

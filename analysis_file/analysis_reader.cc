@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "analysis_file/analysis_format.h"
-#include "model/free_form.h"
+#include "io/free_form.h"
 #include "model/model_tables.h"
 
 namespace kelvara {

@@ -41,9 +41,9 @@
 #include <string>
 #include <vector>
 
-#include "model/files.h"
+#include "io/files.h"
 #include "model/parameter_set.h"
-#include "model/status.h"
+#include "io/status.h"
 
 namespace kelvara {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // kelvara-dialog: the Kelvara dialog. `kelvara` with no arguments starts it.
-#include "platform/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "ui/ui.h"
 
 int main(int argc, char** argv) {

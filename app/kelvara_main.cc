@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/command_line.h"
+#include "app/command_line.h"
 #include "model/model.h"
 #include "platform/launch.h"
 #include "analysis_file/analysis_file.h"

@@ -27,7 +27,7 @@
 #include "analysis_file/analysis_reader.h"
 #include "model/model.h"
 #include "preview/summary.h"
-#include "preview/truss_drawing.h"
+#include "preview/qt/truss_drawing.h"
 
 namespace {
 

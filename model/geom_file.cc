@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/free_form.h"
+#include "io/free_form.h"
 #include "number_text/number_text.h"
 
 namespace kelvara {

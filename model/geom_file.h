@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "model/checks.h"
-#include "model/files.h"
+#include "io/files.h"
 #include "model/parameter_set.h"
-#include "model/status.h"
+#include "io/status.h"
 
 namespace kelvara {
 

@@ -19,7 +19,7 @@
 #include "model/geom_file.h"
 #include "model/model_tables.h"
 #include "model/parameter_set.h"
-#include "model/status.h"
+#include "io/status.h"
 
 namespace kelvara {
 

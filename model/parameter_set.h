@@ -17,7 +17,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/fixed_text.h"
+#include "io/fixed_text.h"
 
 namespace kelvara {
 

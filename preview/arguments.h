@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "model/status.h"
+#include "io/status.h"
 #include "preview/export_plan.h"
 
 namespace kelvara::preview {

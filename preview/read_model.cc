@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "analysis_file/analysis_file.h"
-#include "model/file_system.h"
+#include "io/file_system.h"
 #include "model/model_tables.h"
 #include "model/parameter_set.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "analysis_file/analysis_reader.h"
-#include "model/status.h"
+#include "io/status.h"
 
 namespace kelvara::preview {
 

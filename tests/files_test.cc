@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Writing files safely when the disk or the folder misbehaves.
-#include "model/files.h"
+#include "io/files.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "model/files.h"
+#include "io/files.h"
 #include "tests/test_util.h"
 
 namespace kelvara {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "model/file_system.h"
+#include "io/file_system.h"
 
 namespace kelvara::testing {
 

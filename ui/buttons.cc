@@ -10,7 +10,7 @@
 
 #include "ui/ui.h"
 #include "analysis_file/analysis_file.h"
-#include "model/file_system.h"
+#include "io/file_system.h"
 
 namespace kelvara {
 namespace {

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "io/free_form.h"
 #include "io/text_encoding.h"
-#include "model/free_form.h"
 #include "ui/ui.h"
 #include "number_text/number_text.h"
 

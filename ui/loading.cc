@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "io/file_system.h"
 #include "io/text_encoding.h"
-#include "model/file_system.h"
 #include "ui/ui.h"
 #include "number_text/number_text.h"
 

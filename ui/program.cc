@@ -7,10 +7,10 @@
 
 #include "ui/ui.h"
 #include "analysis_file/analysis_file.h"
-#include "model/command_line.h"
+#include "app/command_line.h"
 
 #if KELVARA_BUILTIN_IMAGES
-#include "ui/images/builtin_images.h"
+#include "resources/builtin_images.h"
 #endif
 
 namespace kelvara {

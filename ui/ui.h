@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "model/model.h"
-#include "platform/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace kelvara {
 

@@ -25,7 +25,7 @@
 #include <random>
 #include <system_error>
 
-#include "model/files.h"
+#include "io/files.h"
 
 namespace kelvara {
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The core's file operations on POSIX systems: paths are bytes, passed on as
 // they are.
-#include "model/file_system.h"
+#include "io/file_system.h"
 
 namespace kelvara {
 

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "model/files.h"
+#include "io/files.h"
 #include "platform/win32/system_text.h"
 
 namespace kelvara {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The core's file operations on Windows: paths are UTF-8 in Kelvara and
 // UTF-16 for the system, converted here.
-#include "model/file_system.h"
+#include "io/file_system.h"
 
 #include "platform/win32/system_text.h"
 

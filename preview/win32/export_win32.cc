@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "model/files.h"
+#include "io/files.h"
 #include "preview/scene.h"
 #include "preview/win32/gdi_painter.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "analysis_file/analysis_reader.h"
-#include "model/status.h"
+#include "io/status.h"
 #include "preview/export_plan.h"
 
 namespace kelvara::preview {

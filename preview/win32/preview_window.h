@@ -20,7 +20,7 @@
 #include <string>
 
 #include "analysis_file/analysis_reader.h"
-#include "model/status.h"
+#include "io/status.h"
 #include "preview/scene.h"
 #include "preview/view_navigation.h"
 

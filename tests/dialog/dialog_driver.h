@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace kelvara::testing {
 

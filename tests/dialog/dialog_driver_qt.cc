@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "dialog_driver.h"
-#include "platform/qt/toolkit_qt.h"
+#include "toolkit/qt/toolkit_qt.h"
 
 namespace kelvara::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "dialog_driver.h"
-#include "platform/win32/toolkit_win32.h"
+#include "toolkit/win32/toolkit_win32.h"
 
 namespace kelvara::testing {
 namespace {

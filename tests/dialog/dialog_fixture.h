@@ -20,7 +20,7 @@
 
 #include "dialog_driver.h"
 #include "gtest/gtest.h"
-#include "platform/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "ui/ui.h"
 
 #if !defined(_WIN32)
@@ -32,7 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/qt/toolkit_qt.h"
+#include "toolkit/qt/toolkit_qt.h"
 #endif
 
 namespace kelvara::testing {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "dialog_fixture.h"
-#include "platform/win32/toolkit_win32.h"
+#include "toolkit/win32/toolkit_win32.h"
 
 namespace kelvara::testing {
 namespace {

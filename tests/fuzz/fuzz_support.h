@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "model/free_form.h"
+#include "io/free_form.h"
 #include "number_text/number_text.h"
 
 namespace kelvara::fuzz {

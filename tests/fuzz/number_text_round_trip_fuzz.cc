@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "model/free_form.h"
+#include "io/free_form.h"
 #include "number_text/number_text.h"
 
 namespace {

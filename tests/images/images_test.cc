@@ -19,7 +19,7 @@
 
 #include <vector>
 
-#include "ui/images/builtin_images.h"
+#include "resources/builtin_images.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "model/files.h"
+#include "io/files.h"
 #include "qt_app.h"
 #include "truss_files.h"
 

@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <map>
 
-#include "preview/export.h"
+#include "preview/qt/export.h"
 #include "preview/summary.h"
-#include "preview/truss_drawing.h"
+#include "preview/qt/truss_drawing.h"
 #include "qt_app.h"
 #include "truss_files.h"
 #include "analysis_file/analysis_reader.h"

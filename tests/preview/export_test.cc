@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
-#include "model/files.h"
+#include "io/files.h"
 #include "qt_app.h"
 #include "truss_files.h"
 

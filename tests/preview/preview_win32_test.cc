@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "model/files.h"
+#include "io/files.h"
 #include "platform/win32/system_text.h"
 #include "preview/export_plan.h"
 #include "preview/panel.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "model/file_system.h"
+#include "io/file_system.h"
 #include "model/model.h"
 #include "tests/test_util.h"
 #include "analysis_file/analysis_file.h"

@@ -16,9 +16,9 @@
 #include <functional>
 #include <memory>
 
-#include "model/files.h"
-#include "preview/preview_window.h"
-#include "preview/truss_view.h"
+#include "io/files.h"
+#include "preview/qt/preview_window.h"
+#include "preview/qt/truss_view.h"
 #include "qt_app.h"
 #include "truss_files.h"
 

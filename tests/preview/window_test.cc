@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 
-#include "preview/preview_window.h"
-#include "preview/truss_view.h"
+#include "preview/qt/preview_window.h"
+#include "preview/qt/truss_view.h"
 #include "qt_app.h"
 #include "truss_files.h"
 

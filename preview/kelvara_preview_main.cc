@@ -1,5 +1,0 @@
-// SPDX-License-Identifier: MIT
-// kelvara-preview: see preview/preview.h.
-#include "preview/preview.h"
-
-int main(int argc, char** argv) { return kelvara::preview::RunPreview(argc, argv); }

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "preview/qt/export.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "preview/qt/report.h"
+#include "preview/svg_writer.h"
+#include "preview/qt/truss_drawing.h"
+
+namespace kelvara::preview {
+namespace {
+
+Status WriteFailure(const QString& path, const QString& reason) {
+  return Status::Error(("cannot write " + path + ": " + reason).toStdString());
+}
+
+}  // namespace
+
+QSize ExportPageSize(const AnalysisModel& model) {
+  const SceneRect page = StartPage(model);
+  return {static_cast<int>(page.width), static_cast<int>(page.height)};
+}
+
+Status ExportDrawing(const AnalysisModel& model, const QString& path, const DrawOptions& options) {
+  ExportOptions export_options;
+  export_options.numbers = options;
+  return ExportDrawing(model, path, export_options, nullptr);
+}
+
+Status ExportDrawing(const AnalysisModel& model, const QString& path, const ExportOptions& options,
+                     ExportOutcome* outcome) {
+  const ExportFormat format = ExportFormatOf(path);
+  if (format == ExportFormat::kNone) {
+    return Status::Error(("cannot export to " + path + ": the name must end in .svg, .png or .pdf").toStdString());
+  }
+  ExportOutcome ignored;
+  if (outcome == nullptr) outcome = &ignored;
+  *outcome = {};
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return WriteFailure(path, file.errorString());
+  if (format == ExportFormat::kPdf) {
+    const Status s = WriteReport(model, options, &file, outcome);
+    if (!s.ok()) return WriteFailure(path, QString::fromStdString(s.ToString()));
+  } else if (format == ExportFormat::kSvg) {
+    const std::string text = SvgDrawing(model, options, outcome);
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+      return WriteFailure(path, file.errorString());
+    }
+  } else {
+    const TrussScene truss(model);
+    const Scene scene = ExportScene(truss, format, options, QtTextMeasure(), outcome);
+    QImage image(static_cast<int>(scene.width), static_cast<int>(scene.height), QImage::Format_RGB32);
+    if (image.isNull()) return WriteFailure(path, QStringLiteral("not enough memory for the image"));
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      PaintScene(painter, scene);
+    }
+    if (!image.save(&file, "PNG")) return WriteFailure(path, file.errorString());
+  }
+  if (!file.commit()) return WriteFailure(path, file.errorString());
+  return Status::Ok();
+}
+
+}  // namespace kelvara::preview

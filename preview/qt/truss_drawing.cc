@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#include "preview/qt/truss_drawing.h"
+
+#include <QLineF>
+#include <QPolygonF>
+#include <QString>
+#include <QVector>
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
+#include "toolkit/qt/qt_text.h"
+
+namespace kelvara::preview {
+namespace {
+
+// Beyond this many segments in one batch the lines are drawn without
+// antialiasing: on a raster the difference is not visible, the time is.
+constexpr std::size_t kSmoothLines = 4000;
+
+QPointF ToQPoint(const ScenePoint& p) { return {p.x, p.y}; }
+QRectF ToQRect(const SceneRect& r) { return {r.left, r.top, r.width, r.height}; }
+
+QPen ToQPen(const ScenePen& pen) {
+  return QPen(ToQColor(pen.colour), pen.width, Qt::SolidLine, pen.round_cap ? Qt::RoundCap : Qt::FlatCap);
+}
+
+}  // namespace
+
+void ViewTransform::ZoomAround(const QPointF& device, double factor) {
+  const QPointF m = ToModel(device);
+  scale *= factor;
+  tx = device.x() - m.x() * scale;
+  ty = device.y() + m.y() * scale;
+}
+
+QColor ToQColor(const Colour& c) { return QColor(c.r, c.g, c.b, c.a); }
+
+SceneRect ToSceneRect(const QRectF& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+
+QFont SceneQFont(const SceneFont& font) {
+  QFont f(QString::fromLatin1(kSceneFontFamily));
+  f.setPixelSize(static_cast<int>(font.pixel_size + 0.5));
+  f.setBold(font.bold);
+  // Plain advances, as every painter of a scene sets its texts.
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  return f;
+}
+
+MeasureText QtTextMeasure() {
+  // The metrics of each font, made once: a scene measures every number.
+  auto metrics = std::make_shared<std::vector<std::pair<SceneFont, QFontMetricsF>>>();
+  return [metrics](std::string_view text, const SceneFont& font) {
+    auto found = std::find_if(metrics->begin(), metrics->end(), [&](const auto& m) { return m.first == font; });
+    if (found == metrics->end()) {
+      metrics->emplace_back(font, QFontMetricsF(SceneQFont(font)));
+      found = metrics->end() - 1;
+    }
+    const QFontMetricsF& m = found->second;
+    return TextSize{m.horizontalAdvance(qt_text::FromFileText(text)),
+                    m.ascent(), m.descent()};
+  };
+}
+
+void PaintScene(QPainter& painter, const Scene& scene) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (const SceneItem& item : scene.items) {
+    std::visit(
+        [&](const auto& it) {
+          using T = std::decay_t<decltype(it)>;
+          if constexpr (std::is_same_v<T, SceneLines>) {
+            QVector<QLineF> lines;
+            lines.reserve(static_cast<qsizetype>(it.segments.size()));
+            for (const auto& s : it.segments) lines.append(QLineF(ToQPoint(s[0]), ToQPoint(s[1])));
+            const bool smooth = it.segments.size() < kSmoothLines;
+            painter.setRenderHint(QPainter::Antialiasing, smooth);
+            QPen pen = ToQPen(it.pen);
+            if (!smooth) pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLines(lines);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+          } else if constexpr (std::is_same_v<T, SceneDots>) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ToQColor(it.fill));
+            for (const ScenePoint& c : it.centres) painter.drawEllipse(ToQPoint(c), it.radius, it.radius);
+          } else if constexpr (std::is_same_v<T, SceneFill>) {
+            painter.fillRect(ToQRect(it.rect), ToQColor(it.fill));
+          } else if constexpr (std::is_same_v<T, SceneBlocks>) {
+            QVector<QRectF> rects;
+            rects.reserve(static_cast<qsizetype>(it.rects.size()));
+            for (const SceneRect& r : it.rects) rects.append(ToQRect(r));
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ToQColor(it.fill));
+            painter.drawRects(rects);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+          } else if constexpr (std::is_same_v<T, ScenePolygon>) {
+            QPolygonF polygon;
+            for (const ScenePoint& p : it.corners) polygon << ToQPoint(p);
+            painter.setPen(ToQPen(it.pen));
+            painter.setBrush(ToQColor(it.fill));
+            painter.drawPolygon(polygon);
+          } else if constexpr (std::is_same_v<T, SceneCircle>) {
+            painter.setPen(ToQPen(it.pen));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(ToQPoint(it.centre), it.radius, it.radius);
+          } else if constexpr (std::is_same_v<T, SceneText>) {
+            painter.setFont(SceneQFont(it.font));
+            painter.setPen(ToQColor(it.colour));
+            painter.drawText(ToQPoint(it.baseline), qt_text::FromFileText(it.text));
+          }
+        },
+        item);
+  }
+  painter.restore();
+}
+
+TrussDrawing::TrussDrawing(const AnalysisModel& model) : scene_(model) {}
+
+QColor TrussDrawing::GroupColour(std::int32_t g) { return ToQColor(TrussScene::GroupColour(g)); }
+
+ViewTransform TrussDrawing::Fit(const QRectF& area) const {
+  return ViewTransform::FromScene(scene_.Fit(ToSceneRect(area)));
+}
+
+void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF& area, const DrawOptions& options,
+                         Pick hover, Pick selected) const {
+  SceneOptions scene_options;
+  scene_options.numbers = options;
+  scene_options.hover = hover;
+  scene_options.selected = selected;
+  const Scene scene = scene_.Build(t.ToScene(), ToSceneRect(area), scene_options, QtTextMeasure());
+  painter.save();
+  painter.setClipRect(area);
+  PaintScene(painter, scene);
+  painter.restore();
+}
+
+Pick TrussDrawing::PickAt(const ViewTransform& t, const QPointF& device, double tolerance) const {
+  return scene_.PickAt(t.ToScene(), {device.x(), device.y()}, tolerance);
+}
+
+std::vector<TrussDrawing::Label> TrussDrawing::PlaceLabels(const ViewTransform& t, const QRectF& area,
+                                                          const DrawOptions& options,
+                                                          const QFontMetricsF& metrics) const {
+  const MeasureText measure = [&metrics](std::string_view text, const SceneFont&) {
+    return TextSize{metrics.horizontalAdvance(qt_text::FromFileText(text)),
+                    metrics.ascent(), metrics.descent()};
+  };
+  std::vector<Label> labels;
+  for (const SceneLabel& l : scene_.PlaceLabels(t.ToScene(), ToSceneRect(area), options, Detail::kScreen, measure)) {
+    labels.push_back({ToQRect(l.box), l.item});
+  }
+  return labels;
+}
+
+}  // namespace kelvara::preview

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// What the Qt implementation of the toolkit shares between its files: the
+// dialog's window record, the window class, and small conversions. Private to
+// platform/qt/.
+#ifndef KELVARA_PLATFORM_QT_QT_INTERNAL_H_
+#define KELVARA_PLATFORM_QT_QT_INTERNAL_H_
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImageReader>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSpacerItem>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/qt/toolkit_qt.h"
+#include "toolkit/toolkit.h"
+
+namespace kelvara::platform {
+
+struct Image::Data {
+  ImageKind kind;
+  QIcon icon;
+  QPixmap pixmap;  // bitmaps
+};
+
+namespace qt {
+
+inline constexpr std::size_t kMaxAboutText = 512;
+inline constexpr std::size_t kMaxFolder = 260;
+
+// A text or path held in bytes, as Qt text and back: paths in the local
+// file-name encoding; other texts as ShownText (io/text_encoding.h) reads
+// them, UTF-8 when they are, otherwise Latin-1, and back in UTF-8.
+QString FromBytes(std::string_view text, bool path);
+std::string ToBytes(const QString& text, bool path);
+
+// Rounds a * b / c to the nearest integer, as dialog units are converted.
+int MulDiv(int a, int b, int c);
+
+// The dialog font: the template's family when installed, else the first
+// installed of a few of similar shape, else the application's font.
+QFont ChooseFont(const char* family, int points);
+
+// The base units of a font, as dialog templates are laid out: the average
+// width of the 52 letters, rounded, and the height of the font.
+BaseUnits UnitsOf(const QFont& font);
+
+// Everything a label needs for its caption at width w: the text's bounding
+// box when wrapped at word boundaries.
+QSize TextBox(const QFontMetrics& fm, const QString& text, int width);
+
+}  // namespace qt
+
+class MainWindow;
+
+struct Dialog::Window {
+  struct Control {
+    const ControlTemplate* t = nullptr;
+    QWidget* widget = nullptr;
+    QString caption;  // a button's text, also when it shows an image
+    bool path = false;
+  };
+
+  std::unique_ptr<MainWindow> dialog;
+  std::vector<ControlTemplate> controls;  // by place
+  std::map<int, Control> by_id;
+  std::vector<QWidget*> by_place;
+  std::map<int, Callback> callbacks;
+  BaseUnits units;
+  QFont font;
+
+  Control* Find(int id) {
+    auto it = by_id.find(id);
+    return it == by_id.end() ? nullptr : &it->second;
+  }
+  const Control* Find(int id) const {
+    auto it = by_id.find(id);
+    return it == by_id.end() ? nullptr : &it->second;
+  }
+};
+
+class MainWindow : public QDialog {
+ public:
+  explicit MainWindow(Dialog& owner) : owner_(owner) {}
+
+  // Esc and the close box.
+  void reject() override { Close(2); }
+
+  void Close(int id);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (owner_.runtime().Waiting()) {
+      event->ignore();
+      return;
+    }
+    QDialog::closeEvent(event);
+  }
+
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    if (!shown_) {
+      shown_ = true;
+      initialise_();
+    }
+  }
+
+ public:
+  std::function<void()> initialise_;
+  std::function<bool(int)> may_close_;
+
+ private:
+  Dialog& owner_;
+  bool shown_ = false;
+};
+
+}  // namespace kelvara::platform
+
+#endif  // KELVARA_PLATFORM_QT_QT_INTERNAL_H_

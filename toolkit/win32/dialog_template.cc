@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+// A dialog template turned into native controls: an in-memory dialog
+// template handed to the system's dialog manager, so dialog units, the dialog
+// font, the tab order, Enter, Esc and the scaling for the screen's DPI are
+// the system's own.
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+#include "toolkit/win32/win32_internal.h"
+
+namespace kelvara::platform {
+using namespace win32;
+
+namespace {
+
+// Class atoms of the system's controls in a dialog template.
+constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
+constexpr WORD kStaticClass = 0x0082;
+constexpr WORD kListBoxClass = 0x0083;
+
+// A DLGTEMPLATEEX and its DLGITEMTEMPLATEEX entries, built word by word.
+class TemplateWriter {
+ public:
+  void Word(WORD w) { words_.push_back(w); }
+  void Dword(DWORD d) {
+    Word(LOWORD(d));
+    Word(HIWORD(d));
+  }
+  void Text(const std::wstring& text) {
+    for (wchar_t c : text) Word(static_cast<WORD>(c));
+    Word(0);
+  }
+  // Entries start on a DWORD boundary.
+  void Align() {
+    if (words_.size() % 2 != 0) Word(0);
+  }
+  void SetWord(std::size_t at, WORD w) { words_[at] = w; }
+  std::size_t size() const { return words_.size(); }
+  const DLGTEMPLATE* data() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+ private:
+  std::vector<WORD> words_;
+};
+
+DWORD StyleOf(const ControlTemplate& c) {
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  switch (c.kind) {
+    case ControlKind::kEdit:
+      style |= WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+      break;
+    case ControlKind::kLabel:
+      style |= WS_GROUP | SS_LEFT | SS_NOPREFIX;
+      break;
+    case ControlKind::kGroupBox:
+      style |= BS_GROUPBOX;
+      break;
+    case ControlKind::kPushButton:
+      style |= WS_TABSTOP | BS_PUSHBUTTON;
+      break;
+    case ControlKind::kDefaultPushButton:
+      style |= WS_TABSTOP | BS_DEFPUSHBUTTON;
+      break;
+    case ControlKind::kListBox:
+      style |= WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+      break;
+    case ControlKind::kPicture:
+      // The bitmap drawn to the control's size, so the layout stays as
+      // designed at any DPI.
+      style |= SS_BITMAP | SS_REALSIZECONTROL;
+      break;
+  }
+  if (c.kind == ControlKind::kPushButton || c.kind == ControlKind::kDefaultPushButton) {
+    if ((c.styles & kIconImage) != 0) style |= BS_ICON;
+    if ((c.styles & kBitmapImage) != 0) style |= BS_BITMAP;
+    if ((c.styles & kMultiline) != 0) style |= BS_MULTILINE;
+  }
+  if ((c.styles & kHidden) != 0) style &= ~static_cast<DWORD>(WS_VISIBLE);
+  return style;
+}
+
+WORD ClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kEdit:
+      return kEditClass;
+    case ControlKind::kListBox:
+      return kListBoxClass;
+    case ControlKind::kLabel:
+    case ControlKind::kPicture:
+      return kStaticClass;
+    default:
+      return kButtonClass;
+  }
+}
+
+// "MS Sans Serif" is a bitmap font that does not scale with the screen's
+// DPI; "MS Shell Dlg" is the system's dialog font of the same metrics, an
+// outline font, so the template's layout holds and stays sharp.
+bool IsShellFont(const char* family) {
+  const std::string name = family != nullptr ? family : "";
+  return name.empty() || name == "MS Sans Serif" || name == "MS Shell Dlg";
+}
+
+TemplateWriter WriteTemplate(const DialogTemplate& t, const std::vector<ControlTemplate>& controls) {
+  TemplateWriter w;
+  const bool shell = IsShellFont(t.font_family);
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT |
+                      (shell ? DS_SHELLFONT : 0);
+  w.Word(1);       // dlgVer
+  w.Word(0xFFFF);  // signature: the extended form
+  w.Dword(0);      // helpID
+  w.Dword(0);      // exStyle
+  w.Dword(style);
+  w.Word(static_cast<WORD>(controls.size()));
+  w.Word(0);  // x, y: DS_CENTER places the dialog
+  w.Word(0);
+  w.Word(static_cast<WORD>(t.width));
+  w.Word(static_cast<WORD>(t.height));
+  w.Word(0);  // no menu
+  w.Word(0);  // the dialog class
+  w.Text(FromBytes(t.caption != nullptr ? t.caption : "", false));
+  w.Word(static_cast<WORD>(t.font_points > 0 ? t.font_points : 8));
+  w.Word(FW_NORMAL);
+  w.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
+  w.Text(shell ? L"MS Shell Dlg" : FromBytes(t.font_family, false));
+
+  for (const ControlTemplate& c : controls) {
+    w.Align();
+    w.Dword(0);  // helpID
+    w.Dword(0);  // exStyle
+    w.Dword(StyleOf(c));
+    w.Word(static_cast<WORD>(c.x));
+    w.Word(static_cast<WORD>(c.y));
+    w.Word(static_cast<WORD>(c.width));
+    w.Word(static_cast<WORD>(c.height));
+    w.Dword(static_cast<DWORD>(c.id));
+    w.Word(0xFFFF);
+    w.Word(ClassOf(c.kind));
+    const char* caption = c.caption != nullptr ? c.caption : "";
+    if (c.kind == ControlKind::kPicture) {
+      // The bitmap resource whose number is the caption.
+      w.Word(0xFFFF);
+      w.Word(static_cast<WORD>(std::atoi(caption)));
+    } else {
+      w.Text(FromBytes(caption, false));
+    }
+    w.Word(0);  // no creation data
+  }
+  return w;
+}
+
+RECT Bounds(HWND parent, HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+SIZE TextBox(HDC dc, const std::wstring& text, int width) {
+  RECT r = {0, 0, width, 100000};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT | DT_TOP);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// Labels whose captions need more room than the template gives them grow
+// into the free space beside them: first to the right, then to the left, and
+// downward for lines that wrap.
+void WidenLabels(Dialog::Window& w) {
+  HDC dc = GetDC(w.hwnd);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(w.hwnd, WM_GETFONT, 0, 0)));
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  const int line = tm.tmHeight + tm.tmExternalLeading;
+  RECT client;
+  GetClientRect(w.hwnd, &client);
+  std::vector<RECT> rects;
+  for (HWND h : w.by_place) rects.push_back(Bounds(w.hwnd, h));
+
+  for (std::size_t i = 0; i < w.controls.size(); ++i) {
+    const ControlTemplate& c = w.controls[i];
+    if (c.kind != ControlKind::kLabel) continue;
+    RECT rect = rects[i];
+    const int rect_width = rect.right - rect.left;
+    const int rect_height = rect.bottom - rect.top;
+    const std::wstring text = WindowText(w.by_place[i]);
+    const int parts = static_cast<int>(std::count(text.begin(), text.end(), L'\n')) + 1;
+    const int lines = std::max(parts, (rect_height + line / 2) / line);
+    const int tallest = std::max(rect_height, lines * line);
+    int width = rect_width;
+    SIZE box = TextBox(dc, text, width);
+    while ((box.cx > width || box.cy > tallest) && width < rect_width + 200) box = TextBox(dc, text, ++width);
+    const int height = std::max<int>(rect_height, box.cy);
+    const int extra = width - rect_width;
+    if (extra == 0 && height == rect_height) continue;
+    int right_room = client.right - rect.right;
+    int left_room = rect.left;
+    for (std::size_t j = 0; j < w.controls.size(); ++j) {
+      const ControlTemplate& o = w.controls[j];
+      if (j == i || o.kind == ControlKind::kGroupBox || (o.styles & kHidden) != 0) continue;
+      const RECT& r = rects[j];
+      if (r.bottom <= rect.top || r.top >= rect.top + height) continue;
+      if (r.left >= rect.right) right_room = std::min<int>(right_room, r.left - rect.right - 1);
+      if (r.right <= rect.left) left_room = std::min<int>(left_room, rect.left - r.right - 1);
+    }
+    const int to_right = std::clamp(extra, 0, std::max(right_room, 0));
+    const int to_left = std::clamp(extra - to_right, 0, std::max(left_room, 0));
+    rect.left -= to_left;
+    rect.right += to_right;
+    rect.bottom = rect.top + height;
+    rects[i] = rect;
+    SetWindowPos(w.by_place[i], nullptr, rect.left, rect.top, rect.right - rect.left, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(w.hwnd, dc);
+}
+
+}  // namespace
+
+Dialog::Dialog(Runtime& runtime) : runtime_(runtime) {}
+
+Dialog::~Dialog() { Release(); }
+
+void Dialog::Release() { window_.reset(); }
+
+Dialog::Window::~Window() {
+  if (hwnd != nullptr) DestroyWindow(hwnd);
+  for (HICON icon : icons) DestroyIcon(icon);
+}
+
+void Dialog::Initialise(const DialogTemplate& t) {
+  Release();
+  window_ = std::make_unique<Window>(*this);
+  Window& w = *window_;
+  template_id_ = t.id;
+  w.controls.assign(t.controls.begin(), t.controls.end());
+  std::stable_sort(w.controls.begin(), w.controls.end(),
+                   [](const ControlTemplate& a, const ControlTemplate& b) { return a.place < b.place; });
+
+  const TemplateWriter words = WriteTemplate(t, w.controls);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  w.hwnd = CreateDialogIndirectParamW(instance, words.data(), nullptr, &Window::Procedure,
+                                      reinterpret_cast<LPARAM>(&w));
+  if (w.hwnd == nullptr) return;
+
+  // The children in creation order are the controls in place order.
+  w.by_place.assign(w.controls.size(), nullptr);
+  std::size_t place = 0;
+  for (HWND h = GetWindow(w.hwnd, GW_CHILD); h != nullptr && place < w.by_place.size();
+       h = GetWindow(h, GW_HWNDNEXT)) {
+    w.by_place[place++] = h;
+  }
+  for (std::size_t i = 0; i < w.controls.size(); ++i) {
+    const ControlTemplate& c = w.controls[i];
+    if (c.id == -1) continue;
+    Window::Control& control = w.by_id[c.id];
+    control.t = &c;
+    control.hwnd = w.by_place[i];
+    control.caption = c.caption != nullptr ? c.caption : "";
+    control.path = (c.styles & kPathText) != 0;
+  }
+
+  // The program's icon from the executable's resources until the program sets
+  // its own.
+  for (const auto& [kind, metric_x, metric_y] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON},
+                                                 std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+    HICON icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(metric_x),
+                                               GetSystemMetrics(metric_y), 0));
+    if (icon == nullptr) continue;
+    w.icons.push_back(icon);
+    SendMessageW(w.hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+  }
+
+  // About on the system menu, and on F1 (see HandleDialogMessage).
+  if (HMENU menu = GetSystemMenu(w.hwnd, FALSE)) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kAboutCommand, L"About Kelvara");
+  }
+
+  WidenLabels(w);
+
+  // Group boxes lie under the controls they frame.
+  for (std::size_t i = 0; i < w.controls.size(); ++i) {
+    if (w.controls[i].kind == ControlKind::kGroupBox) {
+      SetWindowPos(w.by_place[i], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+}
+
+}  // namespace kelvara::platform

@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+// The window runtime on Win32: folders, paths, images, message boxes, the
+// common file dialog and the program runner.
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/launch.h"
+#include "toolkit/win32/win32_internal.h"
+
+namespace kelvara::platform {
+namespace fs = std::filesystem;
+using namespace win32;
+
+namespace {
+
+fs::path ToPath(std::string_view path) { return fs::path(FromBytes(path, true)); }
+std::string FromPath(const fs::path& path) { return ToBytes(path.native(), true); }
+
+// One argument as the C runtime's command-line parser reads it back:
+// quoted when it holds blanks or quotes (or is empty), with the backslashes
+// before a quote doubled.
+void AppendArgument(std::wstring& line, const std::wstring& argument, bool always_quote) {
+  if (!always_quote && !argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') {
+      line.append(backslashes * 2 + 1, L'\\');
+    } else {
+      line.append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+// The visible, enabled top-level windows of this thread.
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
+  if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+  return TRUE;
+}
+
+// The window a message box or the file chooser belongs to: the dialog the
+// user works in.
+HWND ActiveOwner() {
+  HWND owner = GetActiveWindow();
+  return owner != nullptr && IsWindowVisible(owner) ? owner : nullptr;
+}
+
+}  // namespace
+
+struct Runtime::Gui {};
+
+Runtime::Runtime(int& argc, char** argv) : argc_(argc), argv_(argv), gui_(std::make_unique<Gui>()) {}
+
+Runtime::~Runtime() = default;
+
+bool Runtime::StartGui(std::string* error) {
+  (void)error;  // a Windows session always has a desktop to show windows on
+  return true;
+}
+
+void Runtime::SetAboutText(std::string_view text) { about_ = std::string(text.substr(0, kMaxAboutText)); }
+
+std::string Runtime::CurrentFolder() const {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
+  if (n == 0 || n > MAX_PATH) return {};
+  const std::string folder = ToBytes(std::wstring_view(buffer, n), true);
+  return folder.size() > kMaxFolder ? std::string() : folder;
+}
+
+std::string Runtime::Argument(int n) const {
+  if (n < 0 || n >= argc_ || argv_[n] == nullptr) return {};
+  return argv_[n];
+}
+
+PathParts Runtime::SplitPath(std::string_view path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(ToPath(path), ec);
+  if (ec) p = ToPath(path);
+  PathParts parts;
+  parts.drive = FromPath(p.root_name());
+  const fs::path folder = p.parent_path().relative_path();
+  parts.folder = FromPath(p.root_directory()) + FromPath(folder);
+  if (!folder.empty()) parts.folder += '\\';
+  parts.name = FromPath(p.stem());
+  parts.extension = FromPath(p.extension());
+  return parts;
+}
+
+std::string Runtime::ExecutableFolder() { return kelvara::ExecutableFolder(); }
+
+Runtime::DefaultProgram Runtime::DefaultEditor() { return {"notepad.exe", "the system's text editor"}; }
+
+std::string Runtime::FindProgram(const std::vector<std::string>& folders, const std::string& name) {
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const fs::path candidate = ToPath(folder) / ToPath(name + ".exe");
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec)) return FromPath(candidate);
+  }
+  return {};
+}
+
+Image Runtime::LoadImageFile(const std::string& path, ImageKind kind) const {
+  auto data = std::make_shared<Image::Data>();
+  data->kind = kind;
+  data->path = FromBytes(path, true);
+  if (kind == ImageKind::kBitmap) {
+    data->bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, data->path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (data->bitmap == nullptr) return {};
+  } else {
+    // Read once to know the file holds an icon; buttons load their size.
+    HICON icon = static_cast<HICON>(
+        LoadImageW(nullptr, data->path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    if (icon == nullptr) return {};
+    DestroyIcon(icon);
+  }
+  return Image(std::move(data));
+}
+
+void Runtime::UseProgramIcon() const {
+  // The program icon is the executable's icon resource 1: Windows shows it
+  // for the program, and each dialog takes it for its caption bar.
+}
+
+void Runtime::ShowMessage(const MessageRequest& request) {
+  if (message_handler_) {
+    message_handler_(request);
+    return;
+  }
+  UINT style = MB_OK | MB_SETFOREGROUND;
+  if (request.icon == MessageIcon::kInformation) style |= MB_ICONINFORMATION;
+  if (request.icon == MessageIcon::kError) style |= MB_ICONERROR;
+  HWND owner = ActiveOwner();
+  if (owner == nullptr) style |= MB_TASKMODAL;
+  // Message texts name files, so they are read as paths are.
+  MessageBoxW(owner, FromBytes(request.text, true).c_str(), FromBytes(request.caption, false).c_str(), style);
+}
+
+bool Runtime::AskQuestion(const MessageRequest& request) {
+  if (question_handler_) return question_handler_(request);
+  UINT style = MB_YESNO | MB_DEFBUTTON2 | MB_SETFOREGROUND;
+  style |= request.icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONQUESTION;
+  HWND owner = ActiveOwner();
+  if (owner == nullptr) style |= MB_TASKMODAL;
+  return MessageBoxW(owner, FromBytes(request.text, true).c_str(), FromBytes(request.caption, false).c_str(), style) ==
+         IDYES;
+}
+
+namespace {
+
+// The file chooser on the common file dialog: a new name can be typed,
+// nothing asks about overwriting.
+FileAnswer RealFileDialog(const FileRequest& request) {
+  std::wstring filters;
+  for (const FileFilter& f : request.filters) {
+    filters += FromBytes(f.caption, false);
+    filters += L'\0';
+    filters += FromBytes(f.pattern, false);
+    filters += L'\0';
+  }
+  filters += L'\0';
+  std::wstring file(32768, L'\0');
+  const std::wstring initial = FromBytes(request.file_name, true);
+  initial.copy(file.data(), std::min(initial.size(), file.size() - 1));
+  const std::wstring title = FromBytes(request.title, false);
+  const std::wstring folder = FromBytes(request.initial_folder, true);
+  const std::wstring extension = FromBytes(request.default_extension, false);
+  std::error_code ec;
+  const bool folder_exists = !folder.empty() && fs::is_directory(fs::path(folder), ec);
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = ActiveOwner();
+  ofn.lpstrFilter = request.filters.empty() ? nullptr : filters.c_str();
+  ofn.nFilterIndex = static_cast<DWORD>(request.filter_index >= 1 ? request.filter_index : 1);
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = folder_exists ? folder.c_str() : nullptr;
+  ofn.lpstrTitle = title.c_str();
+  ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+  if (!GetOpenFileNameW(&ofn)) return {};
+  file.resize(wcslen(file.c_str()));
+  return {true, ToBytes(file, true)};
+}
+
+}  // namespace
+
+FileAnswer Runtime::ChooseFile(const FileRequest& request) {
+  FileAnswer answer = file_handler_ ? file_handler_(request) : RealFileDialog(request);
+  if (!answer.chosen || answer.path.empty()) return {};
+  std::error_code ec;
+  fs::path path = fs::absolute(ToPath(answer.path), ec);
+  if (ec) return {};
+  if (!request.default_extension.empty() && !path.has_extension() && !fs::exists(path, ec)) {
+    path += L"." + FromBytes(request.default_extension, false);
+  }
+  const fs::path folder = path.parent_path();
+  if (!fs::is_directory(folder, ec)) {
+    ShowMessage({"Message", FromPath(folder) + ": the folder does not exist", MessageIcon::kError});
+    return {};
+  }
+  // Choosing a file makes its folder the current folder.
+  fs::current_path(folder, ec);
+  return {true, FromPath(path)};
+}
+
+ProgramResult Runtime::RunProgram(const ProgramRequest& request) {
+  if (program_handler_) return program_handler_(request);
+  ProgramResult result;
+  std::wstring line;
+  AppendArgument(line, FromBytes(request.program, true), true);
+  for (const std::string& a : request.arguments) {
+    line += L' ';
+    AppendArgument(line, FromBytes(a, true), false);
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    result.error = LastErrorText(GetLastError());
+    return result;
+  }
+  CloseHandle(process.hThread);
+  result.started = true;
+
+  // Wait with the windows repainting, every window disabled so that the
+  // dialog takes no input until the program ends.
+  std::vector<HWND> disabled;
+  EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&disabled));
+  for (HWND w : disabled) EnableWindow(w, FALSE);
+  ++waiting_;
+  bool quit = false;
+  int quit_code = 0;
+  while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quit_code = static_cast<int>(message.wParam);
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  --waiting_;
+  for (HWND w : disabled) {
+    if (IsWindow(w)) EnableWindow(w, TRUE);
+  }
+  if (quit) PostQuitMessage(quit_code);
+
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  // An unhandled exception ends a program with its exception code, an
+  // NTSTATUS error value.
+  result.crashed = status >= 0xC0000000u;
+  result.exit_status = static_cast<int>(status);
+  return result;
+}
+
+}  // namespace kelvara::platform

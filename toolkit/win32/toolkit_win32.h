@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// The Win32 side of a dialog record, for code that drives the real controls:
+// the dialog tests type into the edits, click the buttons and look at the
+// layout through these. The dialog code in ui/ never includes this header.
+#ifndef KELVARA_PLATFORM_WIN32_TOOLKIT_WIN32_H_
+#define KELVARA_PLATFORM_WIN32_TOOLKIT_WIN32_H_
+
+#include <windows.h>
+
+#include "toolkit/toolkit.h"
+
+namespace kelvara::platform {
+
+// The dialog window; nullptr before Initialise and after Release.
+HWND DialogWindow(Dialog& dialog);
+
+// The window of the control with this id, or at this place in the template;
+// nullptr when there is none.
+HWND ControlWindow(Dialog& dialog, int id);
+HWND ControlAtPlace(Dialog& dialog, int place);
+
+// Does with a queued message what the modal run does before dispatching it:
+// F1 shows the About text; Tab, Enter and Esc work as in any dialog. True
+// when the message was handled and must not be dispatched.
+bool HandleDialogMessage(Dialog& dialog, MSG& message);
+
+}  // namespace kelvara::platform
+
+#endif  // KELVARA_PLATFORM_WIN32_TOOLKIT_WIN32_H_

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// What the Win32 implementation of the toolkit shares between its files: the
+// dialog's window record, image data and the conversions between the bytes
+// the toolkit header speaks and the UTF-16 texts of the Windows API. Private
+// to platform/win32/.
+#ifndef KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
+#define KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+#include "toolkit/win32/toolkit_win32.h"
+
+namespace kelvara::platform {
+
+struct Image::Data {
+  ~Data() {
+    if (bitmap != nullptr) DeleteObject(bitmap);
+  }
+  ImageKind kind = ImageKind::kIcon;
+  std::wstring path;         // icons are loaded from it at the size a button needs
+  HBITMAP bitmap = nullptr;  // bitmaps, loaded once
+};
+
+namespace win32 {
+
+inline constexpr std::size_t kMaxAboutText = 512;
+inline constexpr std::size_t kMaxFolder = 260;
+
+// The system menu's entry that shows the About text (a multiple of 16 below
+// the system's own commands).
+inline constexpr UINT kAboutCommand = 0x0010;
+
+// A text held in bytes, as UTF-16 and back. Texts and paths alike are UTF-8
+// on the bytes' side, as the core holds paths on Windows (so a path names the
+// same file on both sides, whatever its characters); bytes that are not
+// valid UTF-8 are read as Latin-1 (ShownText, io/text_encoding.h).
+std::wstring FromBytes(std::string_view text, bool path);
+std::string ToBytes(std::wstring_view text, bool path);
+
+// The text of a window.
+std::wstring WindowText(HWND window);
+
+// Why the last Windows call failed, in words.
+std::string LastErrorText(DWORD error);
+
+}  // namespace win32
+
+struct Dialog::Window {
+  struct Control {
+    const ControlTemplate* t = nullptr;
+    HWND hwnd = nullptr;
+    std::string caption;  // a button's text, also when it shows an image
+    bool path = false;
+    int selection = -1;  // a list's selection as the user last left it
+  };
+
+  explicit Window(Dialog& d) : owner(d) {}
+  ~Window();
+
+  // The dialog procedure: the owner's callbacks for the controls'
+  // notifications, Enter, Esc, the close box and the About entry.
+  static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR Handle(UINT message, WPARAM wparam);
+
+  // Ends the modal run with id unless the close check keeps the dialog open.
+  void Close(int id);
+  void ShowAbout();
+
+  Control* Find(int id) {
+    auto it = by_id.find(id);
+    return it == by_id.end() ? nullptr : &it->second;
+  }
+  const Control* Find(int id) const {
+    auto it = by_id.find(id);
+    return it == by_id.end() ? nullptr : &it->second;
+  }
+
+  Dialog& owner;
+  HWND hwnd = nullptr;
+  std::vector<ControlTemplate> controls;  // by place
+  std::map<int, Control> by_id;
+  std::vector<HWND> by_place;
+  std::map<int, Callback> callbacks;
+  int quiet = 0;  // > 0 while the program sets a value: no callback runs
+  bool shown = false;
+  bool ended = false;
+  int result = 0;
+  HWND tooltips = nullptr;    // the tooltip window, made by the first SetToolTip
+  std::vector<HICON> icons;   // made for this dialog, destroyed with it
+  std::vector<Image> images;  // bitmaps shown on buttons, kept while shown
+};
+
+}  // namespace kelvara::platform
+
+#endif  // KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
