@@ -6,7 +6,7 @@
 // dialog program, `kelvara-dialog` (with --edit too), looked for beside the executable and then
 // in Kelvara's private program folder of an installation.
 //
-// platform/launch.cc serves POSIX systems; platform/win32/launch.cc serves
+// platform/posix/launch.cc serves POSIX systems; platform/win32/launch.cc serves
 // Windows, where the dialog program is started as a child process whose exit
 // status becomes kelvara.exe's own.
 #ifndef KELVARA_PLATFORM_LAUNCH_H_

@@ -33,7 +33,7 @@
 //    handlers on the Runtime. The defaults show the system's real dialogs and start
 //    the real program; tests set handlers that answer them.
 //
-// Two implementations: platform/qt/ (Qt 6 Widgets) and platform/win32/ (the
+// Two implementations: toolkit/qt/ (Qt 6 Widgets) and toolkit/win32/ (the
 // Win32 API, native controls from an in-memory dialog template).
 //
 // Errors: operations on an id the template does not hold do nothing (get
@@ -338,8 +338,8 @@ class Dialog {
 
   Runtime& runtime() { return runtime_; }
 
-  // The toolkit's side, for platform/qt/toolkit_qt.h and
-  // platform/win32/toolkit_win32.h.
+  // The toolkit's side, for toolkit/qt/toolkit_qt.h and
+  // toolkit/win32/toolkit_win32.h.
   struct Window;
   Window* window() { return window_.get(); }
 

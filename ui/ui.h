@@ -9,7 +9,7 @@
 // shows nothing: the first names a Geom file, the second the Analysis geometry
 // file to write from it (by default the Geom file's name with the extension
 // .dat). --help, --version and wrong usage are answered as `kelvara` answers
-// them (model/command_line.h).
+// them (app/command_line.h).
 //
 // The callbacks (OnDialogEvent, OnFieldEdited, OnButton, LoadIntoDialog) take the
 // program's records, the dialog record, the control id and the reason. They

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the Qt implementation of the toolkit shares between its files: the
 // dialog's window record, the window class, and small conversions. Private to
-// platform/qt/.
+// toolkit/qt/.
 #ifndef KELVARA_PLATFORM_QT_QT_INTERNAL_H_
 #define KELVARA_PLATFORM_QT_QT_INTERNAL_H_
 

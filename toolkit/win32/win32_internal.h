@@ -2,7 +2,7 @@
 // What the Win32 implementation of the toolkit shares between its files: the
 // dialog's window record, image data and the conversions between the bytes
 // the toolkit header speaks and the UTF-16 texts of the Windows API. Private
-// to platform/win32/.
+// to toolkit/win32/.
 #ifndef KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
 #define KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
 
