@@ -3,6 +3,10 @@
 
 #include <string_view>
 
+#include "analysis_file/analysis_file.h"
+#include "app/about.h"
+#include "model/model.h"
+
 namespace kelvara {
 
 const char* CommandLineHelp() {
@@ -70,6 +74,38 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   out.geom_file = files[0];
   if (files.size() > 1) out.analysis_file = files[1];
   return out;
+}
+
+std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream& out, std::ostream& errors) {
+  using Action = CommandLine::Action;
+  switch (command.action) {
+    case Action::kHelp:
+      out << CommandLineHelp();
+      return 0;
+    case Action::kVersion:
+      out << AboutText() << '\n';
+      return 0;
+    case Action::kUsageError:
+      errors << "kelvara: " << command.error << "\nTry 'kelvara --help'.\n";
+      return 2;
+    case Action::kGenerate: {
+      ParameterSet ps;
+      ModelTables tables;
+      std::string message;
+      const Status s = WriteForCommandLine(ps, tables, command.geom_file, command.analysis_file, out, &message);
+      if (!s.ok()) {
+        // "kelvara: deck.geo:3: what is wrong"
+        errors << "kelvara: " << s.ToString() << '\n';
+        return 1;
+      }
+      out << message << '\n';
+      return 0;
+    }
+    case Action::kDialog:
+    case Action::kEdit:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace kelvara

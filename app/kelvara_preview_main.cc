@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // kelvara-preview: see preview/preview.h.
-#include "preview/qt/preview.h"
+#include "app/about.h"
+#include "preview/preview.h"
 
-int main(int argc, char** argv) { return kelvara::preview::RunPreview(argc, argv); }
+int main(int argc, char** argv) { return kelvara::preview::RunPreview(argc, argv, kelvara::AboutText()); }

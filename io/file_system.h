@@ -4,8 +4,8 @@
 // on POSIX systems, UTF-8 on Windows (where the system's own paths are UTF-16
 // and the C library's narrow functions would lose every character outside
 // the ANSI code page). Implemented in platform/posix/ and platform/win32/.
-#ifndef KELVARA_MODEL_FILE_SYSTEM_H_
-#define KELVARA_MODEL_FILE_SYSTEM_H_
+#ifndef KELVARA_IO_FILE_SYSTEM_H_
+#define KELVARA_IO_FILE_SYSTEM_H_
 
 #include <cstdio>
 #include <filesystem>
@@ -24,4 +24,4 @@ std::FILE* OpenForReading(const std::string& path);
 
 }  // namespace kelvara
 
-#endif  // KELVARA_MODEL_FILE_SYSTEM_H_
+#endif  // KELVARA_IO_FILE_SYSTEM_H_

@@ -20,8 +20,8 @@
 // CR LF line ends, at most kMaxLine characters a line, no NUL bytes. Every
 // fault is reported as a Status naming the file and, where there is one, the
 // line.
-#ifndef KELVARA_MODEL_FILES_H_
-#define KELVARA_MODEL_FILES_H_
+#ifndef KELVARA_IO_FILES_H_
+#define KELVARA_IO_FILES_H_
 
 #include <cstdio>
 #include <memory>
@@ -95,4 +95,4 @@ class LineReader {
 
 }  // namespace kelvara
 
-#endif  // KELVARA_MODEL_FILES_H_
+#endif  // KELVARA_IO_FILES_H_

@@ -9,8 +9,8 @@
 // Assign() cuts a longer text to the capacity, which is right for titles and
 // unit names. TryAssign() refuses a longer text and leaves the old one, which
 // is what paths need: a cut path names another file.
-#ifndef KELVARA_MODEL_FIXED_TEXT_H_
-#define KELVARA_MODEL_FIXED_TEXT_H_
+#ifndef KELVARA_IO_FIXED_TEXT_H_
+#define KELVARA_IO_FIXED_TEXT_H_
 
 #include <algorithm>
 #include <array>
@@ -71,4 +71,4 @@ using PathText = FixedText<260>;
 
 }  // namespace kelvara
 
-#endif  // KELVARA_MODEL_FIXED_TEXT_H_
+#endif  // KELVARA_IO_FIXED_TEXT_H_

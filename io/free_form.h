@@ -14,8 +14,8 @@
 // a new line, skips blank lines, continues on the next line when its line
 // holds too few values, and ignores what its last line holds after its last
 // value.
-#ifndef KELVARA_MODEL_FREE_FORM_H_
-#define KELVARA_MODEL_FREE_FORM_H_
+#ifndef KELVARA_IO_FREE_FORM_H_
+#define KELVARA_IO_FREE_FORM_H_
 
 #include <cstdint>
 #include <functional>
@@ -80,4 +80,4 @@ Status TokenToReal(const Token& token, const std::string& file, const std::strin
 
 }  // namespace kelvara
 
-#endif  // KELVARA_MODEL_FREE_FORM_H_
+#endif  // KELVARA_IO_FREE_FORM_H_

@@ -6,8 +6,8 @@
 // "deck.geo:3: what is wrong", "deck.geo: what is wrong" or "what is wrong".
 // The core never shows a message itself; the command line prints it and the
 // dialog puts it in a message box.
-#ifndef KELVARA_MODEL_STATUS_H_
-#define KELVARA_MODEL_STATUS_H_
+#ifndef KELVARA_IO_STATUS_H_
+#define KELVARA_IO_STATUS_H_
 
 #include <string>
 #include <utility>
@@ -58,4 +58,4 @@ class Status {
 
 }  // namespace kelvara
 
-#endif  // KELVARA_MODEL_STATUS_H_
+#endif  // KELVARA_IO_STATUS_H_

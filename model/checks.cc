@@ -70,12 +70,25 @@ bool AddTypeRange(const ParameterSet& ps, std::vector<Refusal>* out) {
   return all_in_range;
 }
 
+// FS + FI in double precision, never rounded back to single precision.
+double SagSum(const ParameterSet& ps) { return double{ps.FS} + double{ps.FI}; }
+
 }  // namespace
 
-bool CablesMeet(const ParameterSet& ps) {
-  const double sum = double{ps.FS} + double{ps.FI};
-  return !(sum < double{ps.H});
+bool SagsAddUpToHeight(const ParameterSet& ps) {
+  const double sum = SagSum(ps);
+  const double h = ps.H;
+  if (sum == h) return true;
+  return std::isfinite(h) && std::fabs(sum - h) <= kSagSumTolerance * std::fabs(h);
 }
+
+bool SagsExceedHeight(const ParameterSet& ps) { return SagSum(ps) > double{ps.H} && !SagsAddUpToHeight(ps); }
+
+bool CablesMeetWithinRounding(const ParameterSet& ps) {
+  return SagSum(ps) < double{ps.H} && ps.NM >= 2 && ps.NM % 2 == 0 && SagsAddUpToHeight(ps);
+}
+
+bool CablesMeet(const ParameterSet& ps) { return !(SagSum(ps) < double{ps.H}) || CablesMeetWithinRounding(ps); }
 
 bool TypesExpressible(std::int32_t upper, std::int32_t bottom, std::int32_t hanger) {
   // Material ranges run over the elements in family order (upper cable,
@@ -97,8 +110,11 @@ std::vector<Refusal> ModelRefusals(const ParameterSet& ps) {
   if (!meet && ps.NM < 2) {
     out.push_back({Field::kNM, nm + "; a truss with hangers needs at least 2 modules"});
   } else if (meet && (ps.NM < 4 || ps.NM % 2 != 0)) {
+    // Where only the tolerance makes the cables meet, the sum is below H as
+    // stored: say why they meet.
+    const char* why = CablesMeetWithinRounding(ps) ? "; here FS + FI equals H within rounding, so they meet" : "";
     out.push_back({Field::kNM, nm + "; when the cables meet at the central node (FS + FI >= H) "
-                                    "the number of modules must be even and at least 4"});
+                                    "the number of modules must be even and at least 4" + why});
   } else if (ps.NM > kMaxModules) {
     out.push_back({Field::kNM, nm + "; the model would have more than 2147483647 elements"});
   }

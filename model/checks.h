@@ -8,9 +8,10 @@
 //
 // ModelRefusals: a model that generation cannot build right. NM too small for
 // its layout (at least 2 modules with hangers; an even number of at least 4
-// when the cables meet at the central node), counts beyond 32 bits, FS or LM
-// of 0, any value that is not finite, material types outside 1 to 5, and
-// member material types that the Analysis geometry file cannot express.
+// when the cables meet at the central node, see CablesMeet), counts beyond
+// 32 bits, FS or LM of 0, any value that is not finite, material types
+// outside 1 to 5, and member material types that the Analysis geometry file
+// cannot express.
 //
 // GeomWriteRefusals: a Parameter set that would not read back from its Geom
 // file: values that are not finite, material types outside 1 to 5, and a
@@ -51,8 +52,27 @@ struct Refusal {
 // The largest NM whose element count still fits a signed 32-bit integer.
 inline constexpr std::int32_t kMaxModules = 715827882;
 
-// True when FS + FI, formed in double precision, is not less than H.
+// FS + FI against H. The sum is formed in double precision from the stored
+// single-precision values. Values typed so that they add up (4.2 + 2.3 = 6.5)
+// are each rounded when stored, which leaves their sum a few units in the
+// last place above or below the stored H; so the sum counts as equal to H
+// when it differs from H by at most kSagSumTolerance * |H| (exactly, for an
+// H that is not finite). A sum that cannot be compared (NaN) is neither equal
+// nor above.
+inline constexpr double kSagSumTolerance = 1e-6;
+bool SagsAddUpToHeight(const ParameterSet& ps);
+// True when FS + FI is above H by more than the tolerance.
+bool SagsExceedHeight(const ParameterSet& ps);
+
+// The layout: true (the cables meet at the central node) when FS + FI is not
+// less than H or cannot be compared with it, and also when, with an even NM
+// of at least 2, it falls short of H by no more than the tolerance: the
+// mid-span hanger would then have no length. With an odd NM there is no
+// mid-span station, and a sum below H keeps the hangers.
 bool CablesMeet(const ParameterSet& ps);
+// True when the cables meet only because the sum, below H, equals it within
+// the tolerance.
+bool CablesMeetWithinRounding(const ParameterSet& ps);
 
 // Material types per member family that the file's element ranges express.
 bool TypesExpressible(std::int32_t upper, std::int32_t bottom, std::int32_t hanger);

@@ -184,9 +184,10 @@ Status ElementProperties(const ParameterSet& ps, ModelTables& tables) {
   tables.properties = form;
 
   tables.type_end.fill(0);
-  const std::int32_t family_type[3] = {ps.material_type_upper, ps.material_type_bottom, ps.material_type_hanger};
-  const std::int32_t family_end[3] = {ps.NM, 2 * ps.NM, tables.element_count};
-  for (int f = 0; f < 3; ++f) {
+  const std::int32_t family_type[kMemberFamilies] = {ps.material_type_upper, ps.material_type_bottom,
+                                                     ps.material_type_hanger};
+  const std::int32_t family_end[kMemberFamilies] = {ps.NM, 2 * ps.NM, tables.element_count};
+  for (int f = 0; f < kMemberFamilies; ++f) {
     const std::int32_t m = family_type[f];
     if (m >= 1 && m <= kMaxMaterials) tables.type_end[static_cast<std::size_t>(m - 1)] = family_end[f];
   }
@@ -202,7 +203,7 @@ void PropertyRows(const ModelTables& tables, std::int64_t first, std::int64_t co
   for (std::int64_t e = first; e < first + count; ++e, out += 2) {
     out[0] = out[1] = 0.0f;
     if (!form.ready || e < 1 || e > tables.element_count) continue;
-    for (std::size_t f = 0; f < 3; ++f) {
+    for (std::size_t f = 0; f < kMemberFamilies; ++f) {
       if (e <= form.family_end[f]) {
         out[0] = form.area[f];
         out[1] = form.force[f];
@@ -220,10 +221,6 @@ std::int32_t MaterialTypeOf(const ModelTables& tables, std::int32_t e) {
 }
 
 void SetDerivedFields(ParameterSet& ps) {
-  ps.dimensions = 2;
-  ps.topology_columns = 4;
-  ps.nodes_per_station = 2;
-  ps.member_families = 3;
   ps.cables_meet = CablesMeet(ps);
   ps.half_span = static_cast<float>(static_cast<double>(ps.NM) * double{ps.LM} * 0.5);
 }

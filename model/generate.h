@@ -4,8 +4,8 @@
 // GenerateModel reads the Geom file named by geom_file into the Parameter set
 // (the model is always built from the file on disk, never from values typed
 // since), clears the material table before the file's rows are stored, sets
-// material_rows to the largest member material type, sets half_span,
-// cables_meet and the model constants, refuses a model that cannot be built
+// material_rows to the largest member material type, sets half_span and
+// cables_meet, refuses a model that cannot be built
 // right (see checks.h), and runs BuildTopology, NodeCoordinates and
 // ElementProperties in that order. On any failure the Parameter set and the
 // Model tables are left as they were.
@@ -29,7 +29,7 @@ namespace kelvara {
 
 Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report);
 
-// Sets the model constants, cables_meet and half_span from the user fields.
+// Sets cables_meet and half_span from the user fields.
 void SetDerivedFields(ParameterSet& ps);
 
 // Topology: sets node_count and element_count and hands on the topology.

@@ -12,24 +12,11 @@
 #ifndef KELVARA_MODEL_MODEL_H_
 #define KELVARA_MODEL_MODEL_H_
 
-#include <string>
-
 #include "model/checks.h"
 #include "model/generate.h"
 #include "model/geom_file.h"
 #include "model/model_tables.h"
 #include "model/parameter_set.h"
 #include "io/status.h"
-
-namespace kelvara {
-
-// The About text: the version and the maker's notice, one line each.
-inline std::string AboutText() {
-  return "Kelvara " KELVARA_VERSION
-         "\nCable truss geometry for the VESTRA analysis program"
-         "\nCopyright (C) 2026 the Kelvara developers";
-}
-
-}  // namespace kelvara
 
 #endif  // KELVARA_MODEL_MODEL_H_

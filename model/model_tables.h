@@ -46,9 +46,9 @@ struct CoordinateForm {
 // area and pretension force (upper cable, bottom cable, hangers).
 struct PropertyForm {
   bool ready = false;
-  std::array<std::int64_t, 3> family_end{};  // last element of each family
-  std::array<float, 3> area{};
-  std::array<float, 3> force{};
+  std::array<std::int64_t, kMemberFamilies> family_end{};  // last element of each family
+  std::array<float, kMemberFamilies> area{};
+  std::array<float, kMemberFamilies> force{};
 };
 
 struct ModelTables {

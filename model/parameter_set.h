@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Parameter set: the one record that describes the cable truss being
-// edited, plus the derived fields and model constants that generation sets.
+// edited, plus the derived fields that generation sets and the model
+// constants.
 //
 // There is exactly one per run. The application owns it and passes it by
 // reference to every routine that reads or writes it; tests make fresh ones.
@@ -9,8 +10,9 @@
 //
 // The truss: an upper cable hanging from supports at height H with sag FS,
 // a bottom cable anchored at height 0 rising by FI, NM modules of length LM,
-// vertical hangers at the module boundaries. When FS + FI reaches H the
-// cables meet in one central node.
+// vertical hangers at the module boundaries. When FS + FI reaches H (or
+// equals it within rounding; CablesMeet in checks.h decides) the cables meet
+// in one central node.
 #ifndef KELVARA_MODEL_PARAMETER_SET_H_
 #define KELVARA_MODEL_PARAMETER_SET_H_
 
@@ -23,6 +25,9 @@ namespace kelvara {
 
 inline constexpr int kMaxMaterials = 5;
 inline constexpr int kMaterialColumns = 6;
+// The member families, in the order every table keeps them: upper cable,
+// bottom cable, hanger.
+inline constexpr int kMemberFamilies = 3;
 
 // Columns of a material row, in the order every file writes them.
 enum MaterialColumn : int {
@@ -80,11 +85,10 @@ struct ParameterSet {
   float half_span = 0;           // NM * LM * 0.5
   bool cables_meet = false;  // true: central-node layout; false: hanger layout
 
-  // Model constants, set by the Generation driver.
-  std::int32_t dimensions = 0;               // 2: the model is plane
-  std::int32_t topology_columns = 0;          // 4 element columns per node
-  std::int32_t nodes_per_station = 0;  // 2: one node on each cable
-  std::int32_t member_families = 0;          // 3: upper cable, bottom cable, hanger
+  // Model constants: the same for every truss.
+  static constexpr std::int32_t dimensions = 2;         // the model is plane
+  static constexpr std::int32_t topology_columns = 4;   // element columns per node
+  static constexpr std::int32_t nodes_per_station = 2;  // one node on each cable
 
   // Material row k (1 .. kMaxMaterials).
   MaterialRow& Material(int k) { return materials[static_cast<std::size_t>(k - 1)]; }

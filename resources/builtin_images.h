@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Kelvara's built-in images: the truss schematic and the program icon, compiled
-// into the kelvara_builtin_images library as a Qt resource so that the dialog
+// into the kelvara_resources library as a Qt resource so that the dialog
 // and the preview program show them without any file beside them.
 //
 // Resource paths:
@@ -16,8 +16,8 @@
 // the program icon is icon 1 of the resources every Kelvara program carries
 // (app/windows/kelvara.rc.in). InitBuiltinImages then has nothing to do.
 
-#ifndef KELVARA_UI_IMAGES_BUILTIN_IMAGES_H_
-#define KELVARA_UI_IMAGES_BUILTIN_IMAGES_H_
+#ifndef KELVARA_RESOURCES_BUILTIN_IMAGES_H_
+#define KELVARA_RESOURCES_BUILTIN_IMAGES_H_
 
 namespace kelvara {
 
@@ -29,4 +29,4 @@ void InitBuiltinImages();
 
 }  // namespace kelvara
 
-#endif  // KELVARA_UI_IMAGES_BUILTIN_IMAGES_H_
+#endif  // KELVARA_RESOURCES_BUILTIN_IMAGES_H_

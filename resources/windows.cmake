@@ -7,12 +7,10 @@
 #
 # Its uir files are copied to <build>/uir beside the programs; the truss
 # schematic (bitmap103.bmp) from the images folder beside it becomes
-# resource bitmap 103 of every program that links kelvara_ui (the program
-# icon comes with every program's own resources, KELVARA_WINDOWS_RESOURCES).
-# Without KELVARA_HOST_UIR the programs have no images: the buttons are blank
-# but work.
-set(KELVARA_HOST_UIR "" CACHE PATH "The uir folder of a native build, whose rendered images a Windows build takes")
-
+# resource bitmap 103 of every program that links kelvara_resources (the
+# program icon comes with every program's own resources,
+# KELVARA_WINDOWS_RESOURCES). Without KELVARA_HOST_UIR the programs have no
+# images: the buttons are blank but work.
 if(KELVARA_HOST_UIR)
   get_filename_component(host_uir ${KELVARA_HOST_UIR} ABSOLUTE)
   get_filename_component(host_images ${host_uir}/../images ABSOLUTE)
@@ -32,7 +30,7 @@ if(KELVARA_HOST_UIR)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/builtin_images.rc.in ${CMAKE_CURRENT_BINARY_DIR}/builtin_images.rc @ONLY)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/builtin_images.rc PROPERTIES
     OBJECT_DEPENDS "${host_images}/bitmap103.bmp")
-  add_library(kelvara_builtin_images INTERFACE)
-  target_sources(kelvara_builtin_images INTERFACE ${CMAKE_CURRENT_BINARY_DIR}/builtin_images.rc)
-  target_compile_definitions(kelvara_builtin_images INTERFACE KELVARA_WIN32_RESOURCES=1)
+  # The resource script is a source of each program that links the library
+  # (a static library's resources would not be linked in).
+  target_sources(kelvara_resources INTERFACE ${CMAKE_CURRENT_BINARY_DIR}/builtin_images.rc)
 endif()

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/geom_file.h"
+#include "tests/sags_that_add_up.h"
 #include "tests/test_util.h"
 
 namespace kelvara {
@@ -96,6 +98,42 @@ TEST(AnalysisFileTest, LayoutCommentFollowsEachModel) {
   EXPECT_NE(ReadFile(dir.File("a.dat")).find("// Cables connected at central node\r\n"), std::string::npos);
   ASSERT_TRUE(Write(dir, text, "b.dat", &ps).ok());
   EXPECT_NE(ReadFile(dir.File("b.dat")).find("// Cables connected with hangers\r\n"), std::string::npos);
+}
+
+// An element of length 0 would reach the analysis program: no two nodes of a
+// model are printed at the same coordinates, in either layout, for sags that
+// add up to the height on either side of it in single precision and for sags
+// just outside the tolerance.
+TEST(AnalysisFileTest, NoTwoNodesArePrintedAtTheSameCoordinates) {
+  TempDir dir;
+  for (const testing::TypedSags& sags : testing::kTypedSags) {
+    EXPECT_EQ(testing::StoredSumSide(sags), testing::ExpectedSide(sags)) << testing::Label(sags, 0);
+    for (int nm : {4, 5, 8, 9, 12}) {
+      SCOPED_TRACE(testing::Label(sags, nm));
+      ParameterSet ps;
+      const Status s = Write(dir, testing::TypedSagsGeomFile(sags, nm), "t.dat", &ps);
+      if (nm % 2 != 0 && sags.side == testing::SumSide::kOver) {
+        EXPECT_FALSE(s.ok());  // the cables meet: NM must be even
+        continue;
+      }
+      ASSERT_TRUE(s.ok()) << s.ToString();
+      const std::string text = ReadFile(dir.File("t.dat"));
+      const std::size_t begin = text.find("NOD&Coordonate:\r\n");
+      const std::size_t end = text.find("NOD&TOPOLOGIE:\r\n");
+      ASSERT_LT(begin, end);
+      std::istringstream lines(text.substr(begin, end - begin));
+      std::string line;
+      std::getline(lines, line);
+      std::set<std::string> printed;
+      int nodes = 0;
+      while (std::getline(lines, line)) {
+        ++nodes;
+        const std::size_t x = line.find_first_not_of(' ', line.find("   "));  // after the node number
+        EXPECT_TRUE(printed.insert(line.substr(x)).second) << "node printed twice: " << line;
+      }
+      EXPECT_EQ(nodes, 2 * nm + (ps.cables_meet ? 1 : 2));
+    }
+  }
 }
 
 TEST(AnalysisFileTest, LargeModelsKeepEveryLineInOrder) {

@@ -307,7 +307,12 @@ TEST(GenerationDriverTest, DerivedFields) {
       {"4\n1.5   1.5   3.   5.", true, 10},
       {"4\n1.5   1.5   3.0001   5.", false, 10},
       {"4\n2.   1.5   3.   5.", true, 10},  // FS + FI above H also meets
-      {"4\n0.1   0.2   0.3   5.", false, 10},  // the unrounded sum is below the stored H
+      // Stored in single precision, the sum falls just below H: equal within
+      // rounding, so with an even NM the cables meet; an odd NM has no
+      // mid-span station and keeps its hangers.
+      {"4\n0.1   0.2   0.3   5.", true, 10},
+      {"5\n0.1   0.2   0.3   5.", false, 12.5},
+      {"4\n0.1   0.2   0.30001   5.", false, 10},  // 3.3e-5 of H short: hangers
       {"8\n1.5   1.2   4.   6.", false, 24},
   };
   for (const auto& c : cases) {
@@ -319,7 +324,7 @@ TEST(GenerationDriverTest, DerivedFields) {
     EXPECT_EQ(ps.dimensions, 2);
     EXPECT_EQ(ps.topology_columns, 4);
     EXPECT_EQ(ps.nodes_per_station, 2);
-    EXPECT_EQ(ps.member_families, 3);
+    EXPECT_EQ(kMemberFamilies, 3);
   }
 }
 

@@ -38,8 +38,8 @@
 //
 // Errors: operations on an id the template does not hold do nothing (get
 // operations return 0 or an empty text). Nothing here throws.
-#ifndef KELVARA_PLATFORM_TOOLKIT_H_
-#define KELVARA_PLATFORM_TOOLKIT_H_
+#ifndef KELVARA_TOOLKIT_TOOLKIT_H_
+#define KELVARA_TOOLKIT_TOOLKIT_H_
 
 #include <cstddef>
 #include <functional>
@@ -354,4 +354,4 @@ class Dialog {
 
 }  // namespace kelvara::platform
 
-#endif  // KELVARA_PLATFORM_TOOLKIT_H_
+#endif  // KELVARA_TOOLKIT_TOOLKIT_H_

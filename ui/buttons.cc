@@ -264,11 +264,12 @@ std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned row
     out.emplace_back("Error: \"SAG\" NOT completed");
     sag_failed = true;
   } else if (ps.H > 0 && ps.FS > 0 && ps.FI > 0) {
-    const double sum = double{ps.FS} + double{ps.FI};
-    if (sum > double{ps.H}) {
+    // "Greater" and "equal" allow for the rounding of values that add up as
+    // typed (checks.h).
+    if (SagsExceedHeight(ps)) {
       out.emplace_back("Error: \"h\" must be >= \"fs + fi\"");
       sag_failed = true;
-    } else if (ps.NM > 0 && ps.NM % 2 != 0 && sum == double{ps.H}) {
+    } else if (ps.NM > 0 && ps.NM % 2 != 0 && SagsAddUpToHeight(ps)) {
       out.emplace_back("Error: \"Number of Moduli\" must be an even number");
       sag_failed = true;
     }

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "ui/ui.h"
-#include "analysis_file/analysis_file.h"
-#include "app/command_line.h"
 
 #if KELVARA_BUILTIN_IMAGES
 #include "resources/builtin_images.h"
@@ -19,19 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Dialog;
 using platform::Index;
-
-// The command-line start: no dialog; generates the model from the Geom file
-// and writes the Analysis geometry file.
-int CommandLineStart(ProgramRecords& r, const CommandLine& command) {
-  std::string message;
-  const Status s = WriteForCommandLine(r.ps, r.tables, command.geom_file, command.analysis_file, *r.report, &message);
-  if (!s.ok()) {
-    std::cerr << "kelvara: " << s.ToString() << '\n';
-    return 1;
-  }
-  std::cout << message << '\n';
-  return 0;
-}
 
 // Closing loses the values not saved in a Geom file: the user says first
 // whether that is meant. True when nothing is lost or the user said Yes.
@@ -100,30 +85,9 @@ bool UseBuiltinImages() {
 #endif
 }
 
-int RunKelvara(platform::Runtime& runtime) {
+int RunKelvara(platform::Runtime& runtime, std::string_view edit_file) {
   ProgramRecords r;
-  runtime.SetAboutText(AboutText());
   if (!r.start_folder.TryAssign(runtime.CurrentFolder())) r.start_folder.Clear();
-  std::vector<std::string> arguments;
-  for (int i = 1; i < runtime.ArgumentCount(); ++i) arguments.push_back(runtime.Argument(i));
-  const CommandLine command = ParseCommandLine(arguments);
-  switch (command.action) {
-    case CommandLine::Action::kHelp:
-      std::cout << CommandLineHelp();
-      return 0;
-    case CommandLine::Action::kVersion:
-      std::cout << runtime.AboutText() << '\n';
-      return 0;
-    case CommandLine::Action::kUsageError:
-      std::cerr << "kelvara: " << command.error << "\nTry 'kelvara --help'.\n";
-      return 2;
-    case CommandLine::Action::kGenerate:
-      return CommandLineStart(r, command);
-    case CommandLine::Action::kDialog:
-    case CommandLine::Action::kEdit:
-      break;
-  }
-
   std::string error;
   if (!runtime.StartGui(&error)) {
     std::cerr << "kelvara: " << error << "\nWith a Geom file, 'kelvara GEOMFILE' works without a display.\n";
@@ -133,7 +97,7 @@ int RunKelvara(platform::Runtime& runtime) {
   runtime.UseProgramIcon();
   LoadImages(r, runtime);
   Dialog dialog(runtime);
-  RunMainDialog(r, dialog, command.geom_file);
+  RunMainDialog(r, dialog, edit_file);
   return 0;
 }
 

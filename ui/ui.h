@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Kelvara's dialog front end: the program's entry and its Main dialog.
 //
-// RunKelvara is the main routine of `kelvara-dialog`. With no arguments it shows
-// the Main dialog, built from template 101 (MainDialogTemplate()), where the engineer
-// describes the truss, writes the Geom file, writes the Analysis geometry file
-// and opens either in a text editor or the preview program; with --edit
-// GEOMFILE the dialog opens with that Geom file loaded. With file arguments it
-// shows nothing: the first names a Geom file, the second the Analysis geometry
-// file to write from it (by default the Geom file's name with the extension
-// .dat). --help, --version and wrong usage are answered as `kelvara` answers
-// them (app/command_line.h).
+// RunKelvara runs the dialog of `kelvara-dialog`, whose main routine
+// (app/kelvara_dialog_main.cc) has answered every command line that needs no
+// dialog as `kelvara` answers it. It shows the Main dialog, built from
+// template 101 (MainDialogTemplate()), where the engineer describes the
+// truss, writes the Geom file, writes the Analysis geometry file and opens
+// either in a text editor or the preview program; with --edit GEOMFILE the
+// dialog opens with that Geom file loaded.
 //
 // The callbacks (OnDialogEvent, OnFieldEdited, OnButton, LoadIntoDialog) take the
 // program's records, the dialog record, the control id and the reason. They
@@ -127,9 +125,10 @@ struct ProgramRecords {
 // icon) available to the toolkit. False when this build has none.
 bool UseBuiltinImages();
 
-// The main routine. Returns the program's exit status: 0, 1 when the dialog
-// cannot be shown or the command-line start failed, 2 for wrong usage.
-int RunKelvara(platform::Runtime& runtime);
+// Shows the Main dialog, with edit_file loaded when it is not empty (see
+// RunMainDialog). Returns the program's exit status: 0, or 1 when the dialog
+// cannot be shown. The About text is the runtime's (Runtime::SetAboutText).
+int RunKelvara(platform::Runtime& runtime, std::string_view edit_file);
 
 // Loads the six images from start_folder/uir, else from the uir folder beside
 // the executable, else from ../share/kelvara/uir beside it.

@@ -14,8 +14,8 @@
 // file beside it and renamed into place, so a failure leaves an existing
 // file as it was. Needs a QGuiApplication (the offscreen platform will do);
 // needs no display.
-#ifndef KELVARA_PREVIEW_EXPORT_H_
-#define KELVARA_PREVIEW_EXPORT_H_
+#ifndef KELVARA_PREVIEW_QT_EXPORT_H_
+#define KELVARA_PREVIEW_QT_EXPORT_H_
 
 #include <QSize>
 #include <QString>
@@ -42,4 +42,4 @@ Status ExportDrawing(const AnalysisModel& model, const QString& path, const Draw
 
 }  // namespace kelvara::preview
 
-#endif  // KELVARA_PREVIEW_EXPORT_H_
+#endif  // KELVARA_PREVIEW_QT_EXPORT_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "preview/qt/preview.h"
+#include "preview/preview.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -22,7 +22,7 @@
 #include "analysis_file/analysis_reader.h"
 #include "toolkit/qt/qt_text.h"
 
-#ifdef KELVARA_HAVE_BUILTIN_IMAGES
+#if KELVARA_BUILTIN_IMAGES
 #include "resources/builtin_images.h"
 #endif
 
@@ -55,8 +55,9 @@ int Export(const PreviewArguments& args) {
       std::cerr);
 }
 
-int Show(const PreviewArguments& args) {
+int Show(const PreviewArguments& args, std::string_view about_text) {
   PreviewWindow window;
+  window.SetAboutText(about_text);
   if (args.numbers_given) window.SetNumbers(args.options.numbers);
   if (!args.file.empty()) {
     const QString path = QFileInfo(QString::fromStdString(args.file)).absoluteFilePath();
@@ -82,7 +83,7 @@ int Show(const PreviewArguments& args) {
 
 }  // namespace
 
-int RunPreview(int argc, char** argv) {
+int RunPreview(int argc, char** argv, std::string_view about_text) {
   PreviewArguments args;
   if (int status = 0; ReadCommandLine(argc, argv, &args, std::cout, std::cerr, &status)) return status;
   // Export draws offscreen: no display is needed or touched.
@@ -98,11 +99,11 @@ int RunPreview(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kelvara Preview"));
   QGuiApplication::setDesktopFileName(QStringLiteral("kelvara-preview"));
   QApplication::setApplicationVersion(QStringLiteral(KELVARA_VERSION));
-#ifdef KELVARA_HAVE_BUILTIN_IMAGES
+#if KELVARA_BUILTIN_IMAGES
   kelvara::InitBuiltinImages();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelvara/kelvara.png")));
 #endif
-  return args.exporting ? Export(args) : Show(args);
+  return args.exporting ? Export(args) : Show(args, about_text);
 }
 
 }  // namespace kelvara::preview

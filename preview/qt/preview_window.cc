@@ -271,7 +271,7 @@ void PreviewWindow::CreateActions() {
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(tr("&About"), this, [this] {
     QMessageBox::about(this, tr("About %1").arg(kAppName),
-                       QString(kAppName) + "\n\n" + Text(AboutText()));
+                       QString(kAppName) + "\n\n" + Text(about_));
   });
 }
 

@@ -14,13 +14,15 @@
 // dialog's CREATE writes it anew) it is read again and shown with the same
 // zoom and pan. A file that no longer reads leaves the model shown and says
 // why above the tables. Ctrl+C on a table copies it as tab-separated text.
-#ifndef KELVARA_PREVIEW_PREVIEW_WINDOW_H_
-#define KELVARA_PREVIEW_PREVIEW_WINDOW_H_
+#ifndef KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_
+#define KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "io/status.h"
 #include "preview/scene.h"
@@ -55,6 +57,9 @@ class PreviewWindow : public QMainWindow {
   // Switches the node and element numbers of the drawing.
   void SetNumbers(const DrawOptions& numbers);
 
+  // The program's About text, shown under the window's name by Help > About.
+  void SetAboutText(std::string_view text) { about_ = std::string(text); }
+
   const AnalysisModel* model() const { return model_.get(); }
   const QString& path() const { return path_; }
   TrussView* view() const { return view_; }
@@ -88,6 +93,7 @@ class PreviewWindow : public QMainWindow {
 
   std::unique_ptr<AnalysisModel> model_;
   QString path_;
+  std::string about_;
   TrussView* view_ = nullptr;
   QTableWidget* groups_ = nullptr;
   QTableWidget* materials_ = nullptr;
@@ -111,4 +117,4 @@ class PreviewWindow : public QMainWindow {
 
 }  // namespace kelvara::preview
 
-#endif  // KELVARA_PREVIEW_PREVIEW_WINDOW_H_
+#endif  // KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_

@@ -13,8 +13,8 @@
 // The drawing's numbers are those switched on in the options. They are set
 // as small as 4 points if the page needs it; any that still find no place
 // are counted in the outcome. Needs a QGuiApplication; needs no display.
-#ifndef KELVARA_PREVIEW_REPORT_H_
-#define KELVARA_PREVIEW_REPORT_H_
+#ifndef KELVARA_PREVIEW_QT_REPORT_H_
+#define KELVARA_PREVIEW_QT_REPORT_H_
 
 #include <QIODevice>
 
@@ -29,4 +29,4 @@ Status WriteReport(const AnalysisModel& model, const ExportOptions& options, QIO
 
 }  // namespace kelvara::preview
 
-#endif  // KELVARA_PREVIEW_REPORT_H_
+#endif  // KELVARA_PREVIEW_QT_REPORT_H_

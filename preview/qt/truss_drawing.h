@@ -11,8 +11,8 @@
 // Texts are measured with the pixel-sized scene fonts and no device, so a
 // scene built here has the same label places on screen, in a PNG and in a
 // PDF, and the SVG writer painting the same scene puts them there too.
-#ifndef KELVARA_PREVIEW_TRUSS_DRAWING_H_
-#define KELVARA_PREVIEW_TRUSS_DRAWING_H_
+#ifndef KELVARA_PREVIEW_QT_TRUSS_DRAWING_H_
+#define KELVARA_PREVIEW_QT_TRUSS_DRAWING_H_
 
 #include <QColor>
 #include <QFont>
@@ -95,4 +95,4 @@ SceneRect ToSceneRect(const QRectF& r);
 
 }  // namespace kelvara::preview
 
-#endif  // KELVARA_PREVIEW_TRUSS_DRAWING_H_
+#endif  // KELVARA_PREVIEW_QT_TRUSS_DRAWING_H_

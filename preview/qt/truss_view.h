@@ -10,8 +10,8 @@
 // when the view moves under it (zoom, fit, resize), not only when it moves.
 // How the view answers the pointer is ViewNavigation's, shared with the
 // Windows preview; this widget feeds it Qt's events and paints its scene.
-#ifndef KELVARA_PREVIEW_TRUSS_VIEW_H_
-#define KELVARA_PREVIEW_TRUSS_VIEW_H_
+#ifndef KELVARA_PREVIEW_QT_TRUSS_VIEW_H_
+#define KELVARA_PREVIEW_QT_TRUSS_VIEW_H_
 
 #include <QPointF>
 #include <QWidget>
@@ -75,4 +75,4 @@ class TrussView : public QWidget {
 
 }  // namespace kelvara::preview
 
-#endif  // KELVARA_PREVIEW_TRUSS_VIEW_H_
+#endif  // KELVARA_PREVIEW_QT_TRUSS_VIEW_H_

@@ -605,7 +605,7 @@ void PreviewWindow::OnCommand(int id) {
     case kNodeNumbers: SetNumbers({!numbers_.node_numbers, numbers_.element_numbers}); break;
     case kElementNumbers: SetNumbers({numbers_.node_numbers, !numbers_.element_numbers}); break;
     case kAbout:
-      MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + system_text::WideFromFileText(AboutText())).c_str(),
+      MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + system_text::WideFromFileText(about_)).c_str(),
                   L"About Kelvara Preview", MB_OK | MB_ICONINFORMATION);
       break;
     default: break;

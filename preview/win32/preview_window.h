@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "analysis_file/analysis_reader.h"
 #include "io/status.h"
@@ -38,6 +39,8 @@ class PreviewWindow {
   // keeps what it showed.
   Status Open(const std::string& path);
   void SetNumbers(const DrawOptions& numbers);
+  // The program's About text, shown under the window's name by Help > About.
+  void SetAboutText(std::string_view text) { about_ = std::string(text); }
   // Runs the window until it is closed; returns the exit status.
   int Run(int show);
 
@@ -104,6 +107,7 @@ class PreviewWindow {
 
   std::unique_ptr<AnalysisModel> model_;
   std::string path_;
+  std::string about_;
   ViewNavigation navigation_;
   DrawOptions numbers_;
   Pick shown_hover_;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/about.h"
 #include "dialog_driver.h"
 #include "gtest/gtest.h"
 #include "toolkit/toolkit.h"

@@ -2,8 +2,14 @@
 // The Main dialog end to end: start-up, closing, CREATE with its checks, the
 // two files, loading, file choosing, VIEW and PREVIEW.
 #include <cstdlib>
+#include <sstream>
 
+#include "app/command_line.h"
 #include "dialog_fixture.h"
+#include "model/checks.h"
+#include "model/generate.h"
+#include "model/geom_file.h"
+#include "tests/sags_that_add_up.h"
 
 namespace kelvara::testing {
 namespace {
@@ -170,6 +176,22 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
       {"FI empty", [&] { Retype(kFiEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
       {"H empty", [&] { Retype(kHEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
       // FS 1.5 and FI 1.2: a sum that took either sag twice decides otherwise.
+      // 4.3 + 2.3 = 6.6 as typed; stored, the sum lands just over H.
+      {"sags that add up, NM even",
+       [&] {
+         Retype(kFsEdit, "4.3");
+         Retype(kFiEdit, "2.3");
+         Retype(kHEdit, "6.6");
+       },
+       {}},
+      {"sags that add up, NM odd",
+       [&] {
+         Retype(kFsEdit, "4.3");
+         Retype(kFiEdit, "2.3");
+         Retype(kHEdit, "6.6");
+         Retype(kNmEdit, "7");
+       },
+       {"Error: \"Number of Moduli\" must be an even number"}},
       {"h just above fs + fi", [&] { Retype(kHEdit, "2.8"); }, {}},
       {"h just below fs + fi", [&] { Retype(kHEdit, "2.6"); }, {"Error: \"h\" must be >= \"fs + fi\""}},
       {"cables meet with unequal sags, NM odd",
@@ -242,6 +264,89 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
       EXPECT_FALSE(fs::exists(folder_ / "truss.geo"));
     }
   }
+}
+
+// Sags typed to add up to the height, whichever side of H their stored sum
+// falls on: with an even NM the cables meet at the central node and CREATE
+// takes FS + FI as equal to H; an odd NM keeps what it gave before (hangers
+// below H, a refusal above) and CREATE asks for an even NM; NM 2 is refused.
+// Just outside the tolerance the sum is below or above H.
+TEST(SagsThatAddUp, LayoutAndCreateChecks) {
+  using testing::SumSide;
+  const std::string even = "Error: \"Number of Moduli\" must be an even number";
+  const std::string height = "Error: \"h\" must be >= \"fs + fi\"";
+  const std::string meet_rule =
+      "; when the cables meet at the central node (FS + FI >= H) the number of modules must be even and at least 4";
+  const std::string two = "NM (number of modules) is 2" + meet_rule;
+  const std::string two_by_rounding = two + "; here FS + FI equals H within rounding, so they meet";
+  const std::string seven = "NM (number of modules) is 7" + meet_rule;
+  const std::string central = "central node";
+  const std::string hangers = "hangers";
+  const struct {
+    bool equals_h;
+    SumSide side;
+    int nm;
+    std::string generated;  // the layout, or the refusal
+    std::vector<std::string> create;
+  } outcomes[] = {
+      {true, SumSide::kShort, 8, central, {}},
+      {true, SumSide::kShort, 7, hangers, {even}},
+      {true, SumSide::kShort, 2, two_by_rounding, {"Error: " + two_by_rounding}},
+      {true, SumSide::kOver, 8, central, {}},
+      {true, SumSide::kOver, 7, seven, {even}},
+      {true, SumSide::kOver, 2, two, {"Error: " + two}},
+      {false, SumSide::kShort, 8, hangers, {}},
+      {false, SumSide::kShort, 7, hangers, {}},
+      {false, SumSide::kShort, 2, hangers, {}},
+      {false, SumSide::kOver, 8, central, {height}},
+      {false, SumSide::kOver, 7, seven, {height}},
+      {false, SumSide::kOver, 2, two, {height}},
+  };
+  const fs::path folder = fs::temp_directory_path() / "kelvara-sags-that-add-up";
+  fs::create_directories(folder);
+  const std::string path = (folder / "sags.geo").string();
+  for (const testing::TypedSags& sags : testing::kTypedSags) {
+    EXPECT_EQ(testing::StoredSumSide(sags), testing::ExpectedSide(sags)) << testing::Label(sags, 0);
+    for (const auto& o : outcomes) {
+      if (o.equals_h != sags.equals_h || o.side != sags.side) continue;
+      SCOPED_TRACE(testing::Label(sags, o.nm));
+      WriteFile(path, testing::TypedSagsGeomFile(sags, o.nm));
+
+      ParameterSet ps;
+      ps.geom_file.Assign(path);
+      ModelTables tables;
+      std::ostringstream report;
+      const Status s = GenerateModel(ps, tables, report);
+      if (s.ok()) {
+        EXPECT_EQ(ps.cables_meet ? central : hangers, o.generated);
+        EXPECT_EQ(tables.node_count, 2 * o.nm + (ps.cables_meet ? 1 : 2));
+      } else {
+        EXPECT_EQ(s.what(), o.generated);
+      }
+      EXPECT_EQ(report.str(), "");
+
+      // CREATE after the file was loaded into the dialog.
+      ParameterSet loaded;
+      loaded.geom_file.Assign(path);
+      ASSERT_TRUE(LoadGeomFile(loaded).ok());
+      EXPECT_EQ(GeomCreateRefusals(loaded, RowsUpTo(loaded.material_rows)), o.create);
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+TEST_F(MainDialog, ExampleWithCablesMeetingIsCreatedAgainByteForByte) {
+  const fs::path example = fs::path(KELVARA_EXAMPLES) / "central.geo";
+  fs::copy_file(example, folder_ / "central.geo");
+  answers_.push_back({true, (folder_ / "central.geo").string()});
+  Run([&] {
+    Click(kLoadButton);
+    NameGeomFile("central.geo");
+    Click(kCreateGeomButton);
+  });
+  ASSERT_EQ(MessageTexts(), std::vector<std::string>{" Created File:" + (folder_ / "central.geo").string()});
+  EXPECT_EQ(ReadFile(folder_ / "central.geo"), ReadFile(example));
 }
 
 TEST_F(MainDialog, OnlyRowNmatIsCheckedButUsedRowsMustBeSet) {
@@ -578,22 +683,15 @@ TEST_F(MainDialog, AboutOnF1AndInTheMenu) {
   }
 }
 
+// The dialog program's main routine answers file arguments before any dialog.
 TEST_F(MainDialog, CommandLineStartWritesTheAnalysisFile) {
   Deck();
-  static char program[] = "kelvara-dialog";
-  static char geom[] = "deck.geo";
-  static char out[] = "out.dat";
-  char* argv[] = {program, geom, out, nullptr};
-  int argc = 3;
-  platform::Runtime runtime(argc, argv);
-  EXPECT_EQ(RunKelvara(runtime), 0);
+  std::ostringstream out;
+  std::ostringstream errors;
+  EXPECT_EQ(AnswerWithoutDialog(ParseCommandLine({"deck.geo", "out.dat"}), out, errors), 0);
   EXPECT_NE(ReadFile(folder_ / "out.dat").find("END_of_FILE: out.dat\r\n"), std::string::npos);
 
-  char missing[] = "missing.geo";
-  char* argv_missing[] = {program, missing, nullptr};
-  int argc_missing = 2;
-  platform::Runtime failing(argc_missing, argv_missing);
-  EXPECT_EQ(RunKelvara(failing), 1);
+  EXPECT_EQ(AnswerWithoutDialog(ParseCommandLine({"missing.geo"}), out, errors), 1);
   EXPECT_FALSE(fs::exists(folder_ / "missing.dat"));
 }
 

@@ -187,7 +187,7 @@ TEST_F(ToolkitWin32, ButtonImagesComeFromTheStartFolder) {
 }
 
 TEST_F(ToolkitWin32, PictureShowsTheTrussSchematic) {
-#if defined(KELVARA_WIN32_RESOURCES)
+#if KELVARA_BUILTIN_IMAGES
   const bool built_in = true;
 #else
   const bool built_in = false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The figures beside the drawing, the drawing's numbers and the export.
+// The drawing's numbers and the export.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -31,77 +31,6 @@ AnalysisModel TestTruss() {
   const Status s = ReadAnalysisText(testing::kTestTrussText, "t.dat", &m);
   EXPECT_TRUE(s.ok()) << s.ToString();
   return m;
-}
-
-// Figures worked out by hand for the 4-module test truss: both cables have
-// elements of sqrt(5^2 + 0.75^2) and sqrt(5^2 + 0.25^2) twice each; the
-// hangers are 1.5, 1 and 1.5 long; material 1 has density 7850.
-TEST(SummaryTest, FiguresOfTheTestTruss) {
-  const AnalysisModel m = TestTruss();
-  const Summary s = Summarize(m);
-  EXPECT_EQ(s.span, 20.0);
-  EXPECT_EQ(s.height, 3.0);
-  EXPECT_EQ(s.nodes, 10);
-  EXPECT_EQ(s.elements, 11);
-  const double cable = 2 * (std::sqrt(25.5625) + std::sqrt(25.0625));  // 20.1243664
-  const struct {
-    std::int32_t elements;
-    double length;
-    double mass;
-  } want[] = {
-      {4, cable, 315.95255},   // x 0.002 x 7850
-      {4, cable, 473.92883},   // x 0.003 x 7850
-      {3, 4.0, 15.7},          // x 0.0005 x 7850
-  };
-  ASSERT_EQ(s.groups.size(), 3u);
-  for (std::size_t g = 0; g < 3; ++g) {
-    EXPECT_EQ(s.groups[g].elements, want[g].elements);
-    EXPECT_NEAR(s.groups[g].length, want[g].length, 1e-9);
-    EXPECT_NEAR(s.groups[g].mass, want[g].mass, 1e-4);
-  }
-}
-
-// The test truss with a material for each group (densities 7850, 15700 and
-// 23550), moved so that its lowest node is 50 above 0 and its leftmost 100
-// right of 0: the extents and the lengths stay, each group weighs with its own
-// material.
-TEST(SummaryTest, FiguresOfAMovedTrussWithThreeMaterials) {
-  AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(4, false, 1, 2, 3), testing::TempFolder(), "t"));
-  ASSERT_EQ(m.nodes.size(), 10u);
-  ASSERT_EQ(m.materials.size(), 3u);
-  for (AnalysisNode& n : m.nodes) {
-    n.x += 100;
-    n.y += 50;
-  }
-  const Summary s = Summarize(m);
-  EXPECT_EQ(s.span, 20.0);
-  EXPECT_EQ(s.height, 3.0);
-  const double cable = 2 * (std::sqrt(25.5625) + std::sqrt(25.0625));
-  const double mass[] = {cable * 0.002 * 7850, cable * 0.003 * 15700, 4.0 * 0.0005 * 23550};
-  ASSERT_EQ(s.groups.size(), 3u);
-  for (std::size_t g = 0; g < 3; ++g) {
-    EXPECT_NEAR(s.groups[g].length, g < 2 ? cable : 4.0, 1e-9) << g;
-    EXPECT_NEAR(s.groups[g].mass, mass[g], 1e-4) << g;
-  }
-}
-
-TEST(SummaryTest, DescribesNodesAndElements) {
-  const AnalysisModel m = TestTruss();
-  const struct {
-    Pick pick;
-    const char* text;
-  } cases[] = {
-      {{Pick::Kind::kNode, 3}, "Node 3\nx = 10. m, y = 2. m\nElements: 2 3 10"},
-      {{Pick::Kind::kNode, 9}, "Node 9 (support)\nx = 0. m, y = 3. m\nElements: 1"},
-      {{Pick::Kind::kElement, 10},
-       "Element 10 (Hangers, group 3)\nNodes 3 and 4\nLength 1. m\nArea 0.5E-03 m2\nInitial force 10. kN\nMaterial 1"},
-      {{Pick::Kind::kElement, 1},
-       "Element 1 (Upper cable, group 1)\nNodes 1 and 9\nLength 5.055937 m\nArea 0.2E-02 m2\nInitial force 100. kN\n"
-       "Material 1"},
-      {{Pick::Kind::kElement, 12}, ""},
-      {{}, ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Describe(m, c.pick), c.text);
 }
 
 TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {

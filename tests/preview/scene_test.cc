@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The scene and its painters: the SVG writer against the QPainter export of
-// the same scene, the level of detail on screen against every element, sums
-// and mass units, and the geometry warnings.
+// the same scene, and the level of detail on screen against every element.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -207,81 +206,6 @@ TEST(SceneTest, ScreenDetailCoversTheSamePixels) {
     const auto a = Ink(coarse, w, h), b = Ink(every, w, h);
     EXPECT_EQ(Unmatched(a, b, w, h, 2), 0);
     EXPECT_EQ(Unmatched(b, a, w, h, 2), 0);
-  }
-}
-
-TEST(SummaryTest, NumbersAreRoundedOnceFromDouble) {
-  const struct {
-    double value;
-    const char* text;
-  } cases[] = {
-      {2.00000051, "2.000001"},  // single precision first would give "2."
-      {315.952549, "315.9525"},  {315.952551, "315.9526"}, {44.2487328, "44.24873"},
-      {1.0, "1."},               {0.0, "0."},              {-12.5, "-12.5"},
-      {0.002, "0.2E-02"},        {0.21e9, "0.21E+09"},     {9999999.6, "0.1E+08"},
-      {1234567.4, "1234567."},   {0.1, "0.1"},             {0.05, "0.5E-01"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
-}
-
-AnalysisModel TestTruss() {
-  AnalysisModel m;
-  const Status s = ReadAnalysisText(testing::kTestTrussText, "t.dat", &m);
-  EXPECT_TRUE(s.ok()) << s.ToString();
-  return m;
-}
-
-TEST(SummaryTest, MassUnitFromTheFilesUnits) {
-  const struct {
-    const char* length;
-    const char* area;
-    float density;
-    const char* mass;
-    const char* density_unit;
-  } cases[] = {
-      {"m", "m2", 7850, "kg", "kg/m3"},     {"M", "m^2", 1440, "kg", "kg/m3"},
-      {"m", "m2", 7.85f, "t", "t/m3"},      {"cm", "cm2", 7.85f, "g", "g/cm3"},
-      {"mm", "mm2", 7.85e-9f, "t", "t/mm3"}, {"mm", "mm2", 7.85e-6f, "kg", "kg/mm3"},
-      {"m", "cm2", 7850, "", ""},           {"ft", "ft2", 490, "", ""},
-      {"m", "m2", 78500, "", ""},           {"m", "m2", 0, "", ""},
-      {"", "", 7850, "", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.length) + " " + c.area + " " + std::to_string(c.density));
-    AnalysisModel m = TestTruss();
-    m.unit_length = c.length;
-    m.unit_area = c.area;
-    m.materials[0].values[kMassDensity] = c.density;
-    std::string density_unit = "x";
-    EXPECT_EQ(MassUnit(m, &density_unit), c.mass);
-    EXPECT_EQ(density_unit, c.density_unit);
-  }
-}
-
-TEST(SummaryTest, GeometryWarnings) {
-  // Test truss nodes: upper cable 9 1 3 5 7, bottom cable 10 2 4 6 8,
-  // hanger 10 joins nodes 3 and 4.
-  const struct {
-    const char* what;
-    std::vector<std::pair<std::int32_t, std::pair<float, float>>> moves;  // node, new place
-    std::vector<std::string> warnings;
-  } cases[] = {
-      {"as written", {}, {}},
-      {"bottom node 4 above the upper cable", {{4, {10, 2.5f}}},
-       {"Bottom cable above the upper cable at 1 node: 4",
-        "Cables cross: 2 crossings, elements 2 and 6, 3 and 7"}},
-      {"node 3 on node 4", {{3, {10, 1}}}, {"Zero-length element: 1 (10)", "Coincident nodes: 1 pair (3 and 4)"}},
-      {"node 5 on node 3", {{5, {10, 2}}},
-       {"Zero-length element: 1 (3)", "Coincident nodes: 1 pair (3 and 5)"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    AnalysisModel m = TestTruss();
-    for (const auto& [n, place] : c.moves) {
-      m.nodes[static_cast<std::size_t>(n - 1)].x = place.first;
-      m.nodes[static_cast<std::size_t>(n - 1)].y = place.second;
-    }
-    EXPECT_EQ(GeometryWarnings(m), c.warnings);
   }
 }
 

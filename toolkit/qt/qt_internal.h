@@ -2,8 +2,8 @@
 // What the Qt implementation of the toolkit shares between its files: the
 // dialog's window record, the window class, and small conversions. Private to
 // toolkit/qt/.
-#ifndef KELVARA_PLATFORM_QT_QT_INTERNAL_H_
-#define KELVARA_PLATFORM_QT_QT_INTERNAL_H_
+#ifndef KELVARA_TOOLKIT_QT_QT_INTERNAL_H_
+#define KELVARA_TOOLKIT_QT_QT_INTERNAL_H_
 
 #include <QAction>
 #include <QApplication>
@@ -147,4 +147,4 @@ class MainWindow : public QDialog {
 
 }  // namespace kelvara::platform
 
-#endif  // KELVARA_PLATFORM_QT_QT_INTERNAL_H_
+#endif  // KELVARA_TOOLKIT_QT_QT_INTERNAL_H_

@@ -8,11 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/launch.h"
-
-#if !defined(_WIN32)
 #include <unistd.h>
-#endif
+
+#include "platform/launch.h"
 
 namespace kelvara::platform {
 namespace fs = std::filesystem;
@@ -33,7 +31,7 @@ Runtime::~Runtime() = default;
 
 bool Runtime::StartGui(std::string* error) {
   if (QApplication::instance() != nullptr) return true;
-#if !defined(_WIN32) && !defined(__APPLE__)
+#if !defined(__APPLE__)
   const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -81,27 +79,17 @@ PathParts Runtime::SplitPath(std::string_view path) {
 std::string Runtime::ExecutableFolder() { return kelvara::ExecutableFolder(); }
 
 Runtime::DefaultProgram Runtime::DefaultEditor() {
-#if defined(_WIN32)
-  return {"notepad.exe", "the system's text editor"};
-#else
   return {"xdg-open", "the desktop's usual way to open a file"};
-#endif
 }
 
 std::string Runtime::FindProgram(const std::vector<std::string>& folders, const std::string& name) {
-#if defined(_WIN32)
-  const std::string file = name + ".exe";
-#else
-  const std::string file = name;
-#endif
+  const std::string& file = name;
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     const fs::path candidate = fs::path(folder) / file;
     std::error_code ec;
     if (!fs::is_regular_file(candidate, ec)) continue;
-#if !defined(_WIN32)
     if (access(candidate.c_str(), X_OK) != 0) continue;
-#endif
     return candidate.string();
   }
   return {};

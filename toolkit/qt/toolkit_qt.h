@@ -2,8 +2,8 @@
 // The Qt side of a dialog record, for code that drives the real widgets: the
 // dialog tests type into the edits, click the buttons and look at the layout
 // through these. The dialog code in ui/ never includes this header.
-#ifndef KELVARA_PLATFORM_QT_TOOLKIT_QT_H_
-#define KELVARA_PLATFORM_QT_TOOLKIT_QT_H_
+#ifndef KELVARA_TOOLKIT_QT_TOOLKIT_QT_H_
+#define KELVARA_TOOLKIT_QT_TOOLKIT_QT_H_
 
 #include <QDialog>
 #include <QFont>
@@ -32,4 +32,4 @@ QFont DialogFont(Dialog& dialog);
 
 }  // namespace kelvara::platform
 
-#endif  // KELVARA_PLATFORM_QT_TOOLKIT_QT_H_
+#endif  // KELVARA_TOOLKIT_QT_TOOLKIT_QT_H_

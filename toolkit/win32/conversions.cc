@@ -8,11 +8,10 @@ namespace kelvara::platform::win32 {
 // Kelvara's texts and paths are UTF-8 on Windows (the core turns paths into
 // UTF-16 the same way), so every text crosses as UTF-8. Bytes that are not
 // valid UTF-8 (a hand-edited file in a single-byte encoding) are shown as
-// Latin-1 rather than lost, by the core's one rule. `path` is kept for the
-// callers' sake: both kinds convert alike.
-std::wstring FromBytes(std::string_view text, bool /*path*/) { return system_text::WideFromFileText(text); }
+// Latin-1 rather than lost, by the core's one rule.
+std::wstring FromBytes(std::string_view text) { return system_text::WideFromFileText(text); }
 
-std::string ToBytes(std::wstring_view text, bool /*path*/) { return system_text::Utf8FromWide(text); }
+std::string ToBytes(std::wstring_view text) { return system_text::Utf8FromWide(text); }
 
 std::wstring WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -20,20 +19,6 @@ std::wstring WindowText(HWND window) {
   const int n = GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
   return text;
-}
-
-std::string LastErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = n > 0 && buffer != nullptr ? std::wstring(buffer, n) : std::wstring();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' || text.back() == L' ')) {
-    text.pop_back();
-  }
-  if (text.empty()) return "error " + std::to_string(error);
-  return ToBytes(text, true);
 }
 
 }  // namespace kelvara::platform::win32

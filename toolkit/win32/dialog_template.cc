@@ -119,11 +119,11 @@ TemplateWriter WriteTemplate(const DialogTemplate& t, const std::vector<ControlT
   w.Word(static_cast<WORD>(t.height));
   w.Word(0);  // no menu
   w.Word(0);  // the dialog class
-  w.Text(FromBytes(t.caption != nullptr ? t.caption : "", false));
+  w.Text(FromBytes(t.caption != nullptr ? t.caption : ""));
   w.Word(static_cast<WORD>(t.font_points > 0 ? t.font_points : 8));
   w.Word(FW_NORMAL);
   w.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
-  w.Text(shell ? L"MS Shell Dlg" : FromBytes(t.font_family, false));
+  w.Text(shell ? L"MS Shell Dlg" : FromBytes(t.font_family));
 
   for (const ControlTemplate& c : controls) {
     w.Align();
@@ -143,7 +143,7 @@ TemplateWriter WriteTemplate(const DialogTemplate& t, const std::vector<ControlT
       w.Word(0xFFFF);
       w.Word(static_cast<WORD>(std::atoi(caption)));
     } else {
-      w.Text(FromBytes(caption, false));
+      w.Text(FromBytes(caption));
     }
     w.Word(0);  // no creation data
   }
@@ -259,7 +259,6 @@ void Dialog::Initialise(const DialogTemplate& t) {
     control.t = &c;
     control.hwnd = w.by_place[i];
     control.caption = c.caption != nullptr ? c.caption : "";
-    control.path = (c.styles & kPathText) != 0;
   }
 
   // The program's icon from the executable's resources until the program sets

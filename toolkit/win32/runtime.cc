@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "platform/launch.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/system_text.h"
 #include "toolkit/win32/win32_internal.h"
 
 namespace kelvara::platform {
@@ -17,35 +19,8 @@ using namespace win32;
 
 namespace {
 
-fs::path ToPath(std::string_view path) { return fs::path(FromBytes(path, true)); }
-std::string FromPath(const fs::path& path) { return ToBytes(path.native(), true); }
-
-// One argument as the C runtime's command-line parser reads it back:
-// quoted when it holds blanks or quotes (or is empty), with the backslashes
-// before a quote doubled.
-void AppendArgument(std::wstring& line, const std::wstring& argument, bool always_quote) {
-  if (!always_quote && !argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += argument;
-    return;
-  }
-  line += L'"';
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') {
-      line.append(backslashes * 2 + 1, L'\\');
-    } else {
-      line.append(backslashes, L'\\');
-    }
-    backslashes = 0;
-    line += c;
-  }
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
+fs::path ToPath(std::string_view path) { return fs::path(FromBytes(path)); }
+std::string FromPath(const fs::path& path) { return ToBytes(path.native()); }
 
 // The visible, enabled top-level windows of this thread.
 BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
@@ -79,7 +54,7 @@ std::string Runtime::CurrentFolder() const {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
   if (n == 0 || n > MAX_PATH) return {};
-  const std::string folder = ToBytes(std::wstring_view(buffer, n), true);
+  const std::string folder = ToBytes(std::wstring_view(buffer, n));
   return folder.size() > kMaxFolder ? std::string() : folder;
 }
 
@@ -119,7 +94,7 @@ std::string Runtime::FindProgram(const std::vector<std::string>& folders, const 
 Image Runtime::LoadImageFile(const std::string& path, ImageKind kind) const {
   auto data = std::make_shared<Image::Data>();
   data->kind = kind;
-  data->path = FromBytes(path, true);
+  data->path = FromBytes(path);
   if (kind == ImageKind::kBitmap) {
     data->bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, data->path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (data->bitmap == nullptr) return {};
@@ -149,7 +124,7 @@ void Runtime::ShowMessage(const MessageRequest& request) {
   HWND owner = ActiveOwner();
   if (owner == nullptr) style |= MB_TASKMODAL;
   // Message texts name files, so they are read as paths are.
-  MessageBoxW(owner, FromBytes(request.text, true).c_str(), FromBytes(request.caption, false).c_str(), style);
+  MessageBoxW(owner, FromBytes(request.text).c_str(), FromBytes(request.caption).c_str(), style);
 }
 
 bool Runtime::AskQuestion(const MessageRequest& request) {
@@ -158,7 +133,7 @@ bool Runtime::AskQuestion(const MessageRequest& request) {
   style |= request.icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONQUESTION;
   HWND owner = ActiveOwner();
   if (owner == nullptr) style |= MB_TASKMODAL;
-  return MessageBoxW(owner, FromBytes(request.text, true).c_str(), FromBytes(request.caption, false).c_str(), style) ==
+  return MessageBoxW(owner, FromBytes(request.text).c_str(), FromBytes(request.caption).c_str(), style) ==
          IDYES;
 }
 
@@ -169,18 +144,18 @@ namespace {
 FileAnswer RealFileDialog(const FileRequest& request) {
   std::wstring filters;
   for (const FileFilter& f : request.filters) {
-    filters += FromBytes(f.caption, false);
+    filters += FromBytes(f.caption);
     filters += L'\0';
-    filters += FromBytes(f.pattern, false);
+    filters += FromBytes(f.pattern);
     filters += L'\0';
   }
   filters += L'\0';
   std::wstring file(32768, L'\0');
-  const std::wstring initial = FromBytes(request.file_name, true);
+  const std::wstring initial = FromBytes(request.file_name);
   initial.copy(file.data(), std::min(initial.size(), file.size() - 1));
-  const std::wstring title = FromBytes(request.title, false);
-  const std::wstring folder = FromBytes(request.initial_folder, true);
-  const std::wstring extension = FromBytes(request.default_extension, false);
+  const std::wstring title = FromBytes(request.title);
+  const std::wstring folder = FromBytes(request.initial_folder);
+  const std::wstring extension = FromBytes(request.default_extension);
   std::error_code ec;
   const bool folder_exists = !folder.empty() && fs::is_directory(fs::path(folder), ec);
 
@@ -197,7 +172,7 @@ FileAnswer RealFileDialog(const FileRequest& request) {
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&ofn)) return {};
   file.resize(wcslen(file.c_str()));
-  return {true, ToBytes(file, true)};
+  return {true, ToBytes(file)};
 }
 
 }  // namespace
@@ -209,7 +184,7 @@ FileAnswer Runtime::ChooseFile(const FileRequest& request) {
   fs::path path = fs::absolute(ToPath(answer.path), ec);
   if (ec) return {};
   if (!request.default_extension.empty() && !path.has_extension() && !fs::exists(path, ec)) {
-    path += L"." + FromBytes(request.default_extension, false);
+    path += L"." + FromBytes(request.default_extension);
   }
   const fs::path folder = path.parent_path();
   if (!fs::is_directory(folder, ec)) {
@@ -224,17 +199,14 @@ FileAnswer Runtime::ChooseFile(const FileRequest& request) {
 ProgramResult Runtime::RunProgram(const ProgramRequest& request) {
   if (program_handler_) return program_handler_(request);
   ProgramResult result;
-  std::wstring line;
-  AppendArgument(line, FromBytes(request.program, true), true);
-  for (const std::string& a : request.arguments) {
-    line += L' ';
-    AppendArgument(line, FromBytes(a, true), false);
-  }
+  std::vector<std::wstring> arguments;
+  for (const std::string& a : request.arguments) arguments.push_back(FromBytes(a));
+  std::wstring line = BuildCommandLine(FromBytes(request.program), arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    result.error = LastErrorText(GetLastError());
+    result.error = system_text::ReasonForError(GetLastError());
     return result;
   }
   CloseHandle(process.hThread);

@@ -2,8 +2,8 @@
 // The Win32 side of a dialog record, for code that drives the real controls:
 // the dialog tests type into the edits, click the buttons and look at the
 // layout through these. The dialog code in ui/ never includes this header.
-#ifndef KELVARA_PLATFORM_WIN32_TOOLKIT_WIN32_H_
-#define KELVARA_PLATFORM_WIN32_TOOLKIT_WIN32_H_
+#ifndef KELVARA_TOOLKIT_WIN32_TOOLKIT_WIN32_H_
+#define KELVARA_TOOLKIT_WIN32_TOOLKIT_WIN32_H_
 
 #include <windows.h>
 
@@ -26,4 +26,4 @@ bool HandleDialogMessage(Dialog& dialog, MSG& message);
 
 }  // namespace kelvara::platform
 
-#endif  // KELVARA_PLATFORM_WIN32_TOOLKIT_WIN32_H_
+#endif  // KELVARA_TOOLKIT_WIN32_TOOLKIT_WIN32_H_

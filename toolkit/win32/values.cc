@@ -158,7 +158,7 @@ int Dialog::GetInteger(int id, Index index) const {
 void Dialog::SetText(int id, std::string_view text) {
   Window::Control* c = window_ ? window_->Find(id) : nullptr;
   if (c == nullptr) return;
-  const std::wstring value = FromBytes(text, c->path);
+  const std::wstring value = FromBytes(text);
   ++window_->quiet;
   switch (c->t->kind) {
     case ControlKind::kPushButton:
@@ -182,7 +182,7 @@ void Dialog::SetText(int id, std::string_view text, int entry) {
   if (c == nullptr || c->t->kind != ControlKind::kListBox) return;
   const int count = static_cast<int>(SendMessageW(c->hwnd, LB_GETCOUNT, 0, 0));
   if (entry < 1 || entry > count) return;
-  const std::wstring value = FromBytes(text, false);
+  const std::wstring value = FromBytes(text);
   ++window_->quiet;
   const LRESULT selection = SendMessageW(c->hwnd, LB_GETCURSEL, 0, 0);
   SendMessageW(c->hwnd, LB_DELETESTRING, entry - 1, 0);
@@ -206,10 +206,10 @@ std::string Dialog::GetText(int id) const {
       std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
       SendMessageW(c->hwnd, LB_GETTEXT, selection, reinterpret_cast<LPARAM>(text.data()));
       text.resize(static_cast<std::size_t>(length));
-      return ToBytes(text, false);
+      return ToBytes(text);
     }
     default:
-      return ToBytes(WindowText(c->hwnd), c->path);
+      return ToBytes(WindowText(c->hwnd));
   }
 }
 
@@ -339,7 +339,7 @@ void Dialog::SetToolTip(int id, std::string_view text) {
                                  GetModuleHandleW(nullptr), nullptr);
     if (w.tooltips == nullptr) return;
   }
-  std::wstring words = FromBytes(text, false);
+  std::wstring words = FromBytes(text);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

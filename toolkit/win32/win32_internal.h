@@ -3,8 +3,8 @@
 // dialog's window record, image data and the conversions between the bytes
 // the toolkit header speaks and the UTF-16 texts of the Windows API. Private
 // to toolkit/win32/.
-#ifndef KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
-#define KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
+#ifndef KELVARA_TOOLKIT_WIN32_WIN32_INTERNAL_H_
+#define KELVARA_TOOLKIT_WIN32_WIN32_INTERNAL_H_
 
 #include <windows.h>
 
@@ -38,17 +38,13 @@ inline constexpr std::size_t kMaxFolder = 260;
 inline constexpr UINT kAboutCommand = 0x0010;
 
 // A text held in bytes, as UTF-16 and back. Texts and paths alike are UTF-8
-// on the bytes' side, as the core holds paths on Windows (so a path names the
-// same file on both sides, whatever its characters); bytes that are not
-// valid UTF-8 are read as Latin-1 (ShownText, io/text_encoding.h).
-std::wstring FromBytes(std::string_view text, bool path);
-std::string ToBytes(std::wstring_view text, bool path);
+// (the core turns paths into UTF-16 the same way); bytes that are not valid
+// UTF-8 are read as Latin-1 (ShownText, io/text_encoding.h).
+std::wstring FromBytes(std::string_view text);
+std::string ToBytes(std::wstring_view text);
 
 // The text of a window.
 std::wstring WindowText(HWND window);
-
-// Why the last Windows call failed, in words.
-std::string LastErrorText(DWORD error);
 
 }  // namespace win32
 
@@ -57,7 +53,6 @@ struct Dialog::Window {
     const ControlTemplate* t = nullptr;
     HWND hwnd = nullptr;
     std::string caption;  // a button's text, also when it shows an image
-    bool path = false;
     int selection = -1;  // a list's selection as the user last left it
   };
 
@@ -99,4 +94,4 @@ struct Dialog::Window {
 
 }  // namespace kelvara::platform
 
-#endif  // KELVARA_PLATFORM_WIN32_WIN32_INTERNAL_H_
+#endif  // KELVARA_TOOLKIT_WIN32_WIN32_INTERNAL_H_

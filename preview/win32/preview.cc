@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// kelvara-preview.exe: the preview program on Windows. The same command line
-// as on Linux (preview/arguments.h): with a file it shows it, with --export
-// it writes the drawing and ends without a window, with no file it offers a
-// file chooser. Arguments come from the system's UTF-16 command line.
+// kelvara-preview.exe: the preview program on Windows (preview/preview.h).
+// The same command line as on Linux (preview/arguments.h): with a file it
+// shows it, with --export it writes the drawing and ends without a window,
+// with no file it offers a file chooser. Arguments come from the system's
+// UTF-16 command line.
+#include "preview/preview.h"
+
 #include <windows.h>
 #include <commdlg.h>
 
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/launch.h"
@@ -25,8 +29,9 @@ void ShowError(const Status& s) {
               MB_OK | MB_ICONERROR);
 }
 
-int Show(const PreviewArguments& args) {
+int Show(const PreviewArguments& args, std::string_view about_text) {
   PreviewWindow window;
+  window.SetAboutText(about_text);
   if (args.numbers_given) window.SetNumbers(args.options.numbers);
   if (!args.file.empty()) {
     const Status s = window.Open(args.file);
@@ -55,13 +60,9 @@ int Show(const PreviewArguments& args) {
 }
 
 }  // namespace
-}  // namespace kelvara::preview
 
-int main(int argc, char** argv) {
-  using namespace kelvara::preview;
-  using kelvara::AnalysisModel;
-  using kelvara::Status;
-  std::vector<std::string> arguments = kelvara::CommandLineArguments(argc, argv);
+int RunPreview(int argc, char** argv, std::string_view about_text) {
+  std::vector<std::string> arguments = CommandLineArguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& a : arguments) pointers.push_back(a.data());
   pointers.push_back(nullptr);
@@ -75,5 +76,7 @@ int main(int argc, char** argv) {
                           ExportOutcome* outcome) { return ExportDrawing(model, path, options, outcome); };
     return ExportFromCommandLine(args, write, std::cerr);
   }
-  return Show(args);
+  return Show(args, about_text);
 }
+
+}  // namespace kelvara::preview

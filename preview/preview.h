@@ -8,10 +8,13 @@
 //                                           needs no display
 //   kelvara-preview --help | --version
 //
-// RunPreview is the whole program; main() only calls it. It reads the
-// command line before any window system is touched, so --help, --version and
-// wrong usage work without a display, and --export runs on the offscreen
-// platform unless QT_QPA_PLATFORM names another. Messages go to standard
+// RunPreview is the whole program; main() (app/kelvara_preview_main.cc) only
+// calls it, with the About text the window's Help menu shows. It is
+// implemented once per system: preview/qt/preview.cc on Qt,
+// preview/win32/preview.cc on Win32. It reads the command line before any
+// window system is touched, so --help, --version and wrong usage work
+// without a display, and on Qt --export runs on the offscreen platform
+// unless QT_QPA_PLATFORM names another. Messages go to standard
 // error as "kelvara-preview: FILE:LINE: what is wrong".
 //
 // Exit status: 0 on success (also when the file chooser is cancelled), 1 for
@@ -23,9 +26,11 @@
 #ifndef KELVARA_PREVIEW_PREVIEW_H_
 #define KELVARA_PREVIEW_PREVIEW_H_
 
+#include <string_view>
+
 namespace kelvara::preview {
 
-int RunPreview(int argc, char** argv);
+int RunPreview(int argc, char** argv, std::string_view about_text);
 
 }  // namespace kelvara::preview
 
