@@ -382,12 +382,6 @@ Status RenderAnalysisFile(const ParameterSet& ps, const ModelTables& tables, con
   return RenderBody(tables, HeadText(ps, tables), TailText(ps, tables, now, path), sink);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (a == b) return true;
-  return std::filesystem::equivalent(PathFromText(a), PathFromText(b), ec) && !ec;
-}
-
 }  // namespace
 
 std::string_view PathWithoutPadding(std::string_view path) {
@@ -401,7 +395,7 @@ Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& re
   const std::string path(PathWithoutPadding(ps.analysis_file.View()));
   const std::string geom(ps.geom_file.Trimmed());
   if (path.empty()) return Status::Error("no Analysis geometry file name given");
-  if (!geom.empty() && SameFile(path, geom)) {
+  if (!geom.empty() && NameSameFile(path, geom)) {
     return Status::Error("not written: " + path + " is the Geom file itself, which would be overwritten");
   }
   Status s = GenerateModel(ps, tables, report);
@@ -417,11 +411,15 @@ Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& re
 
 Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
                           std::string* text) {
-  Status s = GenerateModel(ps, tables, report);
+  const Status s = GenerateModel(ps, tables, report);
   if (!s.ok()) return s;
+  return RenderGeneratedText(ps, tables, now, text);
+}
+
+Status RenderGeneratedText(const ParameterSet& ps, const ModelTables& tables, const std::tm& now, std::string* text) {
   std::string rendered;
   StringSink sink(&rendered);
-  s = RenderAnalysisFile(ps, tables, now, PathWithoutPadding(ps.analysis_file.View()), sink);
+  const Status s = RenderAnalysisFile(ps, tables, now, PathWithoutPadding(ps.analysis_file.View()), sink);
   if (!s.ok()) return s;
   *text = std::move(rendered);
   return Status::Ok();

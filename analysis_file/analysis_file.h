@@ -38,6 +38,12 @@ Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& re
 Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
                           std::string* text);
 
+// The text of the file for a model just generated into ps and tables (by
+// GenerateModel or GenerateModelFromText), its end line naming analysis_file
+// as it is: byte for byte what WriteAnalysisFile writes for the same model
+// and `now`. On failure *text is unchanged.
+Status RenderGeneratedText(const ParameterSet& ps, const ModelTables& tables, const std::tm& now, std::string* text);
+
 // The text shown after the file is written (caption "Kelvara Message").
 std::string AnalysisCreatedMessage(const ParameterSet& ps);
 

@@ -1,45 +1,204 @@
 // SPDX-License-Identifier: MIT
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <string_view>
+#include <vector>
 
 #include "analysis_file/analysis_file.h"
 #include "app/about.h"
+#include "io/file_system.h"
+#include "io/free_form.h"
 #include "model/model.h"
+#include "model/parameter_names.h"
+#include "study/jobs.h"
 
 namespace kelvara {
+namespace {
+
+std::string BuildHelp() {
+  std::string text =
+      "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n"
+      "       kelvara --edit GEOMFILE\n"
+      "       kelvara GEOMFILE [ANALYSISFILE] --set NAME=VALUE...\n"
+      "               [--save-geom GEOMFILE2]\n"
+      "       kelvara study GEOMFILE --vary NAME=VALUES... [--set NAME=VALUE]...\n"
+      "               --out FOLDER [--max N] [--dry-run]\n"
+      "\n"
+      "Prepares the geometry input of a plane, symmetric, pretensioned cable truss\n"
+      "for the VESTRA analysis program.\n"
+      "\n"
+      "With no arguments, opens the Kelvara dialog. With a Geom file, generates the\n"
+      "model and writes the Analysis geometry file ANALYSISFILE, by default the Geom\n"
+      "file's name with its extension replaced by .dat.\n"
+      "\n"
+      "Options:\n"
+      "  --edit GEOMFILE  open the dialog with GEOMFILE loaded, as LOAD from Old FILE does\n"
+      "  --set NAME=VALUE generate with VALUE in place of the Geom file's value of\n"
+      "                   NAME; the Geom file is not changed. Values are read as the\n"
+      "                   Geom file's and checked as the dialog's CREATE checks them.\n"
+      "  --save-geom GEOMFILE2\n"
+      "                   also write the Geom file with the values set, as the dialog\n"
+      "                   writes it; ANALYSISFILE is then named after GEOMFILE2\n"
+      "  --help           show this text\n"
+      "  --version        show the version\n"
+      "\n"
+      "Studies: 'kelvara study' generates every combination of the values varied, one\n"
+      "Analysis geometry file each (GEOMFILE's name, then _NAMEvalue for each name\n"
+      "varied), and writes FOLDER/study.csv, the figures of every variant, and\n"
+      "FOLDER/study.svg, the total mass against the first name varied, one line for\n"
+      "each value of the second. A combination the checks refuse gets its reason in\n"
+      "the table and no file.\n"
+      "  --vary NAME=FROM:TO:STEP  FROM, FROM+STEP, ... up to TO (TO included when\n"
+      "                            reached within rounding)\n"
+      "  --vary NAME=A,B,C         the values listed\n"
+      "  --out FOLDER              where the files go; made when missing\n"
+      "  --max N                   allow up to N combinations (10000 unless given)\n"
+      "  --dry-run                 list the combinations and write nothing\n"
+      "\n"
+      "Names:\n";
+  // The symbols of the dialog and the title on the left, the families' areas
+  // and material types on the right.
+  std::vector<const ParameterName*> left, right;
+  for (const ParameterName& name : ParameterNames()) {
+    const bool family = name.symbol.size() == 2 && (name.symbol[0] == 'A' || name.symbol[0] == 'M');
+    (family ? right : left).push_back(&name);
+  }
+  for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+    std::string line = "  ";
+    if (i < left.size()) {
+      line += left[i]->symbol;
+      line.resize(9, ' ');
+      line += left[i]->label;
+    }
+    if (i < right.size()) {
+      line.resize(37, ' ');
+      line += right[i]->symbol;
+      line.resize(41, ' ');
+      line += right[i]->label;
+    }
+    text += line + "\n";
+  }
+  text +=
+      "\n"
+      "Exit status: 0 on success, 1 for refused input or a file error, 2 for wrong usage.\n";
+  return text;
+}
+
+std::vector<SettingValue> Values(const std::vector<NamedValueOption>& options) {
+  std::vector<SettingValue> values;
+  for (const NamedValueOption& o : options) values.push_back({FindParameterName(o.name), o.value, o.option});
+  return values;
+}
+
+// "12/70 variants" on standard error, rewritten in place, once a study has
+// run for a second and only where standard error is a terminal; cleared
+// when the last variant is done, before the study says what it wrote.
+class ProgressLine {
+ public:
+  ProgressLine() : start_(Clock::now()), terminal_(StandardErrorIsTerminal()) {}
+  ~ProgressLine() { Clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void Show(std::int64_t done, std::int64_t total) {
+    if (!terminal_) return;
+    if (done >= total) {
+      Clear();
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < std::chrono::seconds(1) || (shown_ && now - last_ < std::chrono::milliseconds(100))) return;
+    const std::string text = std::to_string(done) + "/" + std::to_string(total) + " variants";
+    width_ = std::max(width_, text.size());
+    std::cerr << '\r' << text << std::flush;
+    shown_ = true;
+    last_ = now;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Clear() {
+    if (shown_) std::cerr << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+    shown_ = false;
+  }
+
+  Clock::time_point start_;
+  Clock::time_point last_;
+  bool terminal_;
+  bool shown_ = false;
+  std::size_t width_ = 0;
+};
+
+int RunStudyCommand(const CommandLine& command, std::ostream& out, std::ostream& errors) {
+  StudyJob job;
+  job.geom_file = command.geom_file;
+  job.settings = Values(command.settings);
+  job.variations = Values(command.variations);
+  job.out_folder = command.out_folder;
+  job.max_combinations = command.max_combinations;
+  job.dry_run = command.dry_run;
+  ProgressLine progress;
+  return RunStudyJob(
+      job, [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); }, out, errors);
+}
+
+}  // namespace
 
 const char* CommandLineHelp() {
-  return "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n"
-         "       kelvara --edit GEOMFILE\n"
-         "\n"
-         "Prepares the geometry input of a plane, symmetric, pretensioned cable truss\n"
-         "for the VESTRA analysis program.\n"
-         "\n"
-         "With no arguments, opens the Kelvara dialog. With a Geom file, generates the\n"
-         "model and writes the Analysis geometry file ANALYSISFILE, by default the Geom\n"
-         "file's name with its extension replaced by .dat.\n"
-         "\n"
-         "Options:\n"
-         "  --edit GEOMFILE  open the dialog with GEOMFILE loaded, as LOAD from Old FILE does\n"
-         "  --help           show this text\n"
-         "  --version        show the version\n"
-         "\n"
-         "Exit status: 0 on success, 1 for refused input or a file error, 2 for wrong usage.\n";
+  static const std::string text = BuildHelp();
+  return text.c_str();
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   using Action = CommandLine::Action;
   CommandLine out;
   auto usage_error = [&out](std::string what) {
-    out.action = Action::kUsageError;
-    out.error = std::move(what);
-    return out;
+    CommandLine wrong;
+    wrong.action = Action::kUsageError;
+    wrong.error = std::move(what);
+    return wrong;
   };
   std::vector<std::string> files;
   bool options_done = false;
   bool edit = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
+  const bool study = !arguments.empty() && arguments.front() == "study";
+  bool out_given = false;
+  bool max_given = false;
+  // The option that takes the next argument, and what it takes.
+  auto value_of = [&](std::size_t& i, std::string* value) {
+    if (i + 1 >= arguments.size()) return false;
+    *value = arguments[++i];
+    return true;
+  };
+  // NAME=VALUE of --set or --vary, checked for its shape and name.
+  auto named_value = [&](std::string_view option, const std::string& text, NamedValueOption* result,
+                         std::string* error) {
+    const std::string typed = std::string(option) + " " + text;
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      *error = typed + ": expected NAME=VALUE";
+      return false;
+    }
+    const std::string symbol = text.substr(0, equals);
+    const ParameterName* name = FindParameterName(symbol);
+    if (name == nullptr) {
+      *error = typed + ": unknown name '" + symbol + "'; the names are " + ParameterNameList();
+      return false;
+    }
+    *result = {std::string(name->symbol), text.substr(equals + 1), typed};
+    return true;
+  };
+  auto named_before = [&](const std::string& symbol) {
+    auto same = [&](const NamedValueOption& o) { return o.name == symbol; };
+    return std::any_of(out.settings.begin(), out.settings.end(), same) ||
+           std::any_of(out.variations.begin(), out.variations.end(), same);
+  };
+
+  for (std::size_t i = study ? 1 : 0; i < arguments.size(); ++i) {
     const std::string_view arg = arguments[i];
     if (!options_done && arg == "--") {
       options_done = true;
@@ -50,24 +209,75 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       out.action = Action::kVersion;
       return out;
     } else if (!options_done && arg == "--edit") {
+      if (study) return usage_error("--edit is no option of 'kelvara study'");
       if (edit) return usage_error("--edit given twice");
       edit = true;
       // A desktop menu starts `kelvara --edit %f` with no file: the dialog
       // then opens with its start values.
       if (i + 1 < arguments.size()) files.push_back(arguments[++i]);
+    } else if (!options_done && (arg == "--set" || arg == "--vary")) {
+      const bool vary = arg == "--vary";
+      if (vary && !study) return usage_error("--vary is an option of 'kelvara study'");
+      std::string text;
+      if (!value_of(i, &text)) return usage_error(std::string(arg) + " needs NAME=VALUE");
+      NamedValueOption option;
+      std::string error;
+      if (!named_value(arg, text, &option, &error)) return usage_error(error);
+      if (named_before(option.name)) return usage_error(option.option + ": " + option.name + " is set or varied twice");
+      if (vary && option.name == "TITLE") return usage_error(option.option + ": the title cannot be varied");
+      (vary ? out.variations : out.settings).push_back(std::move(option));
+    } else if (!options_done && arg == "--save-geom") {
+      if (study) return usage_error("--save-geom is no option of 'kelvara study'");
+      if (!out.save_geom.empty()) return usage_error("--save-geom given twice");
+      if (!value_of(i, &out.save_geom)) return usage_error("--save-geom needs a Geom file name");
+      if (out.save_geom.empty()) return usage_error("the --save-geom file name is empty");
+    } else if (!options_done && (arg == "--out" || arg == "--max" || arg == "--dry-run")) {
+      if (!study) return usage_error(std::string(arg) + " is an option of 'kelvara study'");
+      if (arg == "--dry-run") {
+        out.dry_run = true;
+      } else if (arg == "--out") {
+        if (out_given) return usage_error("--out given twice");
+        out_given = true;
+        if (!value_of(i, &out.out_folder)) return usage_error("--out needs a folder name");
+        if (out.out_folder.empty()) return usage_error("the --out folder name is empty");
+      } else {
+        if (max_given) return usage_error("--max given twice");
+        max_given = true;
+        std::string text;
+        if (!value_of(i, &text)) return usage_error("--max needs a number of combinations");
+        std::int32_t n = 0;
+        if (!ParseInteger(text, &n) || n < 1) {
+          return usage_error("--max " + text + ": expected a whole number of combinations, at least 1");
+        }
+        out.max_combinations = n;
+      }
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
       return usage_error("unknown option '" + std::string(arg) + "'");
     } else {
       files.emplace_back(arg);
     }
   }
+
+  if (study) {
+    if (files.empty()) return usage_error("'kelvara study' needs a Geom file");
+    if (files.size() > 1) return usage_error("'kelvara study' takes one Geom file; the folder is given with --out");
+    if (files[0].empty()) return usage_error("the Geom file name is empty");
+    if (out.variations.empty()) return usage_error("'kelvara study' needs at least one --vary NAME=VALUES");
+    if (!out_given && !out.dry_run) return usage_error("'kelvara study' needs --out FOLDER (or --dry-run)");
+    out.action = Action::kStudy;
+    out.geom_file = files[0];
+    return out;
+  }
   if (edit && files.size() > 1) return usage_error("--edit takes one Geom file and no other file");
   if (files.size() > 2) return usage_error("too many arguments");
+  const bool generating_options = !out.settings.empty() || !out.save_geom.empty();
   if (files.empty()) {
+    if (generating_options) return usage_error("--set and --save-geom need a Geom file to start from");
     if (options_done && !edit) return usage_error("no Geom file given after '--'");
     out.action = Action::kDialog;
     return out;
   }
+  if (edit && generating_options) return usage_error("--set and --save-geom do not go with --edit");
   if (files[0].empty()) return usage_error("the Geom file name is empty");
   if (files.size() > 1 && files[1].empty()) return usage_error("the Analysis geometry file name is empty");
   out.action = edit ? Action::kEdit : Action::kGenerate;
@@ -88,7 +298,13 @@ std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream&
     case Action::kUsageError:
       errors << "kelvara: " << command.error << "\nTry 'kelvara --help'.\n";
       return 2;
+    case Action::kStudy:
+      return RunStudyCommand(command, out, errors);
     case Action::kGenerate: {
+      if (!command.settings.empty() || !command.save_geom.empty()) {
+        return RunSetJob({command.geom_file, command.analysis_file, Values(command.settings), command.save_geom},
+                         out, errors);
+      }
       ParameterSet ps;
       ModelTables tables;
       std::string message;

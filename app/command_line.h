@@ -4,6 +4,9 @@
 //   kelvara                             the dialog
 //   kelvara --edit GEOMFILE             the dialog, with GEOMFILE loaded
 //   kelvara GEOMFILE [ANALYSISFILE]     generate without the dialog
+//       [--set NAME=VALUE]... [--save-geom GEOMFILE2]
+//   kelvara study GEOMFILE --vary NAME=VALUES... [--set NAME=VALUE]...
+//       --out FOLDER [--max N] [--dry-run]
 //   kelvara --help | --version
 //
 // ParseCommandLine reads the arguments (without the program's own name) and
@@ -11,9 +14,16 @@
 // programs parse and answer through them, so they answer --help, --version,
 // wrong usage and a Geom file alike. An empty file name is wrong usage: it
 // would otherwise fall back to a default the user did not ask for.
+//
+// The grammar checks the shape of every option: a known NAME (model/
+// parameter_names.h), an '=' and a value, the options that belong to the
+// action; it does not read the values, which are judged later by the rules
+// of the Geom file, so that a bad value is refused input rather than wrong
+// usage. A name may be set or varied once.
 #ifndef KELVARA_APP_COMMAND_LINE_H_
 #define KELVARA_APP_COMMAND_LINE_H_
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,12 +31,26 @@
 
 namespace kelvara {
 
+// NAME=VALUE as given with --set or --vary.
+struct NamedValueOption {
+  std::string name;    // the canonical symbol: "H" for h=4
+  std::string value;   // the text after the first '='
+  std::string option;  // as typed, for messages: "--set h=4"
+};
+
 struct CommandLine {
-  enum class Action { kDialog, kEdit, kGenerate, kHelp, kVersion, kUsageError };
+  enum class Action { kDialog, kEdit, kGenerate, kStudy, kHelp, kVersion, kUsageError };
   Action action = Action::kDialog;
-  std::string geom_file;      // kEdit and kGenerate
+  std::string geom_file;      // kEdit, kGenerate and kStudy
   std::string analysis_file;  // kGenerate; empty: the default name
   std::string error;          // kUsageError: what is wrong, one line
+
+  std::vector<NamedValueOption> settings;  // kGenerate and kStudy, in order
+  std::string save_geom;                   // kGenerate: --save-geom
+  std::vector<NamedValueOption> variations;  // kStudy, in order
+  std::string out_folder;                    // kStudy: --out
+  std::int64_t max_combinations = 10000;     // kStudy: --max
+  bool dry_run = false;                      // kStudy: --dry-run
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
@@ -37,8 +61,10 @@ const char* CommandLineHelp();
 // Answers a command that needs no dialog and returns the exit status: --help
 // and --version on `out` (0); wrong usage on `errors` (2); a Geom file:
 // generates the model and writes the Analysis geometry file, the node-count
-// report and the message on `out`, or what is wrong on `errors` (0 or 1).
-// Returns nothing for kDialog and kEdit, which the dialog answers.
+// report and the message on `out`, or what is wrong on `errors` (0 or 1),
+// with the values set by --set (study/jobs.h); a study: runs it, with its
+// progress on standard error where that is a terminal. Returns nothing for
+// kDialog and kEdit, which the dialog answers.
 std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream& out, std::ostream& errors);
 
 }  // namespace kelvara

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // kelvara: with no arguments, the dialog; with a Geom file, the command line.
 //
-//   kelvara GEOMFILE [ANALYSISFILE]
+//   kelvara GEOMFILE [ANALYSISFILE] [--set NAME=VALUE]... [--save-geom FILE]
+//   kelvara study GEOMFILE --vary NAME=VALUES... --out FOLDER
 //
-// generates the model from GEOMFILE and writes the Analysis geometry file
-// (by default GEOMFILE with its extension replaced by .dat). `kelvara` alone
-// and `kelvara --edit GEOMFILE` hand over to the dialog program. Exit status:
-// 0 on success, 1 for refused input or a file error, 2 for wrong usage.
+// generates the model from GEOMFILE (with the values set) and writes the
+// Analysis geometry file (by default GEOMFILE with its extension replaced by
+// .dat), or runs a parameter study. `kelvara` alone and `kelvara --edit
+// GEOMFILE` hand over to the dialog program. Exit status: 0 on success, 1 for
+// refused input or a file error, 2 for wrong usage.
 #include <algorithm>
 #include <iostream>
 #include <optional>

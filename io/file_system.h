@@ -22,6 +22,10 @@ std::string TextOfPath(const std::filesystem::path& path);
 // set on failure.
 std::FILE* OpenForReading(const std::string& path);
 
+// True when standard error is a terminal (a console window on Windows), where
+// a line may be rewritten in place; false for a file or a pipe.
+bool StandardErrorIsTerminal();
+
 }  // namespace kelvara
 
 #endif  // KELVARA_IO_FILE_SYSTEM_H_

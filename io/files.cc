@@ -25,6 +25,12 @@ Status WriteFileAtomically(const std::string& path, std::string_view text) {
   return s;
 }
 
+bool NameSameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return fs::equivalent(PathFromText(a), PathFromText(b), ec) && !ec;
+}
+
 LineReader::~LineReader() {
   if (file_ != nullptr) std::fclose(file_);
 }

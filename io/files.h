@@ -56,6 +56,10 @@ class AtomicFile {
 // Writes text to path through an AtomicFile.
 Status WriteFileAtomically(const std::string& path, std::string_view text);
 
+// True when the two paths name one file: the same text, or two names of one
+// existing file (a link, another spelling of the folder).
+bool NameSameFile(const std::string& a, const std::string& b);
+
 class LineReader {
  public:
   static constexpr std::size_t kMaxLine = 4096;

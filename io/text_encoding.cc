@@ -90,7 +90,7 @@ std::string ShownText(std::string_view file_bytes) {
   return out;
 }
 
-std::string Latin1FromTyped(std::string_view typed, std::vector<std::string>* refused) {
+std::string Latin1FromUtf8(std::string_view typed, std::vector<std::string>* refused) {
   std::string out;
   char32_t code = 0;
   for (std::size_t i = 0; i < typed.size();) {
@@ -108,6 +108,21 @@ std::string Latin1FromTyped(std::string_view typed, std::vector<std::string>* re
     i += length;
   }
   return out;
+}
+
+std::string QuotedCharacters(const std::vector<std::string>& characters) {
+  std::string names;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == characters.size() ? " and " : ", ") + ("'" + characters[i] + "'");
+  }
+  return names;
+}
+
+char32_t NextCharacter(std::string_view utf8, std::size_t* i) {
+  char32_t code = 0;
+  const std::size_t length = SequenceAt(utf8, *i, &code);
+  *i += length == 0 ? 1 : length;
+  return length == 0 ? U'\uFFFD' : code;
 }
 
 std::string XmlText(std::string_view file_bytes) {

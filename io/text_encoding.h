@@ -18,11 +18,12 @@
 // U+10FFFF and no sequence cut short. ASCII reads the same either way.
 //
 // Guarantees: every text returned is valid UTF-8, except the bytes of
-// Latin1FromTyped, which are Latin-1. Nothing here fails; a text of any bytes
+// Latin1FromUtf8, which are Latin-1. Nothing here fails; a text of any bytes
 // has a defined result.
 #ifndef KELVARA_IO_TEXT_ENCODING_H_
 #define KELVARA_IO_TEXT_ENCODING_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,22 @@ bool IsValidUtf8(std::string_view bytes);
 // themselves when they are valid UTF-8, otherwise each byte read as Latin-1.
 std::string ShownText(std::string_view file_bytes);
 
-// A typed text (UTF-8) as the bytes a file stores, in Latin-1. A character
-// that Latin-1 cannot hold (U+0100 and above) is left out and listed in
-// *refused, as its UTF-8 text, once however often it occurs, in the order of
-// first appearance. Bytes that are not valid UTF-8 are left out too and
-// listed as U+FFFD, the replacement character.
-std::string Latin1FromTyped(std::string_view typed, std::vector<std::string>* refused);
+// A text typed in the dialog or given on the command line (UTF-8) as the
+// bytes a file stores, in Latin-1. A character that Latin-1 cannot hold
+// (U+0100 and above) is left out and listed in *refused, as its UTF-8 text,
+// once however often it occurs, in the order of first appearance. Bytes that
+// are not valid UTF-8 are left out too and listed as U+FFFD, the replacement
+// character.
+std::string Latin1FromUtf8(std::string_view typed, std::vector<std::string>* refused);
+
+// "'東'", "'東' and '京'", "'a', 'b' and 'c'": refused characters as a
+// message names them.
+std::string QuotedCharacters(const std::vector<std::string>& characters);
+
+// The character of the UTF-8 text at *i, moving *i past it. A byte that
+// starts no valid sequence (see above) is passed alone and read as U+FFFD.
+// Expects *i < utf8.size().
+char32_t NextCharacter(std::string_view utf8, std::size_t* i);
 
 // A file's text made fit for XML 1.0 character data and attribute values:
 // the characters of ShownText, with & < > " escaped, and every character

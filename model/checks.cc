@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "model/checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
-
 
 namespace kelvara {
 namespace {
@@ -62,8 +62,7 @@ bool AddTypeRange(const ParameterSet& ps, std::vector<Refusal>* out) {
       out->push_back({t.field, std::string("the material type of the ") + t.family + " is not set (0)"});
       all_in_range = false;
     } else if (t.value < 1 || t.value > kMaxMaterials) {
-      out->push_back({t.field, std::string("the material type of the ") + t.family + " is " +
-                                   std::to_string(t.value) + "; material types run from 1 to 5"});
+      out->push_back({t.field, TypeOutsideTable(t.family, t.value)});
       all_in_range = false;
     }
   }
@@ -164,6 +163,87 @@ std::vector<Refusal> GeomWriteRefusals(const ParameterSet& ps, unsigned rows_pre
       }
     }
   }
+  return out;
+}
+
+std::string TypeOutsideTable(std::string_view family, std::int32_t type) {
+  return "the material type of the " + std::string(family) + " is " + std::to_string(type) +
+         "; material types run from 1 to 5";
+}
+
+std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned rows_present) {
+  std::vector<std::string> out;
+  const bool modules_missing = ps.NM == 0 || ps.LM == 0;
+  if (modules_missing) out.emplace_back("Error: \"Number of Modulus or Modulus Length\" NOT completed");
+
+  bool sag_failed = false;
+  if (ps.H == 0 || ps.FS == 0 || ps.FI == 0) {
+    out.emplace_back("Error: \"SAG\" NOT completed");
+    sag_failed = true;
+  } else if (ps.H > 0 && ps.FS > 0 && ps.FI > 0) {
+    // "Greater" and "equal" allow for the rounding of values that add up as
+    // typed (checks.h).
+    if (SagsExceedHeight(ps)) {
+      out.emplace_back("Error: \"h\" must be >= \"fs + fi\"");
+      sag_failed = true;
+    } else if (ps.NM > 0 && ps.NM % 2 != 0 && SagsAddUpToHeight(ps)) {
+      out.emplace_back("Error: \"Number of Moduli\" must be an even number");
+      sag_failed = true;
+    }
+  }
+
+  if (ps.area_hanger == 0 || ps.area_upper == 0 || ps.area_bottom == 0) {
+    out.emplace_back("Error: \"AREA\" NOT completed");
+  }
+  if (ps.material_type_upper == 0 || ps.material_type_bottom == 0 || ps.material_type_hanger == 0) {
+    out.emplace_back("Error: \"Material Type\" NOT completed");
+  }
+  if (ps.material_rows == 0) {
+    out.emplace_back("Error: \"MATERIAL\" NOT selected");
+  } else if (ps.material_rows >= 1 && ps.material_rows <= kMaxMaterials) {
+    const MaterialRow& row = ps.Material(ps.material_rows);
+    if (row[kElasticityModulus] == 0 || row[kSigmaTension] == 0) {
+      out.emplace_back("Error: \"Elasticity Modulus or SIGMA1\" NOT completed");
+    }
+  }
+
+  // What the core refuses besides, unless one of the checks above already
+  // said it: a zero the checks named, the module count of a layout that the
+  // sag check found unsettled, or a member's material row missing when no
+  // row was applied at all.
+  auto type_of = [&ps](Field field) {
+    return field == Field::kTypeUpper ? ps.material_type_upper : field == Field::kTypeBottom ? ps.material_type_bottom : ps.material_type_hanger;
+  };
+  std::vector<std::string> shown;
+  auto consider = [&](const Refusal& refusal, bool row_check) {
+    bool covered = false;
+    switch (refusal.field) {
+      case Field::kNM:
+        covered = ps.NM == 0 || sag_failed;
+        break;
+      case Field::kLM:
+        covered = ps.LM == 0;
+        break;
+      case Field::kFS:
+        covered = ps.FS == 0;
+        break;
+      case Field::kTypeUpper:
+      case Field::kTypeBottom:
+      case Field::kTypeHanger: {
+        const std::int32_t type = type_of(refusal.field);
+        const bool row_missing = row_check && type >= 1 && type <= kMaxMaterials;
+        covered = type == 0 || (row_missing && ps.material_rows == 0);
+        break;
+      }
+      default:
+        break;
+    }
+    if (covered || std::find(shown.begin(), shown.end(), refusal.message) != shown.end()) return;
+    shown.push_back(refusal.message);
+    out.push_back("Error: " + refusal.message);
+  };
+  for (const Refusal& refusal : ModelRefusals(ps)) consider(refusal, false);
+  for (const Refusal& refusal : GeomWriteRefusals(ps, rows_present)) consider(refusal, true);
   return out;
 }
 

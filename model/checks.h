@@ -16,10 +16,15 @@
 // GeomWriteRefusals: a Parameter set that would not read back from its Geom
 // file: values that are not finite, material types outside 1 to 5, and a
 // member material type whose material row is not among those written.
+//
+// GeomCreateRefusals: everything creating a Geom file refuses, in the words
+// of the dialog's CREATE first; the dialog and the command line's --set both
+// ask it, so a fault reads the same in a message box and on a terminal.
 #ifndef KELVARA_MODEL_CHECKS_H_
 #define KELVARA_MODEL_CHECKS_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/parameter_set.h"
@@ -84,6 +89,19 @@ std::vector<Refusal> GeomWriteRefusals(const ParameterSet& ps, unsigned rows_pre
 
 // Bits for rows 1 .. material_rows, the rows a Geom file writes.
 unsigned RowsUpTo(std::int32_t nmat);
+
+// What creating a Geom file refuses, one message each, in order: the five
+// checks of the dialog's CREATE in their own words ("Error: "SAG" NOT
+// completed", ...), then what ModelRefusals and GeomWriteRefusals refuse
+// that those did not already report, each as "Error: " and its message.
+// Empty when the file may be written. The dialog shows each in a message box;
+// the command line prints each on a line of its own.
+// rows_present: bit K-1 set when material row K was applied or loaded.
+std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned rows_present);
+
+// "the material type of the <family> is <type>; material types run from 1
+// to 5": the words for a material type outside the table, wherever it is read.
+std::string TypeOutsideTable(std::string_view family, std::int32_t type);
 
 }  // namespace kelvara
 

@@ -225,10 +225,11 @@ void SetDerivedFields(ParameterSet& ps) {
   ps.half_span = static_cast<float>(static_cast<double>(ps.NM) * double{ps.LM} * 0.5);
 }
 
-Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report) {
-  GeomContents c;
-  Status s = ReadGeomFile(ps, &c);
-  if (!s.ok()) return s;
+namespace {
+
+// Generation from a Geom file's contents, read from disk or from a text.
+Status GenerateFromContents(ParameterSet& ps, const GeomContents& c, ModelTables& tables, std::ostream& report) {
+  Status s;
   ParameterSet next = ps;
   StoreUserFields(c, next);
   SetDerivedFields(next);
@@ -251,6 +252,24 @@ Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report
   ps = next;
   tables = std::move(fresh);
   return Status::Ok();
+}
+
+}  // namespace
+
+Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report) {
+  GeomContents c;
+  const Status s = ReadGeomFile(ps, &c);
+  if (!s.ok()) return s;
+  return GenerateFromContents(ps, c, tables, report);
+}
+
+Status GenerateModelFromText(ParameterSet& ps, ModelTables& tables, std::string geom_text, std::ostream& report) {
+  LineReader reader;
+  reader.OpenText(std::move(geom_text), std::string(ps.geom_file.Trimmed()));
+  GeomContents c;
+  const Status s = ReadGeomContents(reader, &c);
+  if (!s.ok()) return s;
+  return GenerateFromContents(ps, c, tables, report);
 }
 
 }  // namespace kelvara

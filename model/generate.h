@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "model/model_tables.h"
 #include "model/parameter_set.h"
@@ -28,6 +29,13 @@
 namespace kelvara {
 
 Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report);
+
+// GenerateModel on the text of a Geom file instead of the file on disk: the
+// model a Geom file of exactly that text would give. Messages name the file
+// by geom_file. For values that never touch a disk (a variant of a study, a
+// value set on the command line), so they are generated as they would be
+// once written.
+Status GenerateModelFromText(ParameterSet& ps, ModelTables& tables, std::string geom_text, std::ostream& report);
 
 // Sets cables_meet and half_span from the user fields.
 void SetDerivedFields(ParameterSet& ps);

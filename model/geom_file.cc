@@ -38,9 +38,7 @@ Status ReadGroup(FreeFormReader& reader, const std::string& what, const std::vec
 
 Status CheckType(const std::string& file, int line, const char* family, std::int32_t type) {
   if (type >= 0 && type <= kMaxMaterials) return Status::Ok();
-  return Status::Error(file, line,
-                       std::string("the material type of the ") + family + " is " + std::to_string(type) +
-                           "; material types run from 1 to 5");
+  return Status::Error(file, line, TypeOutsideTable(family, type));
 }
 
 // Converts the tokens of one material row (row number and six values).
@@ -215,15 +213,17 @@ void StoreUserFields(const GeomContents& c, ParameterSet& ps) {
   ps.unit_force = c.unit_force;
 }
 
-Status LoadGeomFile(ParameterSet& ps) {
+Status LoadGeomFile(ParameterSet& ps, unsigned* rows_read) {
   GeomContents c;
   Status s = ReadGeomFile(ps, &c);
   if (!s.ok()) return s;
   StoreUserFields(c, ps);
   ps.material_rows = ps.LargestMemberType();
+  if (rows_read != nullptr) *rows_read = 0;
   for (const GeomContents::Row& row : c.rows) {
     ps.Material(row.k) = row.values;
     ps.material_rows = std::max(ps.material_rows, row.k);
+    if (rows_read != nullptr) *rows_read |= 1u << (row.k - 1);
   }
   return Status::Ok();
 }

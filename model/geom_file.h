@@ -68,8 +68,10 @@ Status ReadGeomFile(const ParameterSet& ps, GeomContents* out);
 // Loads the Geom file named by geom_file into the Parameter set for editing:
 // every field the file holds is replaced, material rows the file does not
 // name keep their values, and material_rows becomes the larger of the
-// largest member material type and the highest row read.
-Status LoadGeomFile(ParameterSet& ps);
+// largest member material type and the highest row read. When rows_read is
+// given, bit K-1 of it is set for each material row K the file holds, and
+// cleared for the others.
+Status LoadGeomFile(ParameterSet& ps, unsigned* rows_read = nullptr);
 
 // The text of the Geom file for ps, with "?" in place of an empty unit name.
 std::string GeomFileText(const ParameterSet& ps);

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace kelvara {
@@ -492,6 +494,41 @@ char* AppendValueText(float x, char* out) {
 std::string ValueText(float x) {
   char text[kNumberTextLength];
   return std::string(text, AppendValueText(x, text));
+}
+
+std::string NumberText(double value) {
+  if (value == 0 || !std::isfinite(value)) return ValueText(static_cast<float>(value));
+  // d.dddddde+XX: the value rounded once to 7 significant digits.
+  char sci[64];
+  const auto [end, ec] = std::to_chars(sci, sci + sizeof sci, std::abs(value), std::chars_format::scientific, 6);
+  if (ec != std::errc()) return ValueText(static_cast<float>(value));
+  const std::string_view text(sci, static_cast<std::size_t>(end - sci));
+  std::string digits;
+  for (const char c : text.substr(0, text.find('e'))) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  const std::string_view exp_text = text.substr(text.find('e') + 1);
+  std::from_chars(exp_text.data() + (exp_text.front() == '+' ? 1 : 0), exp_text.data() + exp_text.size(), exponent);
+  ++exponent;  // as 0.ddddddd times 10^exponent
+  std::string out = value < 0 ? "-" : "";
+  const bool fixed = exponent >= 0 && exponent <= 7;
+  const int before_point = fixed ? exponent : 0;
+  int last = 6;  // the last digit kept after the point
+  while (last >= before_point && digits[static_cast<std::size_t>(last)] == '0') --last;
+  if (before_point == 0) out += '0';
+  out += digits.substr(0, static_cast<std::size_t>(before_point));
+  out += '.';
+  if (last >= before_point) {
+    out += digits.substr(static_cast<std::size_t>(before_point), static_cast<std::size_t>(last - before_point + 1));
+  }
+  if (!fixed) {
+    const int mag = std::abs(exponent);
+    out += exponent < 0 ? "E-" : "E+";
+    if (mag < 10) out += '0';
+    out += std::to_string(mag);
+  }
+  return out;
 }
 
 }  // namespace kelvara

@@ -161,6 +161,13 @@ inline char* AppendIntegerField(std::int64_t value, int width, char* out) {
 // The trimmed number text of x without trailing blanks.
 std::string ValueText(float x);
 
+// A figure computed in double precision (a length, a sum of masses) as the
+// files write numbers: rounded once, from double, to 7 significant digits
+// and trimmed the way the number text is (1., 315.9526, 0.2E-02), so a figure
+// reads the same as a value of a file and a sum keeps the digit a detour
+// through single precision would lose.
+std::string NumberText(double value);
+
 }  // namespace kelvara
 
 #endif  // KELVARA_NUMBER_TEXT_NUMBER_TEXT_H_

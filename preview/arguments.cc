@@ -27,13 +27,17 @@ const char kPreviewUsage[] =
     "  --export OUT   write the drawing of FILE to OUT (SVG or PNG, by the name's\n"
     "                 extension), or the report (PDF), instead of opening a\n"
     "                 window; needs no display. The page grows until every\n"
-    "                 number has its place; numbers left out are counted on\n"
-    "                 standard error\n"
+    "                 number has its place (the report draws the truss in\n"
+    "                 strips instead); what is left out is said on standard\n"
+    "                 error\n"
     "  --numbers none|nodes|elements|all\n"
     "                 which numbers the drawing shows (all by default)\n"
     "  --width PX     the width of a PNG export in pixels (200 to 32000)\n"
     "  --page a4|letter\n"
     "                 the paper of the PDF report (A4 by default)\n"
+    "  --tables none|first|all\n"
+    "                 the node and element tables at the end of the report:\n"
+    "                 none, the first 2000 rows of each (the default), or all\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -126,6 +130,23 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
         return false;
       }
       args->page_given = true;
+    } else if (std::string value; arg.substr(0, 8) == "--tables") {
+      bool missing = false;
+      if (!OptionValue("--tables", argc, argv, &i, &value, &missing)) {
+        *error = "unknown option '" + std::string(arg) + "'";
+        return false;
+      }
+      if (!missing && value == "none") {
+        args->options.tables = TableRows::kNone;
+      } else if (!missing && value == "first") {
+        args->options.tables = TableRows::kFirst;
+      } else if (!missing && value == "all") {
+        args->options.tables = TableRows::kAll;
+      } else {
+        *error = "--tables must be none, first or all" + (missing ? std::string() : ", not '" + value + "'");
+        return false;
+      }
+      args->tables_given = true;
     } else if (arg == "--export" || arg.substr(0, 9) == "--export=") {
       if (args->exporting) {
         *error = "--export is given twice";
@@ -170,12 +191,12 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
       *error = "--width applies to a PNG export only";
       return false;
     }
-    if (args->page_given && format != ExportFormat::kPdf) {
-      *error = "--page applies to the PDF report only";
+    if ((args->page_given || args->tables_given) && format != ExportFormat::kPdf) {
+      *error = std::string(args->page_given ? "--page" : "--tables") + " applies to the PDF report only";
       return false;
     }
-  } else if (args->options.width > 0 || args->page_given) {
-    *error = std::string(args->page_given ? "--page" : "--width") + " needs --export";
+  } else if (args->options.width > 0 || args->page_given || args->tables_given) {
+    *error = std::string(args->page_given ? "--page" : args->tables_given ? "--tables" : "--width") + " needs --export";
     return false;
   }
   return true;
@@ -222,7 +243,9 @@ int ExportFromCommandLine(const PreviewArguments& args, const ExportFunction& wr
     errors << PreviewMessage({}, s) << '\n';
     return 1;
   }
-  if (outcome.numbers_left_out > 0) errors << "kelvara-preview: " << args.export_to << ": " << LeftOutText(outcome) << '\n';
+  for (const std::string& note : LeftOutNotes(outcome, model)) {
+    errors << "kelvara-preview: " << args.export_to << ": " << note << '\n';
+  }
   return 0;
 }
 

@@ -23,6 +23,7 @@ struct PreviewArguments {
   bool version = false;
   bool numbers_given = false;
   bool page_given = false;
+  bool tables_given = false;
   ExportOptions options;
 };
 

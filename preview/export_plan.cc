@@ -92,10 +92,28 @@ std::string SvgDrawing(const AnalysisModel& model, const ExportOptions& options,
   return svg.str();
 }
 
-std::string LeftOutText(const ExportOutcome& outcome) {
-  if (outcome.numbers_left_out <= 0) return {};
-  return std::to_string(outcome.numbers_left_out) + " of " +
-         std::to_string(outcome.numbers_left_out + outcome.numbers_shown) + " numbers left out: no room for them";
+std::vector<std::string> LeftOutNotes(const ExportOutcome& outcome, const AnalysisModel& model) {
+  std::vector<std::string> notes;
+  if (outcome.numbers_left_out > 0) {
+    notes.push_back(std::to_string(outcome.numbers_left_out) + " of " +
+                    std::to_string(outcome.numbers_left_out + outcome.numbers_shown) +
+                    " numbers left out: no room for them");
+  }
+  if (outcome.node_rows_left_out > 0) {
+    notes.push_back(std::to_string(outcome.node_rows_left_out) + " of " + std::to_string(model.node_count) +
+                    " node rows left out: --tables all puts them in");
+  }
+  if (outcome.element_rows_left_out > 0) {
+    notes.push_back(std::to_string(outcome.element_rows_left_out) + " of " + std::to_string(model.element_count) +
+                    " element rows left out: --tables all puts them in");
+  }
+  return notes;
+}
+
+std::string LeftOutText(const ExportOutcome& outcome, const AnalysisModel& model) {
+  std::string text;
+  for (const std::string& note : LeftOutNotes(outcome, model)) text += (text.empty() ? "" : "; ") + note;
+  return text;
 }
 
 }  // namespace kelvara::preview

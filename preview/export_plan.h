@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis_file/analysis_reader.h"
 #include "preview/scene.h"
@@ -25,16 +26,28 @@ enum class ExportFormat { kNone, kSvg, kPng, kPdf };
 
 enum class PaperSize { kA4, kLetter };
 
+// How much of the node and element tables the report's appendix holds.
+enum class TableRows {
+  kNone,   // no appendix
+  kFirst,  // the first kReportTableRows rows of each table
+  kAll,    // every row
+};
+inline constexpr std::int64_t kReportTableRows = 2000;
+
 struct ExportOptions {
   DrawOptions numbers;
   int width = 0;  // PNG page width in pixels; 0 lets the page grow
   PaperSize paper = PaperSize::kA4;
+  TableRows tables = TableRows::kFirst;
   std::string source;  // the file the model was read from, as the report names it
 };
 
 struct ExportOutcome {
   std::int64_t numbers_shown = 0;
   std::int64_t numbers_left_out = 0;
+  // The report's appendix: rows of the node and element tables left out.
+  std::int64_t node_rows_left_out = 0;
+  std::int64_t element_rows_left_out = 0;
 };
 
 // The smallest and largest PNG width --width accepts.
@@ -69,8 +82,13 @@ Scene ExportScene(const TrussScene& scene, ExportFormat format, const ExportOpti
 // of the font anyway.
 std::string SvgDrawing(const AnalysisModel& model, const ExportOptions& options, ExportOutcome* outcome);
 
-// "N of M numbers left out: no room for them", or "" when none was.
-std::string LeftOutText(const ExportOutcome& outcome);
+// What an export left out, one note a kind: "N of M numbers left out: no
+// room for them", "N of M node rows left out: --tables all puts them in"
+// (and the same for element rows). Empty when nothing was left out.
+std::vector<std::string> LeftOutNotes(const ExportOutcome& outcome, const AnalysisModel& model);
+
+// The notes of LeftOutNotes joined by "; ", or "" when none.
+std::string LeftOutText(const ExportOutcome& outcome, const AnalysisModel& model);
 
 }  // namespace kelvara::preview
 

@@ -20,16 +20,25 @@ bool IsGeomFile(const std::string& path) {
 
 Status ReadModel(const std::string& path, AnalysisModel* model) {
   if (!IsGeomFile(path)) return ReadAnalysisFile(path, model);
-  ParameterSet ps;
-  if (!ps.geom_file.TryAssign(path)) return Status::Error(path, 0, "the path is longer than 260 characters");
+  return GenerateFromGeomFile(path, LocalTimeNow(), model);
+}
+
+Status GenerateFromGeomFile(const std::string& path, const std::tm& now, AnalysisModel* model, ParameterSet* ps) {
+  ParameterSet read;
+  if (!read.geom_file.TryAssign(path)) return Status::Error(path, 0, "the path is longer than 260 characters");
   // The end line names the file CREATE would write.
-  (void)ps.analysis_file.TryAssign(TextOfPath(PathFromText(path).replace_extension(".dat")));
+  (void)read.analysis_file.TryAssign(TextOfPath(PathFromText(path).replace_extension(".dat")));
   ModelTables tables;
   std::ostringstream report;
   std::string text;
-  const Status s = RenderAnalysisText(ps, tables, report, LocalTimeNow(), &text);
+  const Status s = RenderAnalysisText(read, tables, report, now, &text);
   if (!s.ok()) return s.file().empty() ? Status::Error(path, 0, s.what()) : s;
-  return ReadAnalysisText(std::move(text), path, model);
+  AnalysisModel generated;
+  const Status r = ReadAnalysisText(std::move(text), path, &generated);
+  if (!r.ok()) return r;
+  *model = std::move(generated);
+  if (ps != nullptr) *ps = read;
+  return Status::Ok();
 }
 
 }  // namespace kelvara::preview

@@ -2,8 +2,10 @@
 #include "preview/scene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -40,19 +42,42 @@ Colour Darker(Colour c) {
   return {d(c.r), d(c.g), d(c.b), c.a};
 }
 
-// Which parts of the page labels, dots and symbols already cover: the boxes,
-// filed under the cells of a coarse grid they touch, so that a page of any
-// size costs memory only for what is on it.
+// Cuts the segment a-b to the part inside r (Liang-Barsky), so that a view
+// zoomed far in never hands a painter coordinates far outside the page.
+// Returns false when no part is inside.
+bool ClipSegment(ScenePoint& a, ScenePoint& b, const SceneRect& r) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  double t0 = 0, t1 = 1;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {a.x - r.left, r.right() - a.x, a.y - r.top, r.bottom() - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  const ScenePoint start = a;
+  a = {start.x + t0 * dx, start.y + t0 * dy};
+  b = {start.x + t1 * dx, start.y + t1 * dy};
+  return true;
+}
+
+// Which parts of the page labels, dots and symbols already cover, and where
+// the elements' lines run: each filed under the cells of a coarse grid it
+// touches, so that a page of any size costs memory only for what is on it.
 class LabelSpace {
  public:
   explicit LabelSpace(const SceneRect& inner) : inner_(inner) {}
 
-  // Marks r as used when it lies inside the drawing and overlaps nothing marked.
-  bool Claim(const SceneRect& r) {
-    if (!inner_.Contains(r) || Blocked(r)) return false;
-    Mark(r);
-    return true;
-  }
+  // True when r lies inside the drawing and overlaps nothing marked.
+  bool Free(const SceneRect& r) const { return inner_.Contains(r) && !Blocked(r); }
 
   void Mark(const SceneRect& r) {
     if (!inner_.Intersects(r)) return;
@@ -62,8 +87,60 @@ class LabelSpace {
     });
   }
 
+  // Files the line of element e, a-b, drawn `width` wide.
+  void AddLine(std::int32_t e, const ScenePoint& a, const ScenePoint& b, double width) {
+    const double pad = width / 2;
+    const SceneRect around{std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad, std::abs(b.x - a.x) + 2 * pad,
+                           std::abs(b.y - a.y) + 2 * pad};
+    if (!inner_.Intersects(around)) return;
+    const std::size_t index = lines_.size();
+    lines_.push_back({e, a, b, pad});
+    // Column by column, only the rows the line passes in that column.
+    const double x0 = std::max(around.left, inner_.left), x1 = std::min(around.right(), inner_.right());
+    for (double cx = inner_.left + std::floor((x0 - inner_.left) / kCell) * kCell; cx <= x1; cx += kCell) {
+      double ya = a.y, yb = b.y;
+      if (b.x != a.x) {
+        const auto y_at = [&](double x) { return a.y + (b.y - a.y) * (std::clamp(x, std::min(a.x, b.x), std::max(a.x, b.x)) - a.x) / (b.x - a.x); };
+        ya = y_at(cx);
+        yb = y_at(cx + kCell);
+      }
+      const SceneRect column{cx, std::min(ya, yb) - pad, kCell * 0.5, std::abs(yb - ya) + 2 * pad};
+      ForCells(column, [&](std::uint64_t key) {
+        std::vector<std::size_t>& in_cell = line_cells_[key];
+        if (in_cell.empty() || in_cell.back() != index) in_cell.push_back(index);
+        return true;
+      });
+    }
+  }
+
+  // True when r crosses the line of an element other than `own`.
+  bool CrossesLine(const SceneRect& r, std::int32_t own) const {
+    bool crosses = false;
+    ForCells(r, [&](std::uint64_t key) {
+      const auto found = line_cells_.find(key);
+      if (found == line_cells_.end()) return true;
+      for (const std::size_t i : found->second) {
+        const Line& line = lines_[i];
+        if (line.element == own) continue;
+        ScenePoint a = line.a, b = line.b;
+        if (ClipSegment(a, b, r.Adjusted(-line.pad, -line.pad, line.pad, line.pad))) {
+          crosses = true;
+          return false;
+        }
+      }
+      return true;
+    });
+    return crosses;
+  }
+
  private:
   static constexpr double kCell = 32;
+
+  struct Line {
+    std::int32_t element;
+    ScenePoint a, b;
+    double pad;
+  };
 
   bool Blocked(const SceneRect& r) const {
     bool blocked = false;
@@ -102,34 +179,9 @@ class LabelSpace {
 
   SceneRect inner_;
   std::unordered_map<std::uint64_t, std::vector<SceneRect>> cells_;
+  std::vector<Line> lines_;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> line_cells_;
 };
-
-// Cuts the segment a-b to the part inside r (Liang-Barsky), so that a view
-// zoomed far in never hands a painter coordinates far outside the page.
-// Returns false when no part is inside.
-bool ClipSegment(ScenePoint& a, ScenePoint& b, const SceneRect& r) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  double t0 = 0, t1 = 1;
-  const double p[] = {-dx, dx, -dy, dy};
-  const double q[] = {a.x - r.left, r.right() - a.x, a.y - r.top, r.bottom() - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) {
-      t0 = std::max(t0, t);
-    } else {
-      t1 = std::min(t1, t);
-    }
-    if (t0 > t1) return false;
-  }
-  const ScenePoint start = a;
-  a = {start.x + t0 * dx, start.y + t0 * dy};
-  b = {start.x + t1 * dx, start.y + t1 * dy};
-  return true;
-}
 
 double DistanceToSegment(const ScenePoint& p, const ScenePoint& a, const ScenePoint& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
@@ -137,15 +189,6 @@ double DistanceToSegment(const ScenePoint& p, const ScenePoint& a, const ScenePo
   double u = 0;
   if (len2 > 0) u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
   return std::hypot(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
-}
-
-// A round length (1, 2 or 5 times a power of ten) near `target`.
-double RoundLength(double target) {
-  const double decade = std::pow(10.0, std::floor(std::log10(target)));
-  for (double f : {5.0, 2.0, 1.0}) {
-    if (f * decade <= target) return f * decade;
-  }
-  return decade;
 }
 
 std::int64_t CellIndex(double v, double cell) { return static_cast<std::int64_t>(std::floor(v / cell)); }
@@ -187,6 +230,68 @@ TextSize EstimateText(std::string_view text, const SceneFont& font) {
   }
   const double em = font.pixel_size / 2048;
   return {units * em * (font.bold ? 1.1 : 1.0), 1901 * em, 483 * em};
+}
+
+std::string CoordinateText(double v) {
+  if (!std::isfinite(v)) v = 0;
+  if (std::abs(v) < 0.0005) v = 0;
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
+  std::string s = ec == std::errc() ? std::string(text, end) : std::string("0");
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+double RoundLength(double target) {
+  const double decade = std::pow(10.0, std::floor(std::log10(target)));
+  for (double f : {5.0, 2.0, 1.0}) {
+    if (f * decade <= target) return f * decade;
+  }
+  return decade;
+}
+
+void AppendScene(Scene& to, const Scene& from, const ScenePoint& origin, double scale) {
+  const auto point = [&](const ScenePoint& p) { return ScenePoint{origin.x + p.x * scale, origin.y + p.y * scale}; };
+  const auto rect = [&](const SceneRect& r) {
+    return SceneRect{origin.x + r.left * scale, origin.y + r.top * scale, r.width * scale, r.height * scale};
+  };
+  const auto pen = [&](ScenePen p) {
+    p.width *= scale;
+    return p;
+  };
+  for (const SceneItem& item : from.items) {
+    std::visit(
+        [&](const auto& it) {
+          using T = std::decay_t<decltype(it)>;
+          T copy = it;
+          if constexpr (std::is_same_v<T, SceneLines>) {
+            copy.pen = pen(it.pen);
+            for (auto& s : copy.segments) s = {point(s[0]), point(s[1])};
+          } else if constexpr (std::is_same_v<T, SceneDots>) {
+            copy.radius *= scale;
+            for (ScenePoint& c : copy.centres) c = point(c);
+          } else if constexpr (std::is_same_v<T, SceneFill>) {
+            copy.rect = rect(it.rect);
+          } else if constexpr (std::is_same_v<T, SceneBlocks>) {
+            for (SceneRect& r : copy.rects) r = rect(r);
+          } else if constexpr (std::is_same_v<T, ScenePolygon>) {
+            copy.pen = pen(it.pen);
+            for (ScenePoint& c : copy.corners) c = point(c);
+          } else if constexpr (std::is_same_v<T, SceneCircle>) {
+            copy.pen = pen(it.pen);
+            copy.centre = point(it.centre);
+            copy.radius *= scale;
+          } else if constexpr (std::is_same_v<T, SceneText>) {
+            copy.baseline = point(it.baseline);
+            copy.font.pixel_size *= scale;
+          }
+          to.items.emplace_back(std::move(copy));
+        },
+        item);
+  }
 }
 
 void SceneTransform::ZoomAround(const ScenePoint& page, double factor) {
@@ -300,9 +405,9 @@ SceneTransform TrussScene::Fit(const SceneRect& area) const {
 
 bool TrussScene::ShowNodeDots(const SceneTransform& t) const { return typical_length_ * t.scale >= kMinDotSpacing; }
 
-bool TrussScene::SupportAbove(std::int32_t n) const {
-  return model_.Node(n).y > (bounds_.y0 + bounds_.y1) / 2;
-}
+bool TrussScene::InUpperHalf(std::int32_t n) const { return model_.Node(n).y > (bounds_.y0 + bounds_.y1) / 2; }
+
+bool TrussScene::SupportAbove(std::int32_t n) const { return InUpperHalf(n); }
 
 SceneRect TrussScene::SupportBox(std::int32_t n, const ScenePoint& p) const {
   const double half = kSupportSize * 0.6;
@@ -439,7 +544,7 @@ Scene TrussScene::Build(const SceneTransform& t, const SceneRect& area, const Sc
 
   // Numbers: node numbers in ink beside their node; element numbers on the
   // element's middle, on a white ground that interrupts the line.
-  scene.labels = PlaceLabels(t, area, options.numbers, options.detail, measure, &scene.numbers_left_out);
+  scene.labels = PlaceLabels(t, area, options, measure, &scene.numbers_left_out, &scene.numbers_over_lines);
   const SceneFont font{kNumberPixels, false};
   for (const SceneLabel& label : scene.labels) {
     const std::string text = std::to_string(label.item.number);
@@ -462,11 +567,24 @@ Scene TrussScene::Build(const SceneTransform& t, const SceneRect& area, const Sc
 std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const SceneRect& area,
                                                 const DrawOptions& numbers, Detail detail, const MeasureText& measure,
                                                 std::int64_t* left_out) const {
+  SceneOptions options;
+  options.numbers = numbers;
+  options.detail = detail;
+  return PlaceLabels(t, area, options, measure, left_out);
+}
+
+std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const SceneRect& area,
+                                                const SceneOptions& options, const MeasureText& measure,
+                                                std::int64_t* left_out, std::int64_t* over_lines) const {
+  const DrawOptions& numbers = options.numbers;
+  const Detail detail = options.detail;
   std::vector<SceneLabel> labels;
-  std::int64_t missed = 0;
+  std::int64_t missed = 0, crossing = 0;
   if (left_out != nullptr) *left_out = 0;
+  if (over_lines != nullptr) *over_lines = 0;
   if (!numbers.node_numbers && !numbers.element_numbers) return labels;
-  const SceneRect inner = area.Adjusted(2, kTopMargin - 8, -2, -30);  // clear of the title and the legend
+  // Clear of the title and the legend where they are drawn.
+  const SceneRect inner = area.Adjusted(2, options.title ? kTopMargin - 8 : 2, -2, options.frame ? -30 : -2);
   std::size_t limit = detail == Detail::kScreen ? kMaxScreenLabels + 1 : std::numeric_limits<std::size_t>::max();
   // On screen, elements a few pixels long leave no room for numbers worth trying.
   if (detail == Detail::kScreen && typical_length_ * t.scale < kMinLabelSpacing) limit = 0;
@@ -474,7 +592,7 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
   auto at = [&](std::int32_t n) { return t.ToPage(model_.Node(n).x, model_.Node(n).y); };
 
   // A label goes only where it overlaps no label, node dot or support
-  // symbol placed before it.
+  // symbol placed before it, and where it can, across no line.
   for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) space.Mark(SupportBox(n, at(n)));
   const std::vector<std::int32_t> nodes = NodesInView(t, inner, limit);
   const bool few_nodes = nodes.size() < limit;
@@ -484,6 +602,35 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
       space.Mark({p.x - kNodeRadius, p.y - kNodeRadius, 2 * kNodeRadius, 2 * kNodeRadius});
     }
   }
+  // The lines, where there are few enough to label anything.
+  if (limit > 0) {
+    const std::vector<std::int32_t> in_view = ElementsInView(elements_by_x_, longest_x_, t, inner);
+    if (detail == Detail::kEveryItem || in_view.size() <= 4 * limit) {
+      for (const std::int32_t e : in_view) {
+        const AnalysisElement& el = model_.Element(e);
+        space.AddLine(e, at(el.node1), at(el.node2), kLineWidth);
+      }
+    }
+  }
+  // Claims the first of the places clear of lines (but `own`'s), else the
+  // first free of the rest; false when none is free.
+  auto claim = [&](const auto& places, std::int32_t own, SceneRect* chosen) {
+    const SceneRect* fallback = nullptr;
+    for (const SceneRect& box : places) {
+      if (!space.Free(box)) continue;
+      if (!space.CrossesLine(box, own)) {
+        *chosen = box;
+        space.Mark(box);
+        return true;
+      }
+      if (fallback == nullptr) fallback = &box;
+    }
+    if (fallback == nullptr) return false;
+    *chosen = *fallback;
+    space.Mark(*fallback);
+    ++crossing;
+    return true;
+  };
   const SceneFont font{kNumberPixels, false};
   const TextSize digit = measure("0", font);
   const double h = digit.ascent + digit.descent;
@@ -496,19 +643,21 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
     for (std::int32_t n : few_nodes ? nodes : std::vector<std::int32_t>{}) {
       const ScenePoint p = at(n);
       const double w = width(n);
-      // Above right, below right, above left, below left of the node, a
+      // Outside the truss first (above a node in its upper half, below one
+      // in its lower half), right then left of the node; then inside, a
       // pixel clear of the dots of a cable drawn level.
       const double gap = kNodeRadius + 1;
-      bool placed = false;
-      for (const SceneRect& box : {SceneRect{p.x + 2, p.y - h - gap, w, h}, SceneRect{p.x + 2, p.y + gap, w, h},
-                                   SceneRect{p.x - 2 - w, p.y - h - gap, w, h}, SceneRect{p.x - 2 - w, p.y + gap, w, h}}) {
-        if (space.Claim(box)) {
-          labels.push_back({box, {Pick::Kind::kNode, n}});
-          placed = true;
-          break;
-        }
+      const double outside = InUpperHalf(n) ? p.y - h - gap : p.y + gap;
+      const double inside = InUpperHalf(n) ? p.y + gap : p.y - h - gap;
+      const std::array<SceneRect, 4> places = {
+          SceneRect{p.x + 2, outside, w, h}, SceneRect{p.x - 2 - w, outside, w, h},
+          SceneRect{p.x + 2, inside, w, h}, SceneRect{p.x - 2 - w, inside, w, h}};
+      SceneRect box;
+      if (claim(places, 0, &box)) {
+        labels.push_back({box, {Pick::Kind::kNode, n}});
+      } else {
+        ++missed;
       }
-      if (!placed) ++missed;
     }
   }
   if (numbers.element_numbers) {
@@ -535,22 +684,33 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
     if (elements.size() < limit) {
       for (const auto& [e, mid] : elements) {
         const double w = width(e) + 2;
-        bool placed = false;
-        for (const ScenePoint& p : {mid, along(e, 0.3), along(e, 0.7)}) {
-          const SceneRect box{p.x - w / 2, p.y - h / 2, w, h};
-          if (space.Claim(box)) {
-            labels.push_back({box, {Pick::Kind::kElement, e}});
-            placed = true;
-            break;
-          }
+        // Beside the middle, either side, for an element too short to carry
+        // its number: just clear of the line and of the dots at its ends.
+        const AnalysisElement& el = model_.Element(e);
+        const ScenePoint a = at(el.node1), b = at(el.node2);
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const ScenePoint normal = len > 0 ? ScenePoint{-(b.y - a.y) / len, (b.x - a.x) / len} : ScenePoint{0, -1};
+        const double reach = std::abs(normal.x) * w / 2 + std::abs(normal.y) * h / 2 + kNodeRadius + 1;
+        std::array<SceneRect, 5> places;
+        const ScenePoint centres[] = {mid, along(e, 0.3), along(e, 0.7),
+                                      {mid.x + normal.x * reach, mid.y + normal.y * reach},
+                                      {mid.x - normal.x * reach, mid.y - normal.y * reach}};
+        for (std::size_t k = 0; k < places.size(); ++k) {
+          places[k] = {centres[k].x - w / 2, centres[k].y - h / 2, w, h};
         }
-        if (!placed) ++missed;
+        SceneRect box;
+        if (claim(places, e, &box)) {
+          labels.push_back({box, {Pick::Kind::kElement, e}});
+        } else {
+          ++missed;
+        }
       }
     } else {
       missed += static_cast<std::int64_t>(elements.size());
     }
   }
   if (left_out != nullptr) *left_out = missed;
+  if (over_lines != nullptr) *over_lines = crossing;
   return labels;
 }
 

@@ -4,7 +4,7 @@
 //
 // A Scene is a page of plain primitives in page pixels (y downward): batches
 // of lines, node dots, filled rectangles, polygons (the support symbols),
-// circles and texts, painted in the order they are listed. A painter (the
+// circles, texts and polylines, painted in the order they are listed. A painter (the
 // QPainter one for the window, PNG and PDF, the SVG writer, a Windows one)
 // only walks the list; every decision about what goes where is taken here,
 // so all outputs show the same drawing.
@@ -92,6 +92,11 @@ using MeasureText = std::function<TextSize(std::string_view text, const SceneFon
 // no toolkit to ask.
 TextSize EstimateText(std::string_view text, const SceneFont& font);
 
+// A coordinate or size as the vector outputs write it: at most three
+// decimals, no trailing zeros, "0" for anything nearer 0 than 0.0005 and for
+// a value that is not finite; independent of the locale.
+std::string CoordinateText(double v);
+
 struct ScenePen {
   Colour colour;
   double width = 1;
@@ -134,7 +139,15 @@ struct SceneText {
   SceneFont font;
   Colour colour;
 };
-using SceneItem = std::variant<SceneLines, SceneDots, SceneFill, SceneBlocks, ScenePolygon, SceneCircle, SceneText>;
+// One open line through its points in order, such as a curve of a plot;
+// `name` says what it shows (an SVG keeps it as the line's title).
+struct ScenePolyline {
+  ScenePen pen;
+  std::vector<ScenePoint> points;
+  std::string name;
+};
+using SceneItem =
+    std::variant<SceneLines, SceneDots, SceneFill, SceneBlocks, ScenePolygon, SceneCircle, SceneText, ScenePolyline>;
 
 // A node or element number and the box it is drawn in.
 struct SceneLabel {
@@ -148,6 +161,7 @@ struct Scene {
   std::vector<SceneItem> items;
   std::vector<SceneLabel> labels;   // the numbers drawn, also among the items
   std::int64_t numbers_left_out = 0;  // numbers switched on that found no place
+  std::int64_t numbers_over_lines = 0;  // numbers placed across a line
 };
 
 // Maps model coordinates (y upward) to page pixels (y downward).
@@ -161,6 +175,15 @@ struct SceneTransform {
   // Multiplies the scale by `factor` keeping the model point under `page` in place.
   void ZoomAround(const ScenePoint& page, double factor);
 };
+
+// A round length (1, 2 or 5 times a power of ten) at most `target`: the
+// length of a scale bar.
+double RoundLength(double target);
+
+// Appends the items of `from` to `to`, scaled by `scale` about the origin and
+// moved to `origin` (pens, radii and text sizes scaled alike). Labels and
+// counts are not carried over.
+void AppendScene(Scene& to, const Scene& from, const ScenePoint& origin, double scale);
 
 struct DrawOptions {
   bool node_numbers = true;
@@ -202,11 +225,21 @@ class TrussScene {
               const MeasureText& measure) const;
 
   // The numbers Build() draws: node numbers first, then element numbers, each
-  // only where its box stays inside the drawing and overlaps no box placed
-  // before it, no node dot and no support symbol. On screen, when more nodes
-  // (or elements) are in view than could carry readable numbers, their
-  // numbers are left out altogether. *left_out (when given) counts the
-  // numbers switched on that were not placed.
+  // only where its box stays inside the drawing (clear of the title and the
+  // legend when the options draw them) and overlaps no box placed before it,
+  // no node dot and no support symbol. Of its places (four around a node;
+  // the middle of an element, 0.3 and 0.7 along it, then beside its middle
+  // on either side, for an element too short to carry it) a number takes the
+  // first that also crosses no element's line, other than its own element's;
+  // only where every place crosses one does it take the first free of the
+  // rest (an element number's white ground then interrupts that line). On
+  // screen, when more nodes (or elements) are in view than could carry
+  // readable numbers, their numbers are left out altogether. *left_out
+  // (when given) counts the numbers switched on that were not placed,
+  // *over_lines those placed across a line.
+  std::vector<SceneLabel> PlaceLabels(const SceneTransform& t, const SceneRect& area, const SceneOptions& options,
+                                      const MeasureText& measure, std::int64_t* left_out = nullptr,
+                                      std::int64_t* over_lines = nullptr) const;
   std::vector<SceneLabel> PlaceLabels(const SceneTransform& t, const SceneRect& area, const DrawOptions& numbers,
                                       Detail detail, const MeasureText& measure,
                                       std::int64_t* left_out = nullptr) const;
@@ -239,6 +272,7 @@ class TrussScene {
   std::vector<std::int32_t> ElementsInView(const std::vector<std::int32_t>& sorted, double reach,
                                            const SceneTransform& t, const SceneRect& view) const;
   bool ShowNodeDots(const SceneTransform& t) const;
+  bool InUpperHalf(std::int32_t n) const;  // above the middle of the model's height
   bool SupportAbove(std::int32_t n) const;
   SceneRect SupportBox(std::int32_t n, const ScenePoint& p) const;
   void AddElements(Scene& scene, const SceneTransform& t, const SceneRect& view, Detail detail) const;

@@ -11,98 +11,13 @@
 
 namespace kelvara::preview {
 
-double ElementLength(const AnalysisModel& model, std::int32_t e) {
-  const AnalysisElement& el = model.Element(e);
-  const AnalysisNode& a = model.Node(el.node1);
-  const AnalysisNode& b = model.Node(el.node2);
-  return std::hypot(double{b.x} - double{a.x}, double{b.y} - double{a.y});
-}
-
-Extent NodeExtent(const AnalysisModel& model) {
-  Extent e;
-  if (model.nodes.empty()) return e;
-  e.x0 = e.x1 = model.nodes.front().x;
-  e.y0 = e.y1 = model.nodes.front().y;
-  for (const AnalysisNode& n : model.nodes) {
-    e.x0 = std::min(e.x0, double{n.x});
-    e.x1 = std::max(e.x1, double{n.x});
-    e.y0 = std::min(e.y0, double{n.y});
-    e.y1 = std::max(e.y1, double{n.y});
-  }
-  return e;
-}
-
-Summary Summarize(const AnalysisModel& model) {
-  Summary s;
-  s.nodes = model.node_count;
-  s.elements = model.element_count;
-  if (!model.nodes.empty()) {
-    const Extent e = NodeExtent(model);
-    s.span = e.x1 - e.x0;
-    s.height = e.y1 - e.y0;
-  }
-  s.groups.resize(model.groups.size());
-  for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model.elements.size()); ++e) {
-    const AnalysisElement& el = model.Element(e);
-    GroupSummary& g = s.groups[static_cast<std::size_t>(el.group - 1)];
-    const double length = ElementLength(model, e);
-    const double density = model.Material(el.material).values[kMassDensity];
-    ++g.elements;
-    g.length += length;
-    g.mass += length * double{model.Group(el.group).area} * density;
-  }
-  return s;
-}
-
 std::string GroupName(const AnalysisModel& model, std::int32_t g) {
   static const char* const kFamilies[] = {"Upper cable", "Bottom cable", "Hangers"};
   if (model.groups.size() == 3 && g >= 1 && g <= 3) return kFamilies[g - 1];
   return "Group " + std::to_string(g);
 }
 
-std::string NumberText(double value) {
-  if (value == 0 || !std::isfinite(value)) return ValueText(static_cast<float>(value));
-  // d.dddddde+XX: the value rounded once to 7 significant digits.
-  char sci[64];
-  const auto [end, ec] = std::to_chars(sci, sci + sizeof sci, std::abs(value), std::chars_format::scientific, 6);
-  if (ec != std::errc()) return ValueText(static_cast<float>(value));
-  const std::string_view text(sci, static_cast<std::size_t>(end - sci));
-  std::string digits;
-  for (const char c : text.substr(0, text.find('e'))) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  const std::string_view exp_text = text.substr(text.find('e') + 1);
-  std::from_chars(exp_text.data() + (exp_text.front() == '+' ? 1 : 0), exp_text.data() + exp_text.size(), exponent);
-  ++exponent;  // as 0.ddddddd times 10^exponent
-  std::string out = value < 0 ? "-" : "";
-  const bool fixed = exponent >= 0 && exponent <= 7;
-  const int before_point = fixed ? exponent : 0;
-  int last = 6;  // the last digit kept after the point
-  while (last >= before_point && digits[static_cast<std::size_t>(last)] == '0') --last;
-  if (before_point == 0) out += '0';
-  out += digits.substr(0, static_cast<std::size_t>(before_point));
-  out += '.';
-  if (last >= before_point) {
-    out += digits.substr(static_cast<std::size_t>(before_point), static_cast<std::size_t>(last - before_point + 1));
-  }
-  if (!fixed) {
-    const int mag = std::abs(exponent);
-    out += exponent < 0 ? "E-" : "E+";
-    if (mag < 10) out += '0';
-    out += std::to_string(mag);
-  }
-  return out;
-}
-
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  return s;
-}
 
 // "12, 13, 14, 15, 16, ..." for at most five items.
 std::string FirstFew(const std::vector<std::string>& items) {
@@ -131,40 +46,6 @@ double Cross(double ax, double ay, double bx, double by, double cx, double cy) {
 }
 
 }  // namespace
-
-std::string MassUnit(const AnalysisModel& model, std::string* density_unit) {
-  if (density_unit != nullptr) density_unit->clear();
-  const std::string length = Lower(model.unit_length);
-  const std::string area = Lower(model.unit_area);
-  if (area != length + "2" && area != length + "^2" && area != length + "\xC2\xB2") return {};
-  std::vector<bool> used(model.materials.size(), false);
-  for (const AnalysisElement& el : model.elements) used[static_cast<std::size_t>(el.material - 1)] = true;
-  double low = HUGE_VAL, high = 0;
-  for (std::size_t m = 0; m < used.size(); ++m) {
-    const double density = model.materials[m].values[kMassDensity];
-    if (!used[m] || density == 0) continue;
-    low = std::min(low, density);
-    high = std::max(high, density);
-  }
-  if (!(high > 0)) return {};
-  static const struct {
-    const char* length;
-    double low, high;
-    const char* density;
-    const char* mass;
-  } kUnits[] = {
-      {"m", 100, 25000, "kg/m3", "kg"},       {"m", 0.1, 25, "t/m3", "t"},
-      {"cm", 0.1, 25, "g/cm3", "g"},          {"cm", 1e-4, 0.025, "kg/cm3", "kg"},
-      {"mm", 1e-10, 2.5e-8, "t/mm3", "t"},   {"mm", 1e-7, 2.5e-5, "kg/mm3", "kg"},
-  };
-  for (const auto& u : kUnits) {
-    if (length == u.length && low >= u.low && high <= u.high) {
-      if (density_unit != nullptr) *density_unit = u.density;
-      return u.mass;
-    }
-  }
-  return {};
-}
 
 std::vector<std::string> GeometryWarnings(const AnalysisModel& model) {
   std::vector<std::string> warnings;

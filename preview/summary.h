@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The figures the preview shows beside the drawing, computed from a model
-// read from an Analysis geometry file. Standard library only.
-//
-// Lengths are straight distances between an element's end nodes; masses are
-// length x area x mass density of the element's material, summed per group,
-// in the file's own units (no unit is converted). Sums are formed in double
-// precision from the single-precision values of the file.
+// read from an Analysis geometry file, and what it says about the model's
+// parts. Standard library only. Lengths, masses and their unit follow the
+// rules of analysis_file/figures.h.
 #ifndef KELVARA_PREVIEW_SUMMARY_H_
 #define KELVARA_PREVIEW_SUMMARY_H_
 
@@ -15,33 +12,21 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
+#include "analysis_file/figures.h"
+#include "number_text/number_text.h"
 
 namespace kelvara::preview {
 
-struct GroupSummary {
-  std::int32_t elements = 0;
-  double length = 0;  // total length of the group's elements
-  double mass = 0;    // total of length x area x mass density
-};
-
-struct Summary {
-  double span = 0;    // extent of the nodes along x
-  double height = 0;  // extent of the nodes along y
-  std::int32_t nodes = 0;
-  std::int32_t elements = 0;
-  std::vector<GroupSummary> groups;  // group g at index g - 1
-};
-
-Summary Summarize(const AnalysisModel& model);
-
-// The smallest rectangle holding every node (all 0 for a model without nodes).
-struct Extent {
-  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-};
-Extent NodeExtent(const AnalysisModel& model);
-
-// The distance between the end nodes of element e.
-double ElementLength(const AnalysisModel& model, std::int32_t e);
+// The figures are computed by the rules every output shares
+// (analysis_file/figures.h); these are the names the preview knows them by.
+using GroupSummary = GroupFigures;
+using Summary = ModelFigures;
+inline Summary Summarize(const AnalysisModel& model) { return ComputeFigures(model); }
+using kelvara::ElementLength;
+using kelvara::Extent;
+using kelvara::MassUnit;
+using kelvara::NodeExtent;
+using kelvara::NumberText;
 
 // What the preview calls group g: the three groups of a Kelvara model are
 // its member families ("Upper cable", "Bottom cable", "Hangers"); a file with
@@ -62,20 +47,6 @@ struct Pick {
 // nodes, length, area, initial force, material), one fact a line. Empty for
 // nothing or a number outside the model.
 std::string Describe(const AnalysisModel& model, const Pick& pick);
-
-// A number as the files write it: rounded once, from double, to 7
-// significant digits and trimmed the way the number text of the files is
-// (1., 315.9526, 0.2E-02), so a figure reads the same here as in a file and
-// a sum keeps the digit a detour through single precision would lose.
-std::string NumberText(double value);
-
-// The unit of the masses (length x area x mass density) where the file's
-// units say it: the area unit must be the square of the length unit (m and
-// m2, cm and cm2, mm and mm2) and every mass density in use must lie in the
-// range of building materials in one density unit (kg/m3, t/m3, g/cm3,
-// t/mm3 or kg/mm3). Returns the mass unit ("kg", "t" or "g") and through
-// *density_unit the density unit assumed; empty when the units do not say.
-std::string MassUnit(const AnalysisModel& model, std::string* density_unit = nullptr);
 
 // What may be wrong with the geometry, one warning a line: bottom-cable
 // nodes above the upper cable, upper and bottom cable elements that cross,

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "preview/svg_writer.h"
 
-#include <charconv>
 #include <cmath>
 #include <type_traits>
 
@@ -10,19 +9,7 @@
 namespace kelvara::preview {
 namespace {
 
-// A coordinate with at most three decimals and no trailing zeros.
-std::string Number(double v) {
-  if (!std::isfinite(v)) v = 0;
-  if (std::abs(v) < 0.0005) v = 0;
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
-  std::string s = ec == std::errc() ? std::string(text, end) : std::string("0");
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  return s;
-}
+std::string Number(double v) { return CoordinateText(v); }
 
 std::string Hex(const Colour& c) {
   static const char kDigits[] = "0123456789abcdef";
@@ -89,6 +76,15 @@ void WriteSvg(const Scene& scene, std::string_view title, std::string_view descr
           } else if constexpr (std::is_same_v<T, SceneCircle>) {
             out << "<circle cx=\"" << Number(it.centre.x) << "\" cy=\"" << Number(it.centre.y) << "\" r=\""
                 << Number(it.radius) << "\" fill=\"none\"" << Stroke(it.pen) << "/>\n";
+          } else if constexpr (std::is_same_v<T, ScenePolyline>) {
+            out << "<polyline points=\"";
+            for (std::size_t i = 0; i < it.points.size(); ++i) out << (i > 0 ? " " : "") << point(it.points[i]);
+            out << "\" fill=\"none\"" << Stroke(it.pen);
+            if (it.name.empty()) {
+              out << "/>\n";
+            } else {
+              out << "><title>" << XmlText(it.name) << "</title></polyline>\n";
+            }
           } else if constexpr (std::is_same_v<T, SceneText>) {
             out << "<text x=\"" << Number(it.baseline.x) << "\" y=\"" << Number(it.baseline.y)
                 << "\" font-family=\"" << kSceneFontFamily << ", sans-serif\" font-size=\""

@@ -108,7 +108,7 @@ TEST(TextEncodingTest, TypedTextAsLatinOneBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> refused;
-    EXPECT_EQ(Latin1FromTyped(c.typed, &refused), c.stored);
+    EXPECT_EQ(Latin1FromUtf8(c.typed, &refused), c.stored);
     EXPECT_EQ(refused, c.refused);
   }
 }
@@ -190,7 +190,7 @@ TEST(TextEncodingTest, ShownLatinOneIsStoredAsTheSameBytes) {
       if (b >= 0) bytes += static_cast<char>(b);
       if (IsValidUtf8(bytes) && (a >= 0x80 || b >= 0x80)) continue;  // UTF-8 beyond ASCII is shown as such
       std::vector<std::string> refused;
-      if (Latin1FromTyped(ShownText(bytes), &refused) != bytes || !refused.empty()) {
+      if (Latin1FromUtf8(ShownText(bytes), &refused) != bytes || !refused.empty()) {
         ADD_FAILURE() << std::hex << a << ' ' << b;
         return;
       }

@@ -42,12 +42,9 @@ struct EditField {
 std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string& what) {
   const std::string typed = dialog.GetText(id);
   std::vector<std::string> refused;
-  const std::string stored = Latin1FromTyped(typed, &refused);
+  const std::string stored = Latin1FromUtf8(typed, &refused);
   if (refused.empty()) return stored;
-  std::string names;
-  for (std::size_t i = 0; i < refused.size(); ++i) {
-    names += (i == 0 ? "" : i + 1 == refused.size() ? " and " : ", ") + ("'" + refused[i] + "'");
-  }
+  const std::string names = QuotedCharacters(refused);
   dialog.SetText(id, ShownText(stored));
   dialog.runtime().ShowMessage(
       {"Message",

@@ -195,11 +195,6 @@ int ShowFileChooser(platform::Runtime& runtime, const std::string& initial_folde
                const std::vector<platform::FileFilter>& filters, std::string_view title, int filter,
                std::string_view default_extension, PathText& file_name);
 
-// What CREATE for the Geom file refuses, one message per box, in order: the
-// five checks in their own words, then what the core refuses that those did
-// not already report. Empty when the file may be written.
-std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned rows_applied);
-
 }  // namespace kelvara
 
 #endif  // KELVARA_UI_UI_H_

@@ -3,6 +3,8 @@
 // they are.
 #include "io/file_system.h"
 
+#include <unistd.h>
+
 namespace kelvara {
 
 std::filesystem::path PathFromText(const std::string& text) { return std::filesystem::path(text); }
@@ -10,5 +12,7 @@ std::filesystem::path PathFromText(const std::string& text) { return std::filesy
 std::string TextOfPath(const std::filesystem::path& path) { return path.string(); }
 
 std::FILE* OpenForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 }  // namespace kelvara

@@ -3,6 +3,8 @@
 // UTF-16 for the system, converted here.
 #include "io/file_system.h"
 
+#include <windows.h>
+
 #include "platform/win32/system_text.h"
 
 namespace kelvara {
@@ -19,5 +21,11 @@ std::string TextOfPath(const std::filesystem::path& path) {
 }
 
 std::FILE* OpenForReading(const std::string& path) { return _wfopen(WideFromUtf8(path).c_str(), L"rb"); }
+
+bool StandardErrorIsTerminal() {
+  // A console answers GetConsoleMode; a file, a pipe and the NUL device do not.
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 }  // namespace kelvara

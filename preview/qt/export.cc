@@ -9,7 +9,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "preview/qt/report.h"
+#include "preview/report.h"
 #include "preview/svg_writer.h"
 #include "preview/qt/truss_drawing.h"
 
@@ -42,12 +42,11 @@ Status ExportDrawing(const AnalysisModel& model, const QString& path, const Expo
   ExportOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
   *outcome = {};
+  // The report is the shared one, the same document on every system.
+  if (format == ExportFormat::kPdf) return WriteReportFile(model, path.toStdString(), options, outcome);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return WriteFailure(path, file.errorString());
-  if (format == ExportFormat::kPdf) {
-    const Status s = WriteReport(model, options, &file, outcome);
-    if (!s.ok()) return WriteFailure(path, QString::fromStdString(s.ToString()));
-  } else if (format == ExportFormat::kSvg) {
+  if (format == ExportFormat::kSvg) {
     const std::string text = SvgDrawing(model, options, outcome);
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
       return WriteFailure(path, file.errorString());

@@ -9,11 +9,11 @@
 // place are counted in the outcome; the command line reports them.
 //
 // The format follows the extension of the path, ".svg", ".png" or ".pdf" in
-// any letter case; the SVG is written by the plain SVG writer, the PNG and
-// the PDF report through QPainter. The file is written through a temporary
-// file beside it and renamed into place, so a failure leaves an existing
-// file as it was. Needs a QGuiApplication (the offscreen platform will do);
-// needs no display.
+// any letter case; the SVG is written by the plain SVG writer, the PNG
+// through QPainter, the PDF report by the shared report (preview/report.h).
+// The file is written through a temporary file beside it and renamed into
+// place, so a failure leaves an existing file as it was. Needs a
+// QGuiApplication (the offscreen platform will do); needs no display.
 #ifndef KELVARA_PREVIEW_QT_EXPORT_H_
 #define KELVARA_PREVIEW_QT_EXPORT_H_
 

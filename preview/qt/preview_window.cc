@@ -446,11 +446,8 @@ void PreviewWindow::ExportAs() {
     return;
   }
   QString message = tr("Exported to %1").arg(QDir::toNativeSeparators(target));
-  if (outcome.numbers_left_out > 0) {
-    message += tr("; %1 of %2 numbers left out: no room for them")
-                   .arg(outcome.numbers_left_out)
-                   .arg(outcome.numbers_left_out + outcome.numbers_shown);
-  }
+  const std::string left_out = LeftOutText(outcome, *model_);
+  if (!left_out.empty()) message += "; " + QString::fromStdString(left_out);
   statusBar()->showMessage(message, 8000);
 }
 

@@ -105,6 +105,11 @@ void PaintScene(QPainter& painter, const Scene& scene) {
             painter.setPen(ToQPen(it.pen));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(ToQPoint(it.centre), it.radius, it.radius);
+          } else if constexpr (std::is_same_v<T, ScenePolyline>) {
+            QPolygonF line;
+            for (const ScenePoint& p : it.points) line << ToQPoint(p);
+            painter.setPen(ToQPen(it.pen));
+            painter.drawPolyline(line);
           } else if constexpr (std::is_same_v<T, SceneText>) {
             painter.setFont(SceneQFont(it.font));
             painter.setPen(ToQColor(it.colour));

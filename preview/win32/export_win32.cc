@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "io/files.h"
+#include "preview/report.h"
 #include "preview/scene.h"
 #include "preview/win32/gdi_painter.h"
 
@@ -77,13 +78,11 @@ Status ExportDrawing(const AnalysisModel& model, const std::string& path, const 
   if (format == ExportFormat::kNone) {
     return Status::Error("cannot export to " + path + ": the name must end in .svg, .png or .pdf");
   }
-  if (format == ExportFormat::kPdf) {
-    return Status::Error("cannot export to " + path +
-                         ": the PDF report is made by the preview on Linux; export .svg or .png here");
-  }
   ExportOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
   *outcome = {};
+  // The report is the shared one, the same document on every system.
+  if (format == ExportFormat::kPdf) return WriteReportFile(model, path, options, outcome);
   std::string bytes;
   if (format == ExportFormat::kSvg) {
     bytes = SvgDrawing(model, options, outcome);
@@ -122,9 +121,8 @@ Status ExportDrawing(const AnalysisModel& model, const std::string& path, const 
     DeleteDC(dc);
     if (bytes.empty()) return WriteFailure(path, "the PNG encoder failed");
   }
-  const Status s = WriteFileAtomically(path, bytes);
-  if (!s.ok()) return s.file().empty() ? WriteFailure(path, s.what()) : s;
-  return Status::Ok();
+  // A failure names the path and the reason already.
+  return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace kelvara::preview

@@ -176,6 +176,12 @@ void GdiPainter::Paint(const Scene& scene) {
             const Selected brush(dc_, GetStockObject(NULL_BRUSH), false);
             Ellipse(dc_, Px(it.centre.x - it.radius), Px(it.centre.y - it.radius), Px(it.centre.x + it.radius) + 1,
                     Px(it.centre.y + it.radius) + 1);
+          } else if constexpr (std::is_same_v<T, ScenePolyline>) {
+            if (it.pen.colour.a == 0 || it.points.size() < 2) return;
+            const Selected pen(dc_, MakePen(it.pen));
+            std::vector<POINT> points;
+            for (const ScenePoint& p : it.points) points.push_back(Pt(p));
+            Polyline(dc_, points.data(), static_cast<int>(points.size()));
           } else if constexpr (std::is_same_v<T, SceneText>) {
             if (it.colour.a == 0) return;
             const Selected font(dc_, Font(it.font), false);

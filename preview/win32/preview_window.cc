@@ -543,7 +543,8 @@ Status PreviewWindow::ExportTo(const std::string& path) {
   const Status s = ExportDrawing(*model_, path, options, &outcome);
   if (!s.ok()) return s;
   std::string message = "Exported to " + NativePath(path);
-  if (outcome.numbers_left_out > 0) message += "; " + LeftOutText(outcome);
+  const std::string left_out = LeftOutText(outcome, *model_);
+  if (!left_out.empty()) message += "; " + left_out;
   SetStatus(message);
   return s;
 }
@@ -559,15 +560,17 @@ void PreviewWindow::ExportAs() {
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = window_;
-  dialog.lpstrFilter = L"SVG drawing (*.svg)\0*.svg\0PNG image (*.png)\0*.png\0";
+  dialog.lpstrFilter = L"SVG drawing (*.svg)\0*.svg\0PNG image (*.png)\0*.png\0PDF report (*.pdf)\0*.pdf\0";
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrDefExt = L"svg";
-  dialog.lpstrTitle = L"Export Drawing";
+  dialog.lpstrTitle = L"Export Drawing or Report";
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return;
   std::string target = Utf8FromWide(name.data());
-  if (ExportFormatOf(target) == ExportFormat::kNone) target += dialog.nFilterIndex == 2 ? ".png" : ".svg";
+  if (ExportFormatOf(target) == ExportFormat::kNone) {
+    target += dialog.nFilterIndex == 2 ? ".png" : dialog.nFilterIndex == 3 ? ".pdf" : ".svg";
+  }
   const Status s = ExportTo(target);
   if (!s.ok()) Complain(s);
 }

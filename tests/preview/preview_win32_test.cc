@@ -283,11 +283,26 @@ TEST_F(PreviewWindowTest, ExportsTheSharedSvgAndAPng) {
   };
   EXPECT_EQ(be32(16), static_cast<unsigned>(StartPage(model()).width));
 
-  // The report is not made here; nothing is written and the reason is given.
-  const Status pdf = window_->ExportTo(folder_ + "/t.pdf");
-  EXPECT_FALSE(pdf.ok());
-  EXPECT_NE(pdf.ToString().find("t.pdf"), std::string::npos) << pdf.ToString();
-  EXPECT_EQ(GetFileAttributesW(system_text::WideFromUtf8(folder_ + "/t.pdf").c_str()), INVALID_FILE_ATTRIBUTES);
+  // The report, the shared one: a whole PDF document in Helvetica.
+  const std::string pdf = folder_ + "/t.pdf";
+  const Status report = window_->ExportTo(pdf);
+  ASSERT_TRUE(report.ok()) << report.ToString();
+  const std::string document = testing::FileText(pdf);
+  EXPECT_EQ(document.substr(0, 9), "%PDF-1.4\n");
+  ASSERT_GT(document.size(), 6u);
+  EXPECT_EQ(document.substr(document.size() - 6), "%%EOF\n");
+  EXPECT_NE(document.find("/BaseFont /Helvetica "), std::string::npos);
+  EXPECT_NE(window_->StatusText().find("Exported to"), std::string::npos);
+
+  // A file that cannot be written: the path and the reason, said once.
+  for (const char* name : {"t.svg", "t.png", "t.pdf"}) {
+    const std::string nowhere = folder_ + "/no such folder/" + name;
+    const Status s = window_->ExportTo(nowhere);
+    ASSERT_FALSE(s.ok()) << name;
+    const std::string text = s.ToString();
+    EXPECT_EQ(text.rfind("cannot write " + nowhere + ": ", 0), 0u) << text;
+    EXPECT_EQ(text.find("cannot write", 1), std::string::npos) << text;
+  }
 }
 
 TEST_F(PreviewWindowTest, OpensAGeomFileAndExportsUnderANonAsciiFolder) {
@@ -301,6 +316,11 @@ TEST_F(PreviewWindowTest, OpensAGeomFileAndExportsUnderANonAsciiFolder) {
   const std::string svg = folder + "/t.svg";
   ASSERT_TRUE(window_->ExportTo(svg).ok());
   EXPECT_EQ(testing::FileText(svg).substr(0, 5), "<?xml");
+  // The report reads the Geom file again there for its SHA-256 and inputs.
+  const std::string pdf = folder + "/t.pdf";
+  const Status report = window_->ExportTo(pdf);
+  ASSERT_TRUE(report.ok()) << report.ToString();
+  EXPECT_EQ(testing::FileText(pdf).substr(0, 5), "%PDF-");
 }
 
 }  // namespace

@@ -84,6 +84,16 @@ ParameterSet Truss(int nm, bool meet, int type_upper, int type_bottom, int type_
   return ps;
 }
 
+ParameterSet DeckTruss(int nm) {
+  ParameterSet ps = Truss(nm, false);
+  ps.title.Assign("Deck");
+  ps.LM = 6;
+  ps.H = 4;
+  ps.FS = 1.5f;
+  ps.FI = 1.2f;
+  return ps;
+}
+
 std::string TempFolder() {
   static std::atomic<int> serial{0};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -19,6 +19,10 @@ extern const char kTestTrussText[];
 // types. meet chooses FS + FI = H (central node) or FS + FI < H (hangers).
 ParameterSet Truss(int nm, bool meet, int type_upper = 1, int type_bottom = 1, int type_hanger = 1);
 
+// A truss like examples/deck.geo ("Deck") with nm modules: modules of 6 m,
+// 4 m high, FS 1.5 and FI 1.2 (hangers), as Truss() otherwise.
+ParameterSet DeckTruss(int nm);
+
 // A fresh folder for one test's files.
 std::string TempFolder();
 

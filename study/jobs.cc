@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#include "study/jobs.h"
+
+#include <limits>
+
+#include "analysis_file/analysis_file.h"
+#include "io/file_system.h"
+#include "io/files.h"
+#include "model/checks.h"
+#include "model/geom_file.h"
+#include "number_text/number_text.h"
+
+namespace kelvara {
+namespace {
+
+int Refused(std::ostream& err, const std::string& what) {
+  err << "kelvara: " << what << '\n';
+  return 1;
+}
+
+int WrongUsage(std::ostream& err, const std::string& what) {
+  err << "kelvara: " << what << "\nTry 'kelvara --help'.\n";
+  return 2;
+}
+
+// A fault of a step that names no file is the Geom file's.
+std::string OfGeomFile(const Status& s, const std::string& geom) {
+  return s.file().empty() ? Status::Error(geom, 0, s.what()).ToString() : s.ToString();
+}
+
+// "deck.geo with --set H=2 --set NM=9"
+std::string WithSettings(const std::string& geom, const std::vector<SettingValue>& settings) {
+  std::string text = geom;
+  for (std::size_t i = 0; i < settings.size(); ++i) text += (i == 0 ? " with " : " ") + settings[i].source;
+  return text;
+}
+
+}  // namespace
+
+int RunSetJob(const SetJob& job, std::ostream& out, std::ostream& err) {
+  BaseDeck base;
+  Status s = LoadBase(job.geom_file, &base);
+  if (!s.ok()) return Refused(err, s.ToString());
+  ParameterSet ps = base.ps;
+  s = ApplySettings(ps, job.settings);
+  if (!s.ok()) return Refused(err, s.ToString());
+  const std::vector<std::string> refusals = GeomCreateRefusals(ps, base.rows_present);
+  for (const std::string& r : refusals) err << "kelvara: " << WithSettings(job.geom_file, job.settings) << ": " << r << '\n';
+  if (!refusals.empty()) return 1;
+
+  // The Geom file the model is generated as: the one saved, or the one read.
+  const std::string& geom = job.save_geom.empty() ? job.geom_file : job.save_geom;
+  if (!job.save_geom.empty() && !ps.geom_file.TryAssign(job.save_geom)) {
+    return Refused(err, Status::Error(job.save_geom, 0, "the path is longer than 260 characters").ToString());
+  }
+  const std::string analysis = job.analysis_file.empty()
+                                   ? TextOfPath(PathFromText(geom).replace_extension(".dat"))
+                                   : job.analysis_file;
+  for (const std::string* target : {&job.geom_file, &job.save_geom}) {
+    if (!target->empty() && NameSameFile(analysis, *target)) {
+      return Refused(err, job.geom_file + ": not written: " + analysis +
+                              " is the Geom file itself, which would be overwritten");
+    }
+  }
+  GeneratedVariant variant;
+  s = GenerateVariant(ps, analysis, LocalTimeNow(), out, &variant);
+  if (!s.ok()) return Refused(err, OfGeomFile(s, job.geom_file));
+
+  if (!job.save_geom.empty()) {
+    s = SaveGeomFile(ps);
+    if (!s.ok()) return Refused(err, OfGeomFile(s, job.save_geom));
+    out << GeomCreatedMessage(ps) << '\n';
+  }
+  s = WriteFileAtomically(analysis, variant.analysis_text);
+  if (!s.ok()) return Refused(err, OfGeomFile(s, job.geom_file));
+  // The message's CR LF becomes a console line end.
+  std::string message;
+  for (const char c : AnalysisCreatedMessage(variant.ps)) {
+    if (c != '\r') message.push_back(c);
+  }
+  out << message << '\n';
+  return 0;
+}
+
+int RunStudyJob(const StudyJob& job, const StudyProgress& progress, std::ostream& out, std::ostream& err) {
+  StudyOptions options;
+  options.geom_file = job.geom_file;
+  options.settings = job.settings;
+  options.out_folder = job.out_folder;
+  for (const SettingValue& v : job.variations) {
+    Variation variation;
+    bool wrong_usage = false;
+    const Status s = ReadVariation(*v.name, v.text, v.source, job.max_combinations, &variation, &wrong_usage);
+    if (!s.ok()) return wrong_usage ? WrongUsage(err, s.ToString()) : Refused(err, s.ToString());
+    options.variations.push_back(std::move(variation));
+  }
+  const std::int64_t count = CountCombinations(options.variations, std::numeric_limits<std::int64_t>::max() - 1);
+  if (count > job.max_combinations) {
+    return WrongUsage(err, std::to_string(count) + " combinations; a study takes at most " +
+                               std::to_string(job.max_combinations) + " unless --max allows more");
+  }
+
+  BaseDeck base;
+  Status s = LoadBase(job.geom_file, &base);
+  if (!s.ok()) return Refused(err, s.ToString());
+  ParameterSet start = base.ps;
+  s = ApplySettings(start, job.settings);
+  if (!s.ok()) return Refused(err, s.ToString());
+
+  StudyResult result;
+  if (job.dry_run) {
+    s = PlanStudy(base, options, &result);
+    if (!s.ok()) return Refused(err, OfGeomFile(s, job.geom_file));
+    std::int64_t refused = 0;
+    for (const VariantResult& v : result.variants) {
+      out << v.file_name;
+      if (!v.refusals.empty()) {
+        ++refused;
+        out << "   refused:";
+        for (const std::string& r : v.refusals) out << ' ' << r;
+      }
+      out << '\n';
+    }
+    out << result.variants.size() << " combinations, " << refused << " refused; nothing written (--dry-run)\n";
+    return 0;
+  }
+
+  options.now = LocalTimeNow();
+  s = RunStudy(base, options, progress, &result);
+  // The progress ends before the study says what came of it.
+  const auto total = static_cast<std::int64_t>(result.variants.size());
+  if (progress) progress(total, total);
+  if (!s.ok()) {
+    err << "kelvara: " << OfGeomFile(s, job.geom_file) << '\n';
+    if (result.written > 0) {
+      err << "kelvara: " << result.written << " of the study's Analysis geometry files were written to "
+          << job.out_folder << " before it stopped; study.csv and study.svg were not\n";
+    }
+    return 1;
+  }
+  std::int64_t refused = 0;
+  for (const VariantResult& v : result.variants) refused += v.refusals.empty() ? 0 : 1;
+  out << result.written << " Analysis geometry files written to " << job.out_folder << ", " << refused
+      << (refused == 1 ? " combination" : " combinations") << " refused\n"
+      << PathInFolder(job.out_folder, "study.csv") << '\n'
+      << PathInFolder(job.out_folder, "study.svg") << '\n';
+  const std::int64_t lightest = LightestVariant(result);
+  if (lightest < 0) {
+    return Refused(err, "every combination was refused; the reasons are in " +
+                            PathInFolder(job.out_folder, "study.csv"));
+  }
+  const VariantResult& best = result.variants[static_cast<std::size_t>(lightest)];
+  out << "Lightest: " << best.file_name << ", total mass " << NumberText(best.figures.TotalMass())
+      << (best.mass_unit.empty() ? std::string(" (in the file's units)") : " " + best.mass_unit) << '\n';
+  return 0;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: MIT
+#include "study/plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "io/file_system.h"
+#include "io/free_form.h"
+#include "io/text_encoding.h"
+#include "number_text/number_text.h"
+#include "preview/summary.h"
+#include "preview/svg_writer.h"
+#include "study/study.h"
+
+namespace kelvara {
+namespace {
+
+using preview::Colour;
+using preview::Scene;
+using preview::SceneCircle;
+using preview::SceneDots;
+using preview::SceneFill;
+using preview::SceneFont;
+using preview::SceneLines;
+using preview::ScenePen;
+using preview::ScenePoint;
+using preview::ScenePolyline;
+using preview::SceneRect;
+using preview::SceneText;
+
+constexpr double kWidth = 960;
+constexpr double kHeight = 600;
+constexpr double kTextPixels = 12;
+constexpr Colour kInk{40, 40, 40, 255};
+constexpr Colour kGrid{225, 225, 225, 255};
+constexpr Colour kRefused{214, 39, 40, 255};
+// Series colours, told apart also in grey; red is kept for refusals.
+constexpr Colour kSeries[] = {{31, 119, 180, 255}, {255, 127, 14, 255}, {44, 160, 44, 255},  {148, 103, 189, 255},
+                              {140, 86, 75, 255},  {227, 119, 194, 255}, {127, 127, 127, 255}, {188, 189, 34, 255},
+                              {23, 190, 207, 255}};
+
+double ValueOf(const ParameterName& name, const std::string& text) {
+  if (name.kind == ValueKind::kInteger) {
+    std::int32_t v = 0;
+    ParseInteger(text, &v);
+    return v;
+  }
+  float v = 0;
+  ParseReal(text, &v);
+  return v;
+}
+
+// A tick's or a value's text: the number text without a final point.
+std::string ShortText(double value) {
+  std::string text = NumberText(value);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string UnitOf(const StudyResult& result, const ParameterName& name) {
+  switch (name.unit) {
+    case ValueUnit::kLength: return result.unit_length;
+    case ValueUnit::kArea: return result.unit_area;
+    case ValueUnit::kForce: return result.unit_force;
+    case ValueUnit::kNone: break;
+  }
+  return {};
+}
+
+// "H = 4.5 m" or "NM = 10".
+std::string NamedValue(const StudyResult& result, const ParameterName& name, const std::string& value) {
+  const std::string unit = ShownText(UnitOf(result, name));
+  std::string text = value;
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return std::string(name.symbol) + " = " + text + (unit.empty() ? "" : " " + unit);
+}
+
+// Ticks at 1, 2 or 5 times a power of ten, about `target` of them between
+// lo and hi; whole numbers only when `whole`.
+std::vector<double> Ticks(double lo, double hi, int target, bool whole) {
+  double step = (hi - lo) / target;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+  const double norm = step / magnitude;
+  step = (norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10) * magnitude;
+  if (whole) step = std::max(1.0, std::round(step));
+  std::vector<double> ticks;
+  for (double t = std::ceil(lo / step - 1e-9) * step; t <= hi + step * 1e-9 && ticks.size() < 50; t += step) {
+    ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
+  }
+  return ticks;
+}
+
+// A range that holds every value, with room at both ends.
+void Padded(double* lo, double* hi, double share) {
+  if (*hi == *lo) {
+    const double room = *lo == 0 ? 1 : std::abs(*lo) * 0.1;
+    *lo -= room;
+    *hi += room;
+    return;
+  }
+  const double room = (*hi - *lo) * share;
+  *lo -= room;
+  *hi += room;
+}
+
+SceneText Text(double x, double y, std::string text, double pixels = kTextPixels, bool bold = false,
+               Colour colour = kInk) {
+  return SceneText{{x, y}, std::move(text), SceneFont{pixels, bold}, colour};
+}
+
+double Width(const std::string& text, double pixels = kTextPixels, bool bold = false) {
+  return preview::EstimateText(text, SceneFont{pixels, bold}).width;
+}
+
+struct Point {
+  double x;
+  double mass;
+  std::size_t variant;
+};
+
+struct Series {
+  std::string name;
+  std::vector<Point> points;
+};
+
+}  // namespace
+
+Scene StudyPlotScene(const StudyResult& result) {
+  Scene scene;
+  scene.width = kWidth;
+  scene.height = kHeight;
+  scene.items.push_back(SceneFill{{0, 0, kWidth, kHeight}, Colour{255, 255, 255, 255}});
+  if (result.names.empty()) return scene;
+  const ParameterName& first = *result.names.front();
+
+  // Series: the variants that share the values of every name but the first.
+  std::vector<Series> series;
+  std::vector<double> refused_x;
+  std::string mass_unit;
+  bool mass_unit_known = false;
+  for (std::size_t i = 0; i < result.variants.size(); ++i) {
+    const VariantResult& v = result.variants[i];
+    const double x = ValueOf(first, v.values.front());
+    if (!v.refusals.empty()) {
+      refused_x.push_back(x);
+      continue;
+    }
+    if (!mass_unit_known) {
+      mass_unit = v.mass_unit;
+      mass_unit_known = true;
+    } else if (mass_unit != v.mass_unit) {
+      mass_unit.clear();
+    }
+    std::string key;
+    for (std::size_t n = 1; n < result.names.size(); ++n) {
+      key += (n > 1 ? ", " : "") + NamedValue(result, *result.names[n], v.values[n]);
+    }
+    if (key.empty()) key = "Total mass";
+    auto found = std::find_if(series.begin(), series.end(), [&](const Series& s) { return s.name == key; });
+    if (found == series.end()) {
+      series.push_back({key, {}});
+      found = series.end() - 1;
+    }
+    found->points.push_back({x, v.figures.TotalMass(), i});
+  }
+  for (Series& s : series) {
+    std::sort(s.points.begin(), s.points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+  }
+
+  // Ranges.
+  double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+  for (const VariantResult& v : result.variants) {
+    const double x = ValueOf(first, v.values.front());
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+  }
+  for (const Series& s : series) {
+    for (const Point& p : s.points) {
+      y0 = std::min(y0, p.mass);
+      y1 = std::max(y1, p.mass);
+    }
+  }
+  if (!(y0 <= y1)) y0 = 0, y1 = 1;
+  if (!(x0 <= x1)) x0 = 0, x1 = 1;
+  Padded(&x0, &x1, 0.04);
+  Padded(&y0, &y1, 0.12);  // room under the lowest point for its label
+  const std::vector<double> x_ticks = Ticks(x0, x1, 8, first.kind == ValueKind::kInteger);
+  const std::vector<double> y_ticks = Ticks(y0, y1, 6, false);
+
+  // Layout: title lines on top, the legend on the right when there are
+  // several series, tick labels left of and below the plot.
+  const std::string mass_caption =
+      "Total mass" + (mass_unit.empty() ? std::string(" (in the file's units)") : " (" + mass_unit + ")");
+  const std::string unit = ShownText(UnitOf(result, first));
+  const std::string x_caption =
+      std::string(first.symbol) + ", " + std::string(first.label) + (unit.empty() ? "" : " (" + unit + ")");
+  double tick_width = 0;
+  for (const double t : y_ticks) tick_width = std::max(tick_width, Width(ShortText(t)));
+  double legend_width = 0;
+  if (series.size() > 1 || !refused_x.empty()) {
+    for (const Series& s : series) legend_width = std::max(legend_width, 34 + Width(s.name));
+    if (!refused_x.empty()) legend_width = std::max(legend_width, 34 + Width("refused"));
+    legend_width += 20;
+  }
+  SceneRect area{28 + tick_width + 12, 112, 0, 0};
+  area.width = kWidth - area.left - 24 - legend_width;
+  area.height = kHeight - area.top - 72;
+  auto px = [&](double x) { return area.left + (x - x0) / (x1 - x0) * area.width; };
+  auto py = [&](double y) { return area.bottom() - (y - y0) / (y1 - y0) * area.height; };
+
+  // Titles.
+  const std::string geom = TextOfPath(PathFromText(result.geom_file).filename());
+  scene.items.push_back(Text(28, 30, "Total mass against " + std::string(first.label) + " " +
+                                         std::string(first.symbol) + ": " + geom,
+                             15, true));
+  const std::int64_t lightest = LightestVariant(result);
+  std::size_t refused_count = 0;
+  for (const VariantResult& v : result.variants) refused_count += v.refusals.empty() ? 0 : 1;
+  std::string subtitle = std::to_string(result.variants.size()) + " combinations, " + std::to_string(refused_count) +
+                         " refused";
+  scene.items.push_back(Text(28, 52, subtitle));
+  if (lightest >= 0) {
+    const VariantResult& best = result.variants[static_cast<std::size_t>(lightest)];
+    std::string values;
+    for (std::size_t n = 0; n < result.names.size(); ++n) {
+      values += (n > 0 ? ", " : "") + NamedValue(result, *result.names[n], best.values[n]);
+    }
+    scene.items.push_back(Text(28, 72,
+                               "Lightest: " + best.file_name + " (" + values + "), " +
+                                   ShortText(best.figures.TotalMass()) + (mass_unit.empty() ? "" : " " + mass_unit),
+                               kTextPixels, true));
+  }
+
+  // Grid, frame, ticks and their labels.
+  SceneLines grid{{kGrid, 1, false}, {}};
+  SceneLines frame{{kInk, 1, false}, {}};
+  for (const double t : x_ticks) {
+    const double x = px(t);
+    grid.segments.push_back({ScenePoint{x, area.top}, ScenePoint{x, area.bottom()}});
+    frame.segments.push_back({ScenePoint{x, area.bottom()}, ScenePoint{x, area.bottom() + 5}});
+  }
+  for (const double t : y_ticks) {
+    const double y = py(t);
+    grid.segments.push_back({ScenePoint{area.left, y}, ScenePoint{area.right(), y}});
+    frame.segments.push_back({ScenePoint{area.left - 5, y}, ScenePoint{area.left, y}});
+  }
+  frame.segments.push_back({ScenePoint{area.left, area.top}, ScenePoint{area.left, area.bottom()}});
+  frame.segments.push_back({ScenePoint{area.left, area.bottom()}, ScenePoint{area.right(), area.bottom()}});
+  frame.segments.push_back({ScenePoint{area.right(), area.top}, ScenePoint{area.right(), area.bottom()}});
+  frame.segments.push_back({ScenePoint{area.left, area.top}, ScenePoint{area.right(), area.top}});
+  scene.items.push_back(std::move(grid));
+  scene.items.push_back(std::move(frame));
+  for (const double t : x_ticks) {
+    const std::string label = ShortText(t);
+    scene.items.push_back(Text(px(t) - Width(label) / 2, area.bottom() + 20, label));
+  }
+  for (const double t : y_ticks) {
+    const std::string label = ShortText(t);
+    scene.items.push_back(Text(area.left - 9 - Width(label), py(t) + 4, label));
+  }
+  scene.items.push_back(Text(area.left + (area.width - Width(x_caption)) / 2, area.bottom() + 48, x_caption));
+  scene.items.push_back(Text(area.left - 9 - tick_width, area.top - 10, mass_caption));
+
+  // Series, each a polyline with a dot at each variant.
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    const Colour colour = kSeries[k % std::size(kSeries)];
+    ScenePolyline line{{colour, 2, true}, {}, series[k].name};
+    SceneDots dots{colour, 3.5, {}};
+    for (const Point& p : series[k].points) {
+      line.points.push_back({px(p.x), py(p.mass)});
+      dots.centres.push_back({px(p.x), py(p.mass)});
+    }
+    scene.items.push_back(std::move(line));
+    scene.items.push_back(std::move(dots));
+  }
+
+  // Refused combinations: a cross on the x axis at their value.
+  auto cross = [](double x, double y) {
+    SceneLines c{{kRefused, 2, true}, {}};
+    c.segments.push_back({ScenePoint{x - 5, y - 5}, ScenePoint{x + 5, y + 5}});
+    c.segments.push_back({ScenePoint{x - 5, y + 5}, ScenePoint{x + 5, y - 5}});
+    return c;
+  };
+  if (!refused_x.empty()) {
+    SceneLines crosses{{kRefused, 2, true}, {}};
+    std::sort(refused_x.begin(), refused_x.end());
+    refused_x.erase(std::unique(refused_x.begin(), refused_x.end()), refused_x.end());
+    for (const double x : refused_x) {
+      const SceneLines c = cross(px(x), area.bottom() - 8);
+      crosses.segments.insert(crosses.segments.end(), c.segments.begin(), c.segments.end());
+    }
+    scene.items.push_back(std::move(crosses));
+  }
+
+  // The lightest variant, ringed.
+  if (lightest >= 0) {
+    for (const Series& s : series) {
+      for (const Point& p : s.points) {
+        if (p.variant != static_cast<std::size_t>(lightest)) continue;
+        const ScenePoint c{px(p.x), py(p.mass)};
+        scene.items.push_back(SceneCircle{c, 9, {kInk, 2, false}});
+        // Below the ring, where a minimum leaves room, and inside the plot.
+        const std::string label = "lightest";
+        const double width = Width(label, kTextPixels, true);
+        const double left = std::clamp(c.x - width / 2, area.left + 3, area.right() - 3 - width);
+        scene.items.push_back(Text(left, c.y + 24, label, kTextPixels, true));
+      }
+    }
+  }
+
+  // Legend.
+  if (legend_width > 0) {
+    double y = area.top + 8;
+    const double x = area.right() + 20;
+    for (std::size_t k = 0; k < series.size(); ++k) {
+      const Colour colour = kSeries[k % std::size(kSeries)];
+      scene.items.push_back(SceneLines{{colour, 2, true}, {{ScenePoint{x, y}, ScenePoint{x + 24, y}}}});
+      scene.items.push_back(Text(x + 32, y + 4, series[k].name));
+      y += 20;
+    }
+    if (!refused_x.empty()) {
+      scene.items.push_back(cross(x + 12, y));
+      scene.items.push_back(Text(x + 32, y + 4, "refused"));
+    }
+  }
+  return scene;
+}
+
+std::string StudyPlotSvg(const StudyResult& result) {
+  std::ostringstream out;
+  const std::string title = "Total mass against " + (result.names.empty() ? std::string() : std::string(result.names.front()->symbol));
+  preview::WriteSvg(StudyPlotScene(result), title, "A Kelvara parameter study of " + result.geom_file, out);
+  return out.str();
+}
+
+}  // namespace kelvara

@@ -1,0 +1,425 @@
+// SPDX-License-Identifier: MIT
+#include "study/study.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "analysis_file/analysis_file.h"
+#include "io/file_system.h"
+#include "io/files.h"
+#include "io/free_form.h"
+#include "io/text_encoding.h"
+#include "model/checks.h"
+#include "number_text/number_text.h"
+#include "preview/summary.h"
+#include "study/plot.h"
+
+namespace kelvara {
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The value of a real's text in double precision, for the arithmetic of a
+// range; the text has been read by ParseReal already.
+double ExactValue(std::string_view text) {
+  std::string number;
+  bool negative = false;
+  RealPrefix(text, &number, &negative);
+  double value = 0;
+  std::from_chars(number.data(), number.data() + number.size(), value);
+  return negative ? -value : value;
+}
+
+// The texts of a range's or a list's values, as the Geom file stores them.
+Status RangeValues(const ParameterName& name, std::string_view spec, const std::string& source,
+                   std::int64_t max_values, std::vector<std::string>* values, bool* wrong_usage) {
+  const std::vector<std::string_view> parts = Split(spec, ':');
+  const std::string what(name.description);
+  if (parts.size() != 3 || std::any_of(parts.begin(), parts.end(), [](auto p) { return Trim(p).empty(); })) {
+    *wrong_usage = true;
+    return Status::Error(source, 0, "expected a range FROM:TO:STEP or a list A,B,C");
+  }
+  const Token from{std::string(Trim(parts[0])), 0};
+  const Token to{std::string(Trim(parts[1])), 0};
+  const Token step{std::string(Trim(parts[2])), 0};
+  const std::string step_what = "the step of " + std::string(name.symbol);
+  auto too_many = [&](const std::string& count) {
+    *wrong_usage = true;
+    return Status::Error(source, 0,
+                         "the range has " + count + " values; a study takes at most " + std::to_string(max_values) +
+                             " combinations unless --max allows more");
+  };
+  auto away = [&]() {
+    *wrong_usage = true;
+    return Status::Error(source, 0,
+                         step.text == "0" || ExactValue(step.text) == 0
+                             ? "the step of a range must not be 0"
+                             : "the step " + step.text + " leads away from " + to.text + ", the end of the range");
+  };
+  if (name.kind == ValueKind::kInteger) {
+    std::int32_t a = 0, b = 0, d = 0;
+    Status s = TokenToInteger(from, source, what, &a);
+    if (s.ok()) s = TokenToInteger(to, source, what, &b);
+    if (s.ok()) s = TokenToInteger(step, source, step_what, &d);
+    if (!s.ok()) return s;
+    if (d == 0 || (std::int64_t{b} - a) * (d > 0 ? 1 : -1) < 0) return away();
+    const std::int64_t count = (std::int64_t{b} - a) / d + 1;
+    if (count > max_values) return too_many(std::to_string(count));
+    for (std::int64_t i = 0; i < count; ++i) values->push_back(std::to_string(a + i * d));
+    return Status::Ok();
+  }
+  float a = 0, b = 0, d = 0;
+  Status s = TokenToReal(from, source, what, &a);
+  if (s.ok()) s = TokenToReal(to, source, what, &b);
+  if (s.ok()) s = TokenToReal(step, source, step_what, &d);
+  if (!s.ok()) return s;
+  const double first = ExactValue(from.text), last = ExactValue(to.text), by = ExactValue(step.text);
+  if (by == 0) return away();
+  const double steps = (last - first) / by;
+  const double tolerance = 1e-9 * std::max(1.0, std::abs(steps));
+  if (steps < -tolerance) return away();
+  if (!(steps < static_cast<double>(max_values))) {
+    // Counted without building the values.
+    return too_many(steps < 9e18 ? std::to_string(static_cast<std::int64_t>(std::floor(steps)) + 1)
+                                 : std::string("too many"));
+  }
+  const double nearest = std::round(steps);
+  const bool reaches_end = std::abs(steps - nearest) <= tolerance;
+  const std::int64_t n = static_cast<std::int64_t>(reaches_end ? nearest : std::floor(steps));
+  if (n + 1 > max_values) return too_many(std::to_string(n + 1));
+  for (std::int64_t i = 0; i <= n; ++i) {
+    const double v = reaches_end && i == n ? last : first + static_cast<double>(i) * by;
+    values->push_back(ValueText(static_cast<float>(v)));
+  }
+  return Status::Ok();
+}
+
+Status ListValues(const ParameterName& name, std::string_view spec, const std::string& source,
+                  std::int64_t max_values, std::vector<std::string>* values, bool* wrong_usage) {
+  const std::vector<std::string_view> parts = Split(spec, ',');
+  if (static_cast<std::int64_t>(parts.size()) > max_values) {
+    *wrong_usage = true;
+    return Status::Error(source, 0,
+                         "the list has " + std::to_string(parts.size()) + " values; a study takes at most " +
+                             std::to_string(max_values) + " combinations unless --max allows more");
+  }
+  for (const std::string_view part : parts) {
+    if (Trim(part).empty()) {
+      *wrong_usage = true;
+      return Status::Error(source, 0, "the list holds an empty value");
+    }
+    ParameterSet scratch;
+    const Status s = SetParameter(scratch, name, part, source);
+    if (!s.ok()) return s;
+    values->push_back(ParameterValueText(scratch, name));
+  }
+  return Status::Ok();
+}
+
+// Calls visit(choice) for every combination in order, the last name fastest.
+template <typename Visit>
+void ForEachCombination(const std::vector<Variation>& variations, Visit visit) {
+  std::vector<std::size_t> choice(variations.size(), 0);
+  if (std::any_of(variations.begin(), variations.end(), [](const Variation& v) { return v.values.empty(); })) return;
+  while (true) {
+    visit(choice);
+    std::size_t i = variations.size();
+    while (i > 0) {
+      --i;
+      if (++choice[i] < variations[i].values.size()) break;
+      choice[i] = 0;
+      if (i == 0) return;
+    }
+    if (variations.empty()) return;
+  }
+}
+
+// The Parameter set of one combination. The values were read once already,
+// so setting them cannot fail.
+ParameterSet CombinationValues(const ParameterSet& start, const std::vector<Variation>& variations,
+                               const std::vector<std::size_t>& choice) {
+  ParameterSet ps = start;
+  for (std::size_t i = 0; i < variations.size(); ++i) {
+    (void)SetParameter(ps, *variations[i].name, variations[i].values[choice[i]], variations[i].source);
+  }
+  return ps;
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string InUnit(const std::string& unit) {
+  return unit.empty() ? std::string() : " (" + ShownText(unit) + ")";
+}
+
+}  // namespace
+
+Status ReadVariation(const ParameterName& name, std::string_view spec, const std::string& source,
+                     std::int64_t max_values, Variation* out, bool* wrong_usage) {
+  *wrong_usage = false;
+  Variation v;
+  v.name = &name;
+  v.source = source;
+  Status s = spec.find(':') != std::string_view::npos
+                 ? RangeValues(name, spec, source, max_values, &v.values, wrong_usage)
+                 : ListValues(name, spec, source, max_values, &v.values, wrong_usage);
+  if (!s.ok()) return s;
+  // Every value as the Geom file would read it: a range may run into values
+  // the file refuses (a material type of 6).
+  for (const std::string& value : v.values) {
+    ParameterSet scratch;
+    s = SetParameter(scratch, name, value, source);
+    if (!s.ok()) return s;
+  }
+  for (std::size_t i = 0; i < v.values.size(); ++i) {
+    if (std::find(v.values.begin(), v.values.begin() + static_cast<std::ptrdiff_t>(i), v.values[i]) !=
+        v.values.begin() + static_cast<std::ptrdiff_t>(i)) {
+      *wrong_usage = true;
+      return Status::Error(source, 0, "the value " + v.values[i] + " comes twice, as a Geom file stores it");
+    }
+  }
+  *out = std::move(v);
+  return Status::Ok();
+}
+
+std::int64_t CountCombinations(const std::vector<Variation>& variations, std::int64_t max) {
+  std::int64_t count = 1;
+  for (const Variation& v : variations) {
+    const auto n = static_cast<std::int64_t>(v.values.size());
+    if (n != 0 && count > max / n) return max + 1;
+    count *= n;
+  }
+  return std::min(count, max + 1);
+}
+
+std::string VariantFileName(std::string_view geom_stem, const std::vector<Variation>& variations,
+                            const std::vector<std::size_t>& choice) {
+  std::string name(geom_stem);
+  for (std::size_t i = 0; i < variations.size(); ++i) {
+    std::string value = variations[i].values[choice[i]];
+    if (!value.empty() && value.back() == '.') value.pop_back();
+    name += '_';
+    name += variations[i].name->symbol;
+    name += value;
+  }
+  return name + ".dat";
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return TextOfPath(PathFromText(folder) / PathFromText(name));
+}
+
+Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult* result) {
+  StudyResult plan;
+  plan.geom_file = options.geom_file;
+  for (const Variation& v : options.variations) plan.names.push_back(v.name);
+  plan.unit_length = base.ps.unit_length.Trimmed();
+  plan.unit_area = base.ps.unit_area.Trimmed();
+  plan.unit_force = base.ps.unit_force.Trimmed();
+  ParameterSet start = base.ps;
+  const Status s = ApplySettings(start, options.settings);
+  if (!s.ok()) return s;
+  const std::string stem = TextOfPath(PathFromText(options.geom_file).stem());
+  ForEachCombination(options.variations, [&](const std::vector<std::size_t>& choice) {
+    VariantResult row;
+    for (std::size_t i = 0; i < choice.size(); ++i) row.values.push_back(options.variations[i].values[choice[i]]);
+    row.file_name = VariantFileName(stem, options.variations, choice);
+    row.refusals = GeomCreateRefusals(CombinationValues(start, options.variations, choice), base.rows_present);
+    plan.variants.push_back(std::move(row));
+  });
+  *result = std::move(plan);
+  return Status::Ok();
+}
+
+Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyProgress& progress,
+                StudyResult* result) {
+  Status s = PlanStudy(base, options, result);
+  if (!s.ok()) return s;
+  const std::string& folder = options.out_folder;
+  const std::string table_path = PathInFolder(folder, "study.csv");
+  const std::string plot_path = PathInFolder(folder, "study.svg");
+  // Nothing is written before every name is known to be fit.
+  for (const std::string& path : {table_path, plot_path}) {
+    if (NameSameFile(path, options.geom_file)) {
+      return Status::Error(path, 0, "not written: it is the Geom file itself, which would be overwritten");
+    }
+  }
+  for (const VariantResult& row : result->variants) {
+    const std::string path = PathInFolder(folder, row.file_name);
+    if (path.size() > PathText::kCapacity) return Status::Error(path, 0, "the path is longer than 260 characters");
+    if (NameSameFile(path, options.geom_file)) {
+      return Status::Error(path, 0, "not written: it is the Geom file itself, which would be overwritten");
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(PathFromText(folder), ec);
+  if (ec) return Status::Error(folder, 0, "cannot make the folder: " + ec.message());
+
+  ParameterSet start = base.ps;
+  s = ApplySettings(start, options.settings);
+  if (!s.ok()) return s;
+  std::ostringstream report;  // a node-count report cannot arise: CREATE's checks refuse its models
+  const auto total = static_cast<std::int64_t>(result->variants.size());
+  std::int64_t k = 0;
+  Status failure;
+  ForEachCombination(options.variations, [&](const std::vector<std::size_t>& choice) {
+    VariantResult& row = result->variants[static_cast<std::size_t>(k++)];
+    if (!failure.ok() || !row.refusals.empty()) {
+      if (failure.ok() && progress) progress(k, total);
+      return;
+    }
+    GeneratedVariant variant;
+    const std::string path = PathInFolder(folder, row.file_name);
+    Status generated = GenerateVariant(CombinationValues(start, options.variations, choice), path, options.now,
+                                       report, &variant);
+    AnalysisModel model;
+    if (generated.ok()) generated = ReadBackVariant(variant, &model);
+    if (!generated.ok()) {
+      // What generation refuses beyond CREATE's checks (coordinates too large
+      // for single precision) refuses this combination alone.
+      row.refusals.push_back(generated.what());
+      if (progress) progress(k, total);
+      return;
+    }
+    row.layout = model.layout;
+    row.figures = ComputeFigures(model);
+    if (model.groups.size() == 3) row.hangers = GroupLengthRange(model, 3);
+    for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
+      row.forces.push_back(model.Group(g).force);
+      row.group_names.push_back(preview::GroupName(model, g));
+    }
+    row.mass_unit = MassUnit(model);
+    const Status w = WriteFileAtomically(path, variant.analysis_text);
+    if (!w.ok()) {
+      failure = w;
+      return;
+    }
+    ++result->written;
+    if (progress) progress(k, total);
+  });
+  if (!failure.ok()) return failure;
+  s = WriteFileAtomically(table_path, StudyTable(*result));
+  if (s.ok()) s = WriteFileAtomically(plot_path, StudyPlotSvg(*result));
+  return s;
+}
+
+std::int64_t LightestVariant(const StudyResult& result) {
+  std::int64_t best = -1;
+  for (std::size_t i = 0; i < result.variants.size(); ++i) {
+    const VariantResult& v = result.variants[i];
+    if (!v.refusals.empty()) continue;
+    if (best < 0 || v.figures.TotalMass() < result.variants[static_cast<std::size_t>(best)].figures.TotalMass()) {
+      best = static_cast<std::int64_t>(i);
+    }
+  }
+  return best;
+}
+
+std::string StudyTable(const StudyResult& result) {
+  // The first variant generated gives the groups; every Kelvara model has the
+  // same three.
+  const VariantResult* sample = nullptr;
+  bool one_mass_unit = true;
+  for (const VariantResult& v : result.variants) {
+    if (!v.refusals.empty()) continue;
+    if (sample == nullptr) sample = &v;
+    one_mass_unit = one_mass_unit && v.mass_unit == sample->mass_unit;
+  }
+  const std::string length = InUnit(result.unit_length);
+  const std::string mass = sample != nullptr && one_mass_unit ? InUnit(sample->mass_unit) : std::string();
+  std::vector<std::string> header;
+  for (const ParameterName* name : result.names) {
+    std::string unit;
+    switch (name->unit) {
+      case ValueUnit::kLength: unit = result.unit_length; break;
+      case ValueUnit::kArea: unit = result.unit_area; break;
+      case ValueUnit::kForce: unit = result.unit_force; break;
+      case ValueUnit::kNone: break;
+    }
+    header.push_back(std::string(name->symbol) + InUnit(unit));
+  }
+  const std::vector<std::string> groups =
+      sample != nullptr ? sample->group_names : std::vector<std::string>{"Upper cable", "Bottom cable", "Hangers"};
+  for (const char* caption : {"File", "Layout", "Nodes", "Elements"}) header.emplace_back(caption);
+  header.push_back("Span" + length);
+  header.push_back("Height" + length);
+  for (const std::string& group : groups) {
+    header.push_back(group + ": length" + length);
+    header.push_back(group + ": mass" + mass);
+  }
+  header.push_back("Total mass" + mass);
+  header.push_back("Shortest hanger" + length);
+  header.push_back("Longest hanger" + length);
+  for (const std::string& group : groups) header.push_back(group + ": initial force" + InUnit(result.unit_force));
+  if (!one_mass_unit) header.emplace_back("Mass unit");
+  header.emplace_back("Refused");
+
+  std::string table;
+  auto line = [&table](const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) table += ',';
+      table += CsvField(cells[i]);
+    }
+    table += "\r\n";
+  };
+  line(header);
+  for (const VariantResult& v : result.variants) {
+    std::vector<std::string> cells = v.values;
+    if (!v.refusals.empty()) {
+      cells.resize(header.size() - 1);
+      std::string reasons;
+      for (const std::string& r : v.refusals) reasons += (reasons.empty() ? "" : "; ") + r;
+      cells.push_back(reasons);
+      line(cells);
+      continue;
+    }
+    const ModelFigures& f = v.figures;
+    cells.push_back(v.file_name);
+    cells.push_back(v.layout == AnalysisLayout::kHangers ? "hangers" : "central node");
+    cells.push_back(std::to_string(f.nodes));
+    cells.push_back(std::to_string(f.elements));
+    cells.push_back(NumberText(f.span));
+    cells.push_back(NumberText(f.height));
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const bool has = g < f.groups.size();
+      cells.push_back(has ? NumberText(f.groups[g].length) : std::string());
+      cells.push_back(has ? NumberText(f.groups[g].mass) : std::string());
+    }
+    cells.push_back(NumberText(f.TotalMass()));
+    cells.push_back(NumberText(v.hangers.shortest));
+    cells.push_back(NumberText(v.hangers.longest));
+    for (std::size_t g = 0; g < groups.size(); ++g) cells.push_back(g < v.forces.size() ? ValueText(v.forces[g]) : "");
+    if (!one_mass_unit) cells.push_back(v.mass_unit);
+    cells.emplace_back();
+    line(cells);
+  }
+  return table;
+}
+
+}  // namespace kelvara

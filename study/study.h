@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// Parameter studies: every combination of the values varied, one Analysis
+// geometry file each, a table of their figures and a plot. Standard library
+// only, so every system writes the same files.
+//
+// A study varies names of model/parameter_names.h over ranges or lists
+// (ReadVariation). Its combinations run in order, the first name varied
+// slowest. Each combination is a variant (study/variant.h): refused in the
+// words of the dialog's CREATE, or generated, written to the out folder as
+// <Geom file's name>_<NAME><value>... .dat and read back by the Analysis
+// geometry file reader, so its figures are those the preview shows for that
+// file (analysis_file/figures.h, number texts of 7 digits).
+//
+// Files. Every file goes through an AtomicFile: it is whole or not there. The
+// table study.csv and the plot study.svg are written last, after every
+// variant; a study that fails on the way (a file that cannot be written)
+// writes neither, and says how many variant files it had written.
+#ifndef KELVARA_STUDY_STUDY_H_
+#define KELVARA_STUDY_STUDY_H_
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis_file/analysis_reader.h"
+#include "analysis_file/figures.h"
+#include "io/status.h"
+#include "model/parameter_names.h"
+#include "study/variant.h"
+
+namespace kelvara {
+
+// The values of one name, as the Geom file stores them: "4.5", "4.", "10".
+struct Variation {
+  const ParameterName* name = nullptr;
+  std::vector<std::string> values;
+  std::string source;  // as typed, for messages: "--vary H=3:6:0.5"
+};
+
+// Reads the values of a --vary: FROM:TO:STEP (FROM, FROM + STEP, ... while
+// not past TO; TO itself when a step reaches it within rounding) or A,B,C.
+// Each value is read by the Geom file's rules and rounded as the file stores
+// it; values computed in double precision from the texts as typed and rounded
+// once. Refused, with *wrong_usage false: a value that does not read (as for
+// --set). Refused as wrong usage (*wrong_usage true): an empty value in a
+// list, a step of 0 or one that leads away from TO, a value given twice (also
+// two that the file would store alike), more than max_values values.
+Status ReadVariation(const ParameterName& name, std::string_view spec, const std::string& source,
+                     std::int64_t max_values, Variation* out, bool* wrong_usage);
+
+// The number of combinations, or max + 1 when there are more than max.
+std::int64_t CountCombinations(const std::vector<Variation>& variations, std::int64_t max);
+
+// "deck_H4.5_NM10.dat": the Geom file's name without its extension, then for
+// each name varied an underscore, the name and the value (without a final
+// point: 4 for 4.).
+std::string VariantFileName(std::string_view geom_stem, const std::vector<Variation>& variations,
+                            const std::vector<std::size_t>& choice);
+
+struct StudyOptions {
+  std::string geom_file;
+  std::vector<SettingValue> settings;  // applied before each variation
+  std::vector<Variation> variations;
+  std::string out_folder;
+  std::tm now{};  // the date line of every file
+};
+
+// One combination and what became of it.
+struct VariantResult {
+  std::vector<std::string> values;    // per name varied
+  std::string file_name;              // in the out folder
+  std::vector<std::string> refusals;  // CREATE's messages; empty when generated
+  // The figures of a variant generated, as the preview gives them.
+  AnalysisLayout layout = AnalysisLayout::kHangers;
+  ModelFigures figures;
+  LengthRange hangers;
+  std::vector<float> forces;          // the initial force of each group
+  std::vector<std::string> group_names;
+  std::string mass_unit;              // MassUnit of the variant; empty: the file's units
+};
+
+struct StudyResult {
+  std::string geom_file;
+  std::vector<const ParameterName*> names;  // the names varied, in order
+  std::string unit_length, unit_area, unit_force;  // of the Geom file, without trailing blanks
+  std::vector<VariantResult> variants;              // in combination order
+  std::int64_t written = 0;                         // variant files written
+};
+
+// Every combination, in order: its values, file name and CREATE's refusals,
+// without generating anything. The base is the Geom file as loaded; the
+// settings are applied before the values of each combination. Fails on a
+// setting that is refused.
+Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult* result);
+
+// Progress: variants done (generated or refused) and their total, after each
+// variant; done == total once no more variants will be made, also when the
+// study stops on a fault.
+using StudyProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// Plans the study, makes the out folder when missing, generates and writes
+// every variant not refused, then study.csv and study.svg. On failure
+// *result tells how far it came (written).
+Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyProgress& progress,
+                StudyResult* result);
+
+// The table: a header row, then one row per combination; CR LF line ends,
+// UTF-8, fields quoted where they hold a comma, a quote or a line end.
+std::string StudyTable(const StudyResult& result);
+
+// The index of the lightest variant generated, or -1 when none was.
+std::int64_t LightestVariant(const StudyResult& result);
+
+// The Analysis geometry file of `name` in the out folder, as a path.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
+}  // namespace kelvara
+
+#endif  // KELVARA_STUDY_STUDY_H_

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+// The report's layout, without a toolkit (run on every system): the
+// drawing's strips, the pages' headings, and the text of the PDF in
+// WinAnsiEncoding measured with Helvetica's widths. The PDF itself is read
+// back by pdftotext in report_test.cc.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "analysis_file/analysis_reader.h"
+#include "preview/helvetica.h"
+#include "preview/report.h"
+#include "preview/report_source.h"
+#include "truss_files.h"
+
+namespace kelvara {
+namespace {
+
+// The drawing's strips: one scale, each beginning at the station where the
+// one before ended, and every number placed in one of them, clear of the
+// others, of the node dots and of the lines.
+TEST(ReportLayoutTest, StripsFollowOnAtOneScaleWithEveryNumberClear) {
+  const std::string folder = testing::TempFolder();
+  const struct {
+    int nm;
+    bool meet;
+  } cases[] = {{8, false}, {40, false}, {400, false}, {40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nm) + (c.meet ? " meeting" : " with hangers"));
+    ParameterSet ps = testing::DeckTruss(c.nm);
+    if (c.meet) ps.FS = 2.8f;
+    AnalysisModel m;
+    ASSERT_TRUE(ReadAnalysisFile(testing::WriteAnalysisFile(ps, folder, "t"), &m).ok());
+    const double width = 725, height = 540;
+    const preview::ReportDrawing d = preview::PlanReportDrawing(m, {}, width, height);
+    EXPECT_EQ(d.numbers_left_out, 0);
+    EXPECT_EQ(d.numbers_shown, m.node_count + m.element_count);
+    EXPECT_EQ(d.stations, c.nm + 1);
+    ASSERT_FALSE(d.strips.empty());
+    EXPECT_EQ(d.strips.front().first_station, 0);
+    EXPECT_EQ(d.strips.back().last_station, c.nm);
+    std::set<std::pair<int, int>> placed;
+    for (std::size_t i = 0; i < d.strips.size(); ++i) {
+      const preview::ReportStrip& s = d.strips[i];
+      EXPECT_LE(s.scene.width, width);
+      EXPECT_LE(s.scene.height, height);
+      EXPECT_GT(s.last_station, s.first_station);
+      // One scale: the strip is as wide as its stretch of the model at it.
+      EXPECT_NEAR(s.scene.width - (s.x1 - s.x0) * d.scale, d.strips.front().scene.width -
+                                                                  (d.strips.front().x1 - d.strips.front().x0) * d.scale,
+                  1e-6);
+      if (i > 0) {
+        EXPECT_EQ(s.first_station, d.strips[i - 1].last_station);
+      }
+      if (!c.meet) {
+        EXPECT_EQ(s.scene.numbers_over_lines, 0);
+      }
+      const auto& labels = s.scene.labels;
+      for (std::size_t a = 0; a < labels.size(); ++a) {
+        placed.insert({static_cast<int>(labels[a].item.kind), labels[a].item.number});
+        for (std::size_t b = a + 1; b < labels.size(); ++b) {
+          ASSERT_FALSE(labels[a].box.Intersects(labels[b].box)) << labels[a].item.number << " " << labels[b].item.number;
+        }
+      }
+      // Clear of the node dots.
+      for (const preview::SceneItem& item : s.scene.items) {
+        const auto* dots = std::get_if<preview::SceneDots>(&item);
+        if (dots == nullptr) continue;
+        for (const preview::ScenePoint& c : dots->centres) {
+          const preview::SceneRect dot{c.x - dots->radius, c.y - dots->radius, 2 * dots->radius, 2 * dots->radius};
+          for (const preview::SceneLabel& label : labels) {
+            ASSERT_FALSE(label.box.Intersects(dot)) << label.item.number;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(placed.size(), static_cast<std::size_t>(m.node_count + m.element_count));
+  }
+}
+
+// A heading never ends a page alone: it goes to the next page with what
+// follows it. The group table grows a row at a time, so each heading after
+// it passes every height on its page; the appendix adds long tables.
+TEST(ReportLayoutTest, AHeadingNeverEndsAPage) {
+  const std::string folder = testing::TempFolder();
+  AnalysisModel base;
+  ASSERT_TRUE(ReadAnalysisFile(testing::WriteAnalysisFile(testing::Truss(20, false), folder, "t"), &base).ok());
+  const preview::ReportSource source = preview::ReadReportSource(folder + "/t.dat", base);
+  std::size_t most_pages = 0;
+  for (std::int32_t k = 1; k <= base.element_count; ++k) {
+    SCOPED_TRACE(std::to_string(k) + " groups");
+    // Groups of one element each, the last one holding the rest.
+    AnalysisModel m = base;
+    m.groups.assign(static_cast<std::size_t>(k), base.groups.front());
+    for (std::int32_t g = 1; g <= k; ++g) {
+      AnalysisGroup& group = m.groups[static_cast<std::size_t>(g - 1)];
+      group.first = g;
+      group.last = g < k ? g : m.element_count;
+      for (std::int32_t e = group.first; e <= group.last; ++e) m.elements[static_cast<std::size_t>(e - 1)].group = g;
+    }
+    const std::vector<preview::Scene> pages = preview::LayOutReport(m, source, {}, nullptr);
+    most_pages = std::max(most_pages, pages.size());
+    for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+      // The lowest text above the page's foot.
+      const preview::SceneText* lowest = nullptr;
+      for (const preview::SceneItem& item : pages[p].items) {
+        const auto* text = std::get_if<preview::SceneText>(&item);
+        if (text == nullptr || text->baseline.y > pages[p].height - 30) continue;
+        if (lowest == nullptr || text->baseline.y >= lowest->baseline.y) lowest = text;
+      }
+      ASSERT_NE(lowest, nullptr);
+      EXPECT_FALSE(lowest->font.bold && lowest->font.pixel_size > 10)
+          << "page " << p + 1 << " ends with the heading " << lowest->text;
+    }
+  }
+  EXPECT_GE(most_pages, 3u);
+}
+
+// Texts in WinAnsiEncoding and their widths in Helvetica.
+TEST(ReportLayoutTest, TextGoesIntoWinAnsiAndIsMeasuredByTheStandardWidths) {
+  const struct {
+    const char* utf8;
+    const char* win_ansi;
+  } cases[] = {
+      {"Br\u00fccke \u00fcber den Fluss", "Br\xFC" "cke \xFC" "ber den Fluss"},
+      {"1\u20134 \u20ac \u2014 \u201cx\u201d \u2022", "1\x96" "4 \x80 \x97 \x93x\x94 \x95"},
+      {"\u00d7 \u00b0 \u00e9\u00ff", "\xD7 \xB0 \xE9\xFF"},
+      {"a\u2192b \u4e2d", "a?b ?"},           // outside the encoding
+      {"tab\there\nx", "tab here x"},         // control characters
+      {"bad \xFC byte \xE2\x82", "bad ? byte ??"},  // not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(preview::WinAnsiText(c.utf8), c.win_ansi);
+  }
+  // Helvetica's advances: digits 556, W 944, i 222; bold digits 556, W 944, i 278.
+  EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("10", {10, false}).width, 11.12);
+  EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("Wi", {10, false}).width, 11.66);
+  EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("Wi", {10, true}).width, 12.22);
+  EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("\u00fc", {10, false}).width, 5.56);
+}
+
+}  // namespace
+}  // namespace kelvara

@@ -1,0 +1,409 @@
+// SPDX-License-Identifier: MIT
+// The PDF report, read back by readers we did not write: pdftotext and
+// pdfinfo (poppler-utils) and qpdf. Every number of the drawing, the
+// appendix rows against the Analysis geometry file itself, the page
+// numbers, the SHA-256 against sha256sum, the inputs, the options. The
+// layout itself is tested in the core (report_layout_test.cc).
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "analysis_file/analysis_reader.h"
+#include "io/files.h"
+#include "model/geom_file.h"
+#include "qt_app.h"
+#include "truss_files.h"
+
+namespace kelvara {
+namespace {
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;  // the program's own lines
+};
+
+ProgramRun RunProgram(const QString& program, const QStringList& args) {
+  testing::App();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(program, args);
+  ProgramRun run;
+  if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) return run;
+  run.exit_code = process.exitCode();
+  run.out = process.readAllStandardOutput().toStdString();
+  for (const QString& line : QString::fromLocal8Bit(process.readAllStandardError()).split('\n')) {
+    if (line.startsWith("kelvara-preview: ")) run.err += line.toStdString() + "\n";
+  }
+  return run;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The report of `input` as `pdf`, with more arguments.
+ProgramRun Report(const std::string& input, const std::string& pdf, QStringList more = {}) {
+  return RunProgram(KELVARA_PREVIEW, QStringList{Q(input), "--export", Q(pdf)} + more);
+}
+
+int PageCount(const std::string& pdf) {
+  const ProgramRun info = RunProgram("pdfinfo", {Q(pdf)});
+  static const QRegularExpression pages("Pages: *([0-9]+)");
+  return pages.match(Q(info.out)).captured(1).toInt();
+}
+
+// The text of pages first..last (all when 0), laid out as on the page.
+std::string PdfText(const std::string& pdf, int first = 0, int last = 0) {
+  QStringList args = {"-layout"};
+  if (first > 0) args << "-f" << QString::number(first) << "-l" << QString::number(last);
+  const ProgramRun run = RunProgram("pdftotext", args << Q(pdf) << "-");
+  EXPECT_EQ(run.exit_code, 0) << "pdftotext (poppler-utils) must be installed";
+  return run.out;
+}
+
+// The text with each run of blanks, line ends and page breaks one blank:
+// sentences that wrap, and table rows, read as words in order.
+std::string Words(const std::string& text) {
+  return Q(text).simplified().toStdString();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trim(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \f");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// The pages qpdf finds sound.
+void ExpectSoundPdf(const std::string& pdf) {
+  const ProgramRun check = RunProgram("qpdf", {"--check", Q(pdf)});
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
+}
+
+// What the drawing says: how often each whole number stands as a word on
+// the drawing's pages, between the first strip caption and the heading
+// "Element groups", captions, legend and page foot aside.
+std::map<int, int> DrawingNumbers(const std::string& pdf) {
+  std::map<int, int> count;
+  bool in_drawing = false;
+  static const QRegularExpression number("^[0-9]+$");
+  for (const std::string& raw : Lines(PdfText(pdf))) {
+    const std::string line = Trim(raw);
+    if (line.rfind("Strip ", 0) == 0 || line.rfind("Stations ", 0) == 0) {
+      in_drawing = true;
+      continue;
+    }
+    if (line == "Element groups") break;
+    if (!in_drawing || line.rfind("Page ", 0) == 0 || line.find("Upper cable") != std::string::npos ||
+        line.find(" \u2013 ") != std::string::npos) {
+      continue;
+    }
+    for (const QString& word : Q(line).split(' ', Qt::SkipEmptyParts)) {
+      if (number.match(word).hasMatch()) ++count[word.toInt()];
+    }
+  }
+  return count;
+}
+
+std::string Sha256Sum(const std::string& path) {
+  const ProgramRun run = RunProgram("sha256sum", {Q(path)});
+  return run.out.substr(0, 64);
+}
+
+// The examples, the fixtures and the long trusses: every node and element
+// number in the drawing, every page numbered, the file's SHA-256, nothing
+// left out, and a document qpdf finds sound.
+TEST(ReportPdfTest, ShowsEveryNumberAndNamesTheFileExactly) {
+  const std::string folder = testing::TempFolder();
+  std::vector<std::string> inputs = {testing::WriteAnalysisFile(testing::DeckTruss(40), folder, "m40"),
+                                     testing::WriteAnalysisFile(testing::DeckTruss(400), folder, "m400"),
+                                     std::string(KELVARA_FIXTURES) + "/central.dat",
+                                     std::string(KELVARA_FIXTURES) + "/test_truss.dat"};
+  for (const char* example : {"deck", "central"}) {
+    ParameterSet ps;
+    ASSERT_TRUE(ps.geom_file.TryAssign(std::string(KELVARA_EXAMPLES) + "/" + example + ".geo"));
+    ASSERT_TRUE(LoadGeomFile(ps).ok());
+    inputs.push_back(testing::WriteAnalysisFile(ps, folder, example));
+  }
+  for (const std::string& dat : inputs) {
+    SCOPED_TRACE(dat);
+    AnalysisModel m;
+    ASSERT_TRUE(ReadAnalysisFile(dat, &m).ok());
+    const std::string pdf = folder + "/report.pdf";
+    const ProgramRun run = Report(dat, pdf);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // nothing left out
+    ExpectSoundPdf(pdf);
+
+    const std::map<int, int> numbers = DrawingNumbers(pdf);
+    // Each number from 1 to NN stands for a node, each from 1 to NE for an
+    // element: a word as often as it names one (more where a strip repeats
+    // the station of the one before).
+    const int most = std::max(m.node_count, m.element_count);
+    for (int n = 1; n <= most; ++n) {
+      const int wanted = (n <= m.node_count ? 1 : 0) + (n <= m.element_count ? 1 : 0);
+      const auto found = numbers.find(n);
+      EXPECT_GE(found == numbers.end() ? 0 : found->second, wanted) << "number " << n;
+    }
+
+    const int pages = PageCount(pdf);
+    ASSERT_GT(pages, 0);
+    for (int k = 1; k <= pages; ++k) {
+      const std::vector<std::string> lines = Lines(PdfText(pdf, k, k));
+      std::string foot;
+      for (const std::string& line : lines) {
+        if (!Trim(line).empty()) foot = line;
+      }
+      EXPECT_NE(foot.find("Page " + std::to_string(k) + " of " + std::to_string(pages)), std::string::npos)
+          << "page " << k << ": " << foot;
+    }
+    EXPECT_NE(PdfText(pdf, 1, 1).find("SHA-256 of the Analysis geometry file: " + Sha256Sum(dat)), std::string::npos);
+  }
+}
+
+// The appendix against the Analysis geometry file, read here on its own:
+// the node lines, each element from the two topology rows naming it, its
+// group and material from the group and material lines.
+TEST(ReportPdfTest, AppendixRowsMatchTheAnalysisGeometryFile) {
+  const std::string folder = testing::TempFolder();
+  const std::string dat = testing::WriteAnalysisFile(testing::DeckTruss(40), folder, "m40");
+  const std::string pdf = folder + "/m40.pdf";
+  ASSERT_EQ(Report(dat, pdf).exit_code, 0);
+
+  // The file, field by field.
+  std::vector<std::vector<std::string>> node_lines, topology, group_lines, material_lines;
+  {
+    const std::vector<std::string> lines = Lines(testing::FileText(dat));
+    std::vector<std::vector<std::string>>* section = nullptr;
+    for (const std::string& line : lines) {
+      const std::string l = line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+      if (l == "NOD&Coordonate:") section = &node_lines;
+      else if (l == "NOD&TOPOLOGIE:") section = &topology;
+      else if (l == "ELEMENTE:") section = &group_lines;
+      else if (l == "MATERIALE:") section = &material_lines;
+      else if (l.rfind("END_of_FILE:", 0) == 0) section = nullptr;
+      else if (section != nullptr) {
+        std::istringstream fields(l);
+        std::vector<std::string> row;
+        for (std::string f; fields >> f;) row.push_back(f);
+        section->push_back(row);
+      }
+    }
+  }
+  ASSERT_EQ(node_lines.size(), 82u);
+  std::map<int, std::vector<int>> ends;  // element: the nodes naming it
+  for (const auto& row : topology) {
+    for (std::size_t c = 1; c < row.size(); ++c) {
+      if (std::stoi(row[c]) != 0) ends[std::stoi(row[c])].push_back(std::stoi(row[0]));
+    }
+  }
+  ASSERT_EQ(ends.size(), 119u);
+
+  // The appendix rows as pdftotext lays them out.
+  std::map<int, std::vector<std::string>> node_rows, element_rows;
+  std::map<int, std::vector<std::string>>* rows = nullptr;
+  for (const std::string& raw : Lines(PdfText(pdf))) {
+    const std::string line = Trim(raw);
+    if (line == "Appendix: nodes") rows = &node_rows;
+    if (line == "Appendix: elements") rows = &element_rows;
+    if (rows == nullptr) continue;
+    const std::string joined =
+        Q(line).replace("Upper cable", "Upper_cable").replace("Bottom cable", "Bottom_cable").toStdString();
+    std::istringstream fields(joined);
+    std::vector<std::string> row;
+    for (std::string f; fields >> f;) row.push_back(f);
+    if (row.size() < 3 || row[0].find_first_not_of("0123456789") != std::string::npos) continue;
+    (*rows)[std::stoi(row[0])] = row;
+  }
+  ASSERT_EQ(node_rows.size(), 82u);
+  ASSERT_EQ(element_rows.size(), 119u);
+
+  for (const int n : {1, 2, 41, 81, 82}) {
+    SCOPED_TRACE("node " + std::to_string(n));
+    const std::vector<std::string>& file = node_lines[static_cast<std::size_t>(n - 1)];
+    EXPECT_EQ(node_rows[n], (std::vector<std::string>{std::to_string(n), file[1], file[2]}));
+  }
+  for (const int e : {1, 40, 41, 100, 119}) {
+    SCOPED_TRACE("element " + std::to_string(e));
+    std::vector<int> nodes = ends[e];
+    ASSERT_EQ(nodes.size(), 2u);
+    std::sort(nodes.begin(), nodes.end());
+    const auto coordinate = [&](int n, int c) { return std::stod(node_lines[static_cast<std::size_t>(n - 1)][c]); };
+    const double length = std::hypot(coordinate(nodes[1], 1) - coordinate(nodes[0], 1),
+                                     coordinate(nodes[1], 2) - coordinate(nodes[0], 2));
+    std::size_t g = 0;
+    while (std::stoi(group_lines[g][1]) < e) ++g;
+    std::size_t k = 0;
+    while (std::stoi(material_lines[k][1]) < e) ++k;
+    const char* families[] = {"Upper_cable", "Bottom_cable", "Hangers"};
+    const std::vector<std::string>& row = element_rows[e];
+    ASSERT_EQ(row.size(), 8u) << row.size();
+    EXPECT_EQ(row[1], std::to_string(nodes[0]));
+    EXPECT_EQ(row[2], std::to_string(nodes[1]));
+    EXPECT_EQ(row[3], families[g]);
+    EXPECT_NEAR(std::stod(row[4]), length, length * 1e-6);
+    EXPECT_EQ(row[5], group_lines[g][2]);
+    EXPECT_EQ(row[6], group_lines[g][3]);
+    EXPECT_EQ(row[7], std::to_string(k + 1));
+  }
+}
+
+// Where the inputs come from: the Geom file opened, the one beside the
+// Analysis geometry file when it generates the same model, or the file
+// itself, saying why.
+TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
+  const std::string folder = testing::TempFolder();
+  const std::string dat = testing::WriteAnalysisFile(testing::DeckTruss(12), folder, "deck");
+  const std::string geo = folder + "/deck.geo";
+  const std::string geo_sha = Sha256Sum(geo);
+  std::string other_geo = testing::FileText(geo);
+  other_geo.replace(other_geo.find("1.5   1.2"), 9, "1.6   1.2");  // another sag
+  const struct {
+    const char* name;
+    std::string input;
+    std::string geo_text;  // written as deck.geo first; "" removes it
+    std::vector<std::string> words;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"the Analysis geometry file and its Geom file",
+       dat,
+       testing::FileText(geo),
+       {"From the Geom file deck.geo, which generates exactly the model of this report (its SHA-256:", geo_sha,
+        "Number of modules", "NM", "Module length (m)", "Sag of the upper cable (m)", "Pretensioning force (kN)",
+        "Layout: FS + FI is less than H, so hangers connect the cables over the whole span.", "Member family",
+        "Material type", "SHA-256 of the Analysis geometry file: " + Sha256Sum(dat), "Date line: 14/12/2007"},
+       {"No Analysis geometry file was read"}},
+      {"a Geom file that generates another model",
+       dat,
+       other_geo,
+       {"The Geom file deck.geo beside it generates another model (the node coordinates differ); the figures",
+        "Span (m)", "Initial force, Upper cable (kN)"},
+       {"Number of modules"}},
+      {"no Geom file beside it",
+       dat,
+       "",
+       {"No Geom file deck.geo lies beside it; the figures below are those the Analysis geometry file shows.",
+        "Span (m)", "72.", "Nodes", "26", "Initial force, Hangers (kN)"},
+       {"Number of modules"}},
+      {"the Geom file itself",
+       geo,
+       testing::FileText(geo),
+       {"No Analysis geometry file was read: the model is generated from the Geom file.",
+        "SHA-256 of the Geom file: " + geo_sha, "Date line: none (a Geom file has none)", "Number of modules"},
+       {"SHA-256 of the Analysis geometry file", "14/12/2007"}},
+  };
+  const std::string original = testing::FileText(geo);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.geo_text.empty()) {
+      std::filesystem::remove(geo);
+    } else {
+      ASSERT_TRUE(WriteFileAtomically(geo, c.geo_text).ok());
+    }
+    const std::string pdf = folder + "/r.pdf";
+    const ProgramRun run = Report(c.input, pdf);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string text = Words(PdfText(pdf));
+    for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word;
+    for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word;
+  }
+}
+
+// The same bytes twice, whichever file; a Latin-1 title read back as it is.
+TEST(ReportPdfTest, IsReproducibleAndKeepsALatin1Title) {
+  const std::string folder = testing::TempFolder();
+  ParameterSet ps = testing::DeckTruss(8);
+  ps.title.Assign("Br\xFC" "cke \xFC" "ber den Fluss");  // Latin-1, as the files hold it
+  const std::string dat = testing::WriteAnalysisFile(ps, folder, "fluss");
+  for (const std::string& input : {dat, folder + "/fluss.geo"}) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(Report(input, folder + "/a.pdf").exit_code, 0);
+    ASSERT_EQ(Report(input, folder + "/b.pdf").exit_code, 0);
+    EXPECT_EQ(testing::FileText(folder + "/a.pdf"), testing::FileText(folder + "/b.pdf"));
+    const std::vector<std::string> lines = Lines(PdfText(folder + "/a.pdf", 1, 1));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Trim(lines.front()).rfind("Br\u00fccke \u00fcber den Fluss   ", 0), 0u) << lines.front();
+    const ProgramRun info = RunProgram("pdfinfo", {Q(folder + "/a.pdf")});
+    EXPECT_NE(info.out.find("Title:           Br\u00fccke \u00fcber den Fluss\n"), std::string::npos) << info.out;
+  }
+  // A report that cannot be written says where and why, once.
+  const std::string nowhere = folder + "/no such folder/r.pdf";
+  const ProgramRun refused = Report(dat, nowhere);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "kelvara-preview: cannot write " + nowhere + ": No such file or directory\n");
+}
+
+// --tables: the first 2000 rows of each table with a sentence on the rest,
+// all of them, or no appendix; what is left out is said on standard error.
+TEST(ReportPdfTest, TablesOptionCutsOrDropsTheAppendix) {
+  const std::string folder = testing::TempFolder();
+  const std::string dat = testing::WriteAnalysisFile(testing::DeckTruss(1000), folder, "long");  // 2002 nodes, 2999 elements
+  const std::string pdf = folder + "/long.pdf";
+  const struct {
+    const char* tables;  // nullptr: the default
+    std::string err;
+    std::vector<std::string> words;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {nullptr,
+       "kelvara-preview: " + pdf + ": 2 of 2002 node rows left out: --tables all puts them in\n" +
+           "kelvara-preview: " + pdf + ": 999 of 2999 element rows left out: --tables all puts them in\n",
+       {"Nodes 2001 to 2002 are left out of this table; the option --tables all puts every row in the report.",
+        "Elements 2001 to 2999 are left out of this table; the option --tables all puts every row in the report.",
+        "Appendix: nodes", "Appendix: elements"},
+       {}},
+      {"first", "kelvara-preview: " + pdf + ": 2 of 2002 node rows left out: --tables all puts them in\n" +
+                    "kelvara-preview: " + pdf + ": 999 of 2999 element rows left out: --tables all puts them in\n",
+       {"Appendix: nodes"}, {}},
+      {"all", "", {"Appendix: nodes", "Appendix: elements", "2002 0. 0.", "2999 1997 1998 Hangers"}, {"left out of this table"}},
+      {"none", "", {"Geometry warnings"}, {"Appendix"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tables ? c.tables : "(default)");
+    QStringList more;
+    if (c.tables != nullptr) more << "--tables" << c.tables;
+    const ProgramRun run = Report(dat, pdf, more);
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, c.err);
+    const std::string text = Words(PdfText(pdf));
+    for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word;
+    for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word;
+  }
+
+  const std::string small = testing::WriteAnalysisFile(testing::DeckTruss(4), folder, "small");
+  const struct {
+    QStringList args;
+    std::string err;
+  } refused[] = {
+      {{Q(small), "--export", Q(pdf), "--tables", "some"},
+       "kelvara-preview: --tables must be none, first or all, not 'some'\n"},
+      {{Q(small), "--export", Q(folder + "/t.svg"), "--tables", "all"},
+       "kelvara-preview: --tables applies to the PDF report only\n"},
+      {{Q(small), "--tables=none"}, "kelvara-preview: --tables needs --export\n"},
+  };
+  std::filesystem::remove(pdf);
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const ProgramRun run = RunProgram(KELVARA_PREVIEW, c.args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+}
+
+}  // namespace
+}  // namespace kelvara
