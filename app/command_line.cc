@@ -42,7 +42,7 @@ std::string BuildHelp() {
       "  --save-geom GEOMFILE2\n"
       "                   also write the Geom file with the values set, as the dialog\n"
       "                   writes it; ANALYSISFILE is then named after GEOMFILE2\n"
-      "  --help           show this text\n"
+      "  -h, --help       show this text\n"
       "  --version        show the version\n"
       "\n"
       "Studies: 'kelvara study' generates every combination of the values varied, one\n"

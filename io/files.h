@@ -39,6 +39,11 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile();  // discards an uncommitted file
 
+  // Writes through a named temporary file beside the target even where the
+  // system could make a file without a name: the way every file goes on a
+  // file system that cannot, taken on any file system (tests take both ways
+  // with it). Applies to the next Open.
+  void UseNamedTemporaryFile();
   // Starts a new file that will replace `path`.
   Status Open(const std::string& path);
   Status Write(std::string_view text);

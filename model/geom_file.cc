@@ -145,7 +145,13 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
     if (!s.ok()) return s;
     c.rows.push_back(row);
   }
-  while (ff.PeekLine(1 + kMaterialColumns, &tokens) && IsWholeRow(tokens)) {
+  while (ff.PeekLine(1 + kMaterialColumns, &tokens)) {
+    if (!IsWholeRow(tokens)) {
+      // Seven values but no material row (its number outside 1 to 5, a value
+      // no number): the first unit name, which is read next.
+      reader.PushBack();
+      break;
+    }
     GeomContents::Row row{};
     s = ToRow(tokens, file, &row);
     if (!s.ok()) return s;

@@ -3,8 +3,8 @@
 //
 // The `kelvara` executable links only the core so that a command-line run
 // costs no GUI start-up. With no arguments it hands the process over to the
-// dialog program, `kelvara-dialog` (with --edit too), looked for beside the executable and then
-// in Kelvara's private program folder of an installation.
+// dialog program, `kelvara-dialog` (with --edit too), looked for beside the
+// executable, where every installation puts it.
 //
 // platform/posix/launch.cc serves POSIX systems; platform/win32/launch.cc serves
 // Windows, where the dialog program is started as a child process whose exit
@@ -20,9 +20,8 @@ namespace kelvara {
 // The folder holding the running executable, or "" when it cannot be told.
 std::string ExecutableFolder();
 
-// Replaces the process by the program `name` found beside the executable (or
-// in the libexec/kelvara or lib/kelvara folder beside its folder), giving it
-// its own path as argument 0 and then `arguments` as they are, as a list (no
+// Replaces the process by the program `name` found beside the executable,
+// giving it its own path as argument 0 and then `arguments` as they are, as a list (no
 // shell sees them). Returns only on failure, with the reason in *error.
 void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments,
                                std::string* error);

@@ -38,7 +38,7 @@ const char kPreviewUsage[] =
     "  --tables none|first|all\n"
     "                 the node and element tables at the end of the report:\n"
     "                 none, the first 2000 rows of each (the default), or all\n"
-    "  --help         show this text\n"
+    "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
     "Exit status: 0 on success, 1 for a file that cannot be read or written,\n"

@@ -410,10 +410,13 @@ bool TrussScene::InUpperHalf(std::int32_t n) const { return model_.Node(n).y > (
 bool TrussScene::SupportAbove(std::int32_t n) const { return InUpperHalf(n); }
 
 SceneRect TrussScene::SupportBox(std::int32_t n, const ScenePoint& p) const {
+  // The whole symbol with a pixel to spare: the triangle, its base line
+  // (3 pixels past its corners) and the hatching strokes, which reach 4
+  // pixels left and 4 pixels beyond the base from 1 pixel outside a corner.
   const double half = kSupportSize * 0.6;
   const double depth = kSupportSize + 5;
   const double top = SupportAbove(n) ? p.y - depth : p.y;
-  return {p.x - half - 4, top, 2 * half + 8, depth};
+  return {p.x - half - 6, top, 2 * half + 10, depth};
 }
 
 std::vector<std::int32_t> TrussScene::NodesInView(const SceneTransform& t, const SceneRect& view,

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <set>
 #include <sstream>
 #include <string>
@@ -160,6 +167,47 @@ TEST(AnalysisFileTest, LargeModelsKeepEveryLineInOrder) {
   EXPECT_EQ(lines[nodes + 20000], "20001   50005.   2.\r");
   EXPECT_EQ(lines[topo + 20000], "20001   10001   10002       0   50003\r");
 }
+
+#if !defined(_WIN32)
+// A large file, rendered in chunks by two workers, that the system stops
+// taking part way (here a limit on the size of files a process may write):
+// the first failure, with the system's reason, is what the user is told,
+// and the old file stays with nothing beside it. The write runs in a child
+// process, which alone carries the limit.
+TEST(AnalysisFileTest, AChunkThatCannotBeWrittenEndsTheFileWithTheSystemsReason) {
+  TempDir dir;
+  WriteFile(dir.File("big.dat"), "old");
+  const std::string geom =
+      Replace(ReadFile(KELVARA_FIXTURES "/test_truss.geo"), "\r\n4\r\n", "\r\n20001\r\n");  // 40,004 nodes
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(channel[0]);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    const rlimit limit{1 << 20, 1 << 20};
+    std::string said = setrlimit(RLIMIT_FSIZE, &limit) == 0 ? "" : "no limit";
+    if (said.empty()) {
+      ParameterSet ps;
+      said = Write(dir, geom, "big.dat", &ps).ToString();
+    }
+    const ssize_t written = write(channel[1], said.data(), said.size());
+    _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(said, "cannot write " + dir.File("big.dat") + ": File too large");
+  EXPECT_EQ(ReadFile(dir.File("big.dat")), "old");
+  EXPECT_EQ(testing::Listing(dir.path()), "big.dat\ntruss.geo\n");
+}
+#endif
 
 TEST(AnalysisFileTest, RenderedTextIsTheWrittenFile) {
   // Small files (one buffer); files just below, at (whole chunks) and above

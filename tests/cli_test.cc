@@ -86,9 +86,11 @@ TEST(CommandLineTest, RefusalsAndFileErrorsExitWithOne) {
            " is the Geom file itself, which would be overwritten\n"},
       {{kCli, std::string(300, 'a')},
        "kelvara: " + std::string(300, 'a') + ": the path is longer than 260 characters\n"},
+      // "-" names a file, not standard input and not an option.
+      {{kCli, "-"}, "kelvara: -: cannot open: No such file or directory\n"},
   };
   for (const auto& c : cases) {
-    const ProgramResult r = RunProgram(c.args);
+    const ProgramResult r = RunProgram(c.args, dir.path().string());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
@@ -198,10 +200,16 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
   }
   EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");  // no default-named file written
 
-  ProgramResult r = RunProgram({kCli, "--help"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", 0), 0u);
-  r = RunProgram({kCli, "--version"});
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    const ProgramResult r = RunProgram({kCli, help, "deck.geo"}, dir.path().string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", 0), 0u);
+    EXPECT_NE(r.out.find("\n  -h, --help       show this text\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");  // help only: nothing generated
+  ProgramResult r = RunProgram({kCli, "--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Kelvara " KELVARA_VERSION "\n", 0), 0u);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "model/checks.h"
@@ -296,6 +297,33 @@ Status Generate(const std::string& numbers, ParameterSet* ps, ModelTables* t, co
   Status s = GenerateModel(*ps, *t, report);
   if (!s.ok() && s.file() == path) s = Status::Error("g.geo", s.line(), s.what());
   return s;
+}
+
+// The largest NM is the one whose element count (3 NM + 1 with hangers)
+// is still 2147483647; one module more is refused, in either layout.
+TEST(ModelRefusalsTest, ModuleCountUpToTheLargestWhoseElementsFit) {
+  const struct {
+    std::int32_t nm;
+    bool meet;
+    bool refused;
+  } cases[] = {
+      {715827882, false, false},
+      {715827882, true, false},
+      {715827883, false, true},
+      {715827884, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nm) + (c.meet ? " central node" : " hangers"));
+    const ParameterSet ps = Truss(c.nm, 1.5f, 1.5f, c.meet ? 3.0f : 4.0f);
+    std::vector<std::string> messages;
+    for (const Refusal& r : ModelRefusals(ps)) messages.push_back(r.message);
+    if (c.refused) {
+      EXPECT_EQ(messages, std::vector<std::string>{"NM (number of modules) is " + std::to_string(c.nm) +
+                                                   "; the model would have more than 2147483647 elements"});
+    } else {
+      EXPECT_EQ(messages, std::vector<std::string>{});
+    }
+  }
 }
 
 TEST(GenerationDriverTest, DerivedFields) {

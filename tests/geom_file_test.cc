@@ -246,6 +246,14 @@ TEST(GeomFileReadTest, HandEditedLines) {
        "Deck\n8 ,,x\n1.5 1.2 4. 6. , ;!\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n" + rows + kUnits},
       {"a material row beyond the needed ones with trailing commas",
        std::string(kDeckHead) + rows + "3   1.   2.   3.   4.   5.   6., ,\n" + kUnits},
+      {"a remark with two commas after a read continued from the line before",
+       "Deck\n8\n1.5   1.2\n4.   6.   sag,, rise\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n" + rows +
+           kUnits},
+      {"a remark with two commas after the needed material rows",
+       std::string(kDeckHead) + "1      7850.   0.21E+09   1600000.   0.   0.   0.   steel,, cables\n" +
+           "2      7850.   0.2E+09   500000.   0.   0.   0.   ,,hangers\n" + kUnits},
+      {"a remark with two commas after a material row beyond the needed ones",
+       std::string(kDeckHead) + rows + "3   1.   2.   3.   4.   5.   6.   spare,,row\n" + kUnits},
       {"a 4096-character line with LF", long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits},
       {"a 4096-character line with CR LF",
        Crlf(long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits)},
@@ -281,6 +289,31 @@ TEST(GeomFileReadTest, HandEditedLines) {
   for (const auto& c : refused) {
     ParameterSet ps;
     EXPECT_EQ(Load(c.text, &ps).ToString(), c.message);
+  }
+}
+
+// After the material rows, a line that is no material row (its row number
+// is outside 1 to 5, or it holds too few values) is the first unit name,
+// however much it looks like one.
+TEST(GeomFileReadTest, UnitLinesThatLookLikeMaterialRows) {
+  const struct {
+    const char* length_unit;
+    int rows;
+  } cases[] = {
+      {"0 1 2 3 4 5 6", 2},
+      {"6 1 2 3 4 5 6", 2},
+      {"3 1 2 3 4 5", 2},
+      {"-1 1 2 3 4 5 6", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length_unit);
+    ParameterSet ps;
+    const Status s = Load(std::string(kDeckHead) + kDeckRows + c.length_unit + "\nm2\nkN\n", &ps);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_EQ(ps.unit_length.Trimmed(), c.length_unit);
+    EXPECT_EQ(ps.unit_area.Trimmed(), "m2");
+    EXPECT_EQ(ps.unit_force.Trimmed(), "kN");
+    EXPECT_EQ(ps.material_rows, c.rows);
   }
 }
 
@@ -340,6 +373,13 @@ TEST(GeomFileReadTest, FaultsNameFileAndLineAndLeaveTheParameterSetAlone) {
       {head + kDeckRows + "m\n", "deck.geo:10: the file ends before the unit names (length, area and force, a line each)"},
       {"Deck\n8\n1.5 " + std::string(1, '\0') + " 1.2\n", "deck.geo:3: the line holds a NUL byte; this is not a text file"},
       {"Deck\n" + std::string(5000, '8') + "\n", "deck.geo:2: the line is longer than 4096 characters"},
+      // The rows read lack type 2; the over-long line after them is the fault.
+      {head + "1      7850.   0.21E+09   1600000.   0.   0.   0.\n1   1.   1.   1.   1.   1.   1.\n" +
+           std::string(5000, 'm') + "\n",
+       "deck.geo:10: the line is longer than 4096 characters"},
+      {head + "1      7850.   0.21E+09   1600000.   0.   0.   0.\n1   1.   1.   1.   1.   1.   1.\n" +
+           std::string(4096, 'm') + "x\r\n",
+       "deck.geo:10: the line is longer than 4096 characters"},
   };
   for (const auto& c : cases) {
     ParameterSet ps = Deck();

@@ -286,6 +286,7 @@ enum class Index {
   kSelection,   // list: the number (from 1) of the selected entry, 0 for none
   kEntryCount,  // list: the number of entries
   kEnabled,     // any control: enabled or not
+  kCaret,       // edit: where the caret is, as the bytes of its UTF-8 text before it
 };
 
 // The dialog record.

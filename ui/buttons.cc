@@ -215,12 +215,15 @@ bool SplitCommandWords(std::string_view text, std::vector<std::string>* words, s
       word.clear();
       in_word = false;
     } else if (c == '\\') {
-      in_word = true;
       if (++i == text.size()) {
         *error = "the text editor setting ends in a backslash";
         return false;
       }
-      if (text[i] != '\n') word.push_back(text[i]);  // backslash-newline joins lines
+      // A backslash-newline joins lines: it is no character, and starts no
+      // word of its own.
+      if (text[i] == '\n') continue;
+      in_word = true;
+      word.push_back(text[i]);
     } else if (c == '\'') {
       in_word = true;
       const std::size_t end = text.find('\'', i + 1);

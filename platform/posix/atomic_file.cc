@@ -40,6 +40,7 @@ struct AtomicFile::System {
   fs::path target;      // the file that will be replaced
   fs::path temporary;   // the named temporary file; empty when there is none
   bool unnamed = false; // the file has no name yet (O_TMPFILE)
+  bool named_only = false;  // never an unnamed file (UseNamedTemporaryFile)
   bool keep_mode = false;
   mode_t mode = 0;      // the replaced file's permissions, when keep_mode
   std::FILE* file = nullptr;
@@ -83,6 +84,8 @@ fs::path FolderOf(const fs::path& target) {
 AtomicFile::AtomicFile() : system_(std::make_unique<System>()) {}
 
 AtomicFile::~AtomicFile() { system_->Discard(); }
+
+void AtomicFile::UseNamedTemporaryFile() { system_->named_only = true; }
 
 void AtomicFile::System::Discard() {
   if (file != nullptr) {
@@ -152,7 +155,7 @@ Status AtomicFile::Open(const std::string& path) {
   int fd = -1;
 #if defined(O_TMPFILE)
   std::error_code ec;
-  if (fs::is_directory("/proc/self/fd", ec)) {
+  if (!sys.named_only && fs::is_directory("/proc/self/fd", ec)) {
     fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
       return sys.Fail("cannot write", errno);

@@ -26,12 +26,9 @@ void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::s
     *error = "cannot tell where the program is installed";
     return;
   }
-  const std::string& file = name;
-  std::vector<fs::path> candidates = {folder / file, folder.parent_path() / "libexec" / "kelvara" / file,
-                                      folder.parent_path() / "lib" / "kelvara" / file};
+  const fs::path program = folder / name;
   std::error_code ec;
-  for (const fs::path& program : candidates) {
-    if (!fs::exists(program, ec)) continue;
+  if (fs::exists(program, ec)) {
     const std::string path = program.string();
     std::vector<std::string> texts = {path};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
@@ -42,7 +39,7 @@ void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::s
     *error = "cannot start " + path + ": " + std::strerror(errno);
     return;
   }
-  *error = "the dialog program " + file + " is not installed beside " + (folder / "kelvara").string();
+  *error = "the dialog program " + name + " is not installed beside " + (folder / "kelvara").string();
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }

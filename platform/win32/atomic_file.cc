@@ -75,6 +75,9 @@ AtomicFile::AtomicFile() : system_(std::make_unique<System>()) {}
 
 AtomicFile::~AtomicFile() { system_->Discard(); }
 
+// Every file goes through a named temporary file here.
+void AtomicFile::UseNamedTemporaryFile() {}
+
 void AtomicFile::System::Discard() {
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);

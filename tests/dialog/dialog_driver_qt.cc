@@ -19,16 +19,22 @@ QWidget* Target(platform::Dialog& dialog, int id) {
   return id == 0 ? platform::DialogWidget(dialog) : platform::ControlWidget(dialog, id);
 }
 
-// One key a character; characters beyond ASCII come as the key's text.
+// One key a character; characters beyond ASCII come as the key's text, a
+// character beyond U+FFFF (two UTF-16 units) as one key, as an input method
+// delivers it.
 void Keys(QWidget* widget, std::string_view text) {
   const QString chars = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  for (const QChar c : chars) {
+  for (qsizetype i = 0; i < chars.size(); ++i) {
+    const QChar c = chars[i];
     if (c.unicode() < 128) {
       QTest::keyClick(widget, c.toLatin1());
-    } else {
-      QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      continue;
     }
+    const qsizetype units = c.isHighSurrogate() && i + 1 < chars.size() ? 2 : 1;
+    const QString key = chars.mid(i, units);
+    i += units - 1;
+    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, key, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, key, Qt::NoModifier);
   }
 }
 

@@ -4,6 +4,9 @@
 // material table.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "dialog_fixture.h"
 
@@ -130,6 +133,43 @@ TEST_F(FieldReading, EachEditReadsThroughItsBufferLength) {
       EXPECT_EQ(c.text(records_.ps), std::string(c.buffer - 1, 'a') + "b");
     }
   }
+}
+
+// The files hold Latin-1: its last character, U+00FF, is stored as its one
+// byte; U+0100 and beyond are refused by name, a character of four UTF-8
+// bytes (typed as two UTF-16 units on Windows) named whole with no byte of
+// it kept.
+TEST_F(FieldReading, LatinOneEndsAtYWithDiaeresis) {
+  const std::string why =
+      ": Geom files and VESTRA geometry files hold Latin-1 characters only (letters such as \u00e4, \u00e9 or "
+      "\u00df, and signs such as \u00b2, \u00b0 or \u00b5). It was left out.";
+  const struct {
+    int id;
+    const char* typed;
+    const char* shown;
+    const char* stored;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {kTitleEdit, "\u00ff", "\u00ff", "\xff", {}},
+      {kUnitForceEdit, "k\u00ff", "k\u00ff", "k\xff", {}},
+      {kTitleEdit, "\u0100", "", "", {"The title cannot hold '\u0100'" + why}},
+      {kUnitForceEdit, "k\u0100", "k", "k", {"A unit name cannot hold '\u0100'" + why}},
+      {kTitleEdit, "a\U0001F600b", "ab", "ab", {"The title cannot hold '\U0001F600'" + why}},
+      {kUnitLengthEdit, "m\U0001F600", "m", "m", {"A unit name cannot hold '\U0001F600'" + why}},
+  };
+  Run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      messages_.clear();
+      Retype(c.id, c.typed);
+      EXPECT_EQ(Text(c.id), c.shown);
+      const std::string_view stored = c.id == kTitleEdit       ? records_.ps.title.Trimmed()
+                                      : c.id == kUnitForceEdit ? records_.ps.unit_force.Trimmed()
+                                                               : records_.ps.unit_length.Trimmed();
+      EXPECT_EQ(stored, c.stored);
+      EXPECT_EQ(MessageTexts(), c.messages);
+    }
+  });
 }
 
 TEST_F(FieldReading, ProgramTextsRunNoCallback) {

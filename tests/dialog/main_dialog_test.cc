@@ -170,6 +170,37 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
          Retype(kFiEdit, "-1.2");
        },
        {}},
+      // One negative value is enough for the sag check to pass: neither its
+      // "h" nor its even-NM message, whatever the sum of the sags says.
+      {"a negative FS with fs + fi above h",
+       [&] {
+         Retype(kFsEdit, "-1.5");
+         Retype(kFiEdit, "6");
+       },
+       {}},
+      {"a negative FI with fs + fi above h",
+       [&] {
+         Retype(kFsEdit, "6");
+         Retype(kFiEdit, "-1.2");
+       },
+       {}},
+      {"a negative H below fs + fi", [&] { Retype(kHEdit, "-4"); }, {}},
+      {"a negative FS with fs + fi equal to h, NM odd",
+       [&] {
+         Retype(kFsEdit, "-1.5");
+         Retype(kFiEdit, "5.5");
+         Retype(kNmEdit, "7");
+       },
+       {"Error: NM (number of modules) is 7; when the cables meet at the central node (FS + FI >= H) the number "
+        "of modules must be even and at least 4"}},
+      {"a negative FI with fs + fi equal to h, NM odd",
+       [&] {
+         Retype(kFsEdit, "5.5");
+         Retype(kFiEdit, "-1.5");
+         Retype(kNmEdit, "7");
+       },
+       {"Error: NM (number of modules) is 7; when the cables meet at the central node (FS + FI >= H) the number "
+        "of modules must be even and at least 4"}},
       {"NM empty", [&] { Retype(kNmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
       {"LM empty", [&] { Retype(kLmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
       {"FS empty", [&] { Retype(kFsEdit, "x"); }, {"Error: \"SAG\" NOT completed"}},

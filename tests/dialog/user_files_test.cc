@@ -269,6 +269,15 @@ TEST_F(UserFiles, EditorSettingIsSplitLikeAShellButNoShellRunsIt) {
       {"vi '$HOME' $(rm) ; x", {"vi", "$HOME", "$(rm)", ";", "x"}, nullptr},
       {"a\"b\"'c'd \"\" ''", {"abcd", "", ""}, nullptr},
       {"\"C:\\Program Files\\ed.exe\"", {"C:\\Program Files\\ed.exe"}, nullptr},
+      // Backslashes as a shell takes them: a doubled one inside double
+      // quotes is one; a backslash-newline joins lines, inside double quotes
+      // or outside, and is no word of its own; inside single quotes it stays.
+      {"\"a\\\\b\" \"x\\\\\\\\y\" \"a\\\\\\\\\"b", {"a\\b", "x\\\\y", "a\\\\b"}, nullptr},
+      {"\"c\\\nd\" e\\\nf", {"cd", "ef"}, nullptr},
+      {"vi \\\n file", {"vi", "file"}, nullptr},
+      {"vi \\\n", {"vi"}, nullptr},
+      {"\\\n", {}, nullptr},
+      {"'a\\\nb'", {"a\\\nb"}, nullptr},
       {"vi 'x", {}, "the text editor setting has a single quote that is not closed"},
       {"vi \"x", {}, "the text editor setting has a double quote that is not closed"},
       {"vi x\\", {}, "the text editor setting ends in a backslash"},
@@ -360,6 +369,8 @@ TEST_F(UserFiles, DialogProgramAnswersItsCommandLineAsKelvaraDoes) {
     const char* err;
   } cases[] = {
       {{"--help"}, 0, "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", ""},
+      {{"-h"}, 0, "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", ""},
+      {{"-"}, 1, "", "kelvara: -: cannot open: No such file or directory\n"},
       {{"--version"}, 0, "Kelvara " KELVARA_VERSION "\n", ""},
       {{"deck.geo", ""}, 2, "", "kelvara: the Analysis geometry file name is empty\nTry 'kelvara --help'.\n"},
       {{"--edit"}, 1, "",  // as the desktop menu starts it: the dialog with its start values

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "io/files.h"
+#include "preview/arguments.h"
 #include "qt_app.h"
 #include "truss_files.h"
 
@@ -92,6 +93,8 @@ TEST(CommandLineTest, ReportsBadFilesAndWrongUsage) {
       {{q_dat, "--export"}, 2, "kelvara-preview: --export needs the name of the file to write\n"},
       {{q_dat, q_dat}, 2, "kelvara-preview: only one file can be shown; got 2\n"},
       {{"--colour"}, 2, "kelvara-preview: unknown option '--colour'\n"},
+      // "-" names a file, not standard input and not an option.
+      {{"-", "--export", q_out}, 1, "kelvara-preview: -: cannot open: No such file or directory\n"},
       // The window needs a display; without one the program says so.
       {{q_dat}, 1, "kelvara-preview: cannot open a window (is there a display?); --export draws to a file without one\n"},
   };
@@ -110,12 +113,17 @@ TEST(CommandLineTest, HelpAndVersion) {
   const struct {
     const char* arg;
     const char* out;
-  } cases[] = {{"--help", "Usage: kelvara-preview [FILE]\n"}, {"--version", "kelvara-preview " KELVARA_VERSION "\n"}};
+  } cases[] = {{"--help", "Usage: kelvara-preview [FILE]\n"},
+               {"-h", "Usage: kelvara-preview [FILE]\n"},
+               {"--version", "kelvara-preview " KELVARA_VERSION "\n"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
     const Outcome run = RunPreview({c.arg});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(Prefix(run.out, std::string(c.out).size()), c.out);
+    EXPECT_EQ(run.err, "");
   }
+  EXPECT_NE(std::string(preview::kPreviewUsage).find("\n  -h, --help     show this text\n"), std::string::npos);
 }
 
 }  // namespace

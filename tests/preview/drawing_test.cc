@@ -19,18 +19,18 @@
 namespace kelvara::preview {
 namespace {
 
-AnalysisModel Read(const std::string& path) {
-  AnalysisModel m;
-  const Status s = ReadAnalysisFile(path, &m);
-  EXPECT_TRUE(s.ok()) << s.ToString();
-  return m;
+// The model of a file; a failure ends the test (callers wrap the call in
+// ASSERT_NO_FATAL_FAILURE), so no line goes on with a model never read.
+void Read(const std::string& path, AnalysisModel* m) {
+  const Status s = ReadAnalysisFile(path, m);
+  ASSERT_TRUE(s.ok()) << s.ToString();
 }
 
-AnalysisModel TestTruss() {
-  AnalysisModel m;
-  const Status s = ReadAnalysisText(testing::kTestTrussText, "t.dat", &m);
-  EXPECT_TRUE(s.ok()) << s.ToString();
-  return m;
+// The test truss; a failure ends the test (callers wrap the call in
+// ASSERT_NO_FATAL_FAILURE).
+void TestTruss(AnalysisModel* m) {
+  const Status s = ReadAnalysisText(testing::kTestTrussText, "t.dat", m);
+  ASSERT_TRUE(s.ok()) << s.ToString();
 }
 
 TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
@@ -49,7 +49,8 @@ TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
   } cases[] = {{4, 1, true}, {400, 1, false}, {400, 10, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.nm) + " zoomed " + std::to_string(c.zoom));
-    const AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(c.nm, false), folder, "t"));
+    AnalysisModel m;
+    ASSERT_NO_FATAL_FAILURE(Read(testing::WriteAnalysisFile(testing::Truss(c.nm, false), folder, "t"), &m));
     ASSERT_FALSE(m.elements.empty()) << "the model could not be written or read";
     const TrussDrawing drawing(m);
     ViewTransform t = drawing.Fit(page);
@@ -83,7 +84,8 @@ bool HasColour(const QImage& image, const QColor& colour) {
 // However far the view is zoomed, an element that crosses it is drawn.
 TEST(DrawingTest, DrawsElementsAcrossTheViewAtAnyZoom) {
   testing::App();
-  const AnalysisModel m = TestTruss();
+  AnalysisModel m;
+  ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
   ASSERT_EQ(m.element_count, 11) << "the test truss could not be read";
   const TrussDrawing drawing(m);
   QImage image(400, 300, QImage::Format_RGB32);
@@ -122,7 +124,8 @@ TEST(ExportTest, SvgHoldsOneLinePerElement) {
   const std::string folder = testing::TempFolder();
   for (const auto& [nm, meet] : {std::pair(4, false), std::pair(4, true), std::pair(12, true), std::pair(300, false)}) {
     SCOPED_TRACE(std::to_string(nm) + (meet ? " central node" : " hangers"));
-    const AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(nm, meet), folder, "t"));
+    AnalysisModel m;
+    ASSERT_NO_FATAL_FAILURE(Read(testing::WriteAnalysisFile(testing::Truss(nm, meet), folder, "t"), &m));
     ASSERT_FALSE(m.elements.empty()) << "the model could not be written or read";
     const QString path = QString::fromStdString(folder + "/t.svg");
     const Status s = ExportDrawing(m, path, DrawOptions{});
@@ -144,7 +147,8 @@ TEST(ExportTest, SvgHoldsOneLinePerElement) {
 TEST(ExportTest, PngIsThePageWithTheTrussOnIt) {
   testing::App();
   const std::string folder = testing::TempFolder();
-  const AnalysisModel m = TestTruss();
+  AnalysisModel m;
+  ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
   ASSERT_EQ(m.element_count, 11) << "the test truss could not be read";
   const QString path = QString::fromStdString(folder + "/t.PNG");
   ASSERT_TRUE(ExportDrawing(m, path, DrawOptions{}).ok());
@@ -156,7 +160,8 @@ TEST(ExportTest, PngIsThePageWithTheTrussOnIt) {
 
 TEST(ExportTest, RefusesWhatItCannotWrite) {
   testing::App();
-  const AnalysisModel m = TestTruss();
+  AnalysisModel m;
+  ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
   const struct {
     const char* path;
     const char* message;

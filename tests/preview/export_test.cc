@@ -14,6 +14,7 @@
 
 #include "analysis_file/analysis_reader.h"
 #include "io/files.h"
+#include "preview/qt/export.h"
 #include "qt_app.h"
 #include "truss_files.h"
 
@@ -46,10 +47,11 @@ Outcome RunProgram(const QString& program, const QStringList& args, std::string*
 
 Outcome Preview(const QStringList& args) { return RunProgram(KELVARA_PREVIEW, args); }
 
-AnalysisModel Read(const std::string& path) {
-  AnalysisModel m;
-  EXPECT_TRUE(ReadAnalysisFile(path, &m).ok());
-  return m;
+// The model of a file; a failure ends the test (callers wrap the call in
+// ASSERT_NO_FATAL_FAILURE).
+void Read(const std::string& path, AnalysisModel* m) {
+  const Status s = ReadAnalysisFile(path, m);
+  ASSERT_TRUE(s.ok()) << s.ToString();
 }
 
 // The numbers of an SVG export: node numbers are set in ink, element
@@ -71,7 +73,8 @@ std::set<int> OneTo(int n) {
 TEST(ExportNumbersTest, SvgOfFortyModulesShowsEveryNumberSwitchedOn) {
   const std::string folder = testing::TempFolder();
   const std::string dat = testing::WriteAnalysisFile(testing::Truss(40, false), folder, "t");
-  const AnalysisModel m = Read(dat);
+  AnalysisModel m;
+  ASSERT_NO_FATAL_FAILURE(Read(dat, &m));
   ASSERT_EQ(m.node_count, 82);
   ASSERT_EQ(m.element_count, 119);
   const struct {
@@ -195,6 +198,78 @@ TEST(ReportTest, PdfHoldsTheTitleBlockTablesAndSums) {
       EXPECT_NE(text.find(word), std::string::npos) << word;
     }
   }
+}
+
+// A group or a material range of one element names that element.
+TEST(ReportTest, OneElementRangesNameTheirElement) {
+  const std::string folder = testing::TempFolder();
+  std::string text = testing::kTestTrussText;
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  ASSERT_NO_FATAL_FAILURE(replace(" 9   11   0.5E-03   10.\n", " 9   10   0.5E-03   10.\n11   11   0.7E-03   10.\n"));
+  ASSERT_NO_FATAL_FAILURE(replace("1   11   7850.   0.21E+09   1600000.   0.   0.   0.\n",
+                                  "1   10   7850.   0.21E+09   1600000.   0.   0.   0.\n"
+                                  "2   11   7850.   0.2E+09   500000.   0.   0.   0.\n"));
+  const std::string dat = folder + "/t.dat";
+  WriteText(dat, text);
+  const std::string pdf = folder + "/t.pdf";
+  const Outcome run = Preview({QString::fromStdString(dat), "--export", QString::fromStdString(pdf)});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string words = PdfText(pdf);
+  for (const char* word : {"Group 4", "0.7E-03", "1–10", "9–10", "0.2E+09"}) {
+    EXPECT_NE(words.find(word), std::string::npos) << word;
+  }
+  // "none" belongs only to the empty list of geometry warnings, never to a
+  // range.
+  const std::string no_warnings = "Geometry warnings\nnone\n";
+  const std::size_t warnings = words.find(no_warnings);
+  ASSERT_NE(warnings, std::string::npos) << words;
+  EXPECT_EQ(words.find("none"), warnings + no_warnings.find("none")) << words;
+  EXPECT_EQ(words.find("none", warnings + no_warnings.size()), std::string::npos) << words;
+}
+
+// A heading never ends a page alone: it goes to the next page with the
+// first rows of its table. The group table grows a row at a time, so each
+// heading after it passes every height on its page, the foot included.
+TEST(ReportTest, AHeadingNeverEndsAPage) {
+  const std::string folder = testing::TempFolder();
+  AnalysisModel base;
+  ASSERT_TRUE(ReadAnalysisFile(testing::WriteAnalysisFile(testing::Truss(20, false), folder, "t"), &base).ok());
+  const std::string pdf = folder + "/t.pdf";
+  int pages_seen = 0;
+  for (std::int32_t k = 1; k <= static_cast<std::int32_t>(base.elements.size()); ++k) {
+    SCOPED_TRACE(std::to_string(k) + " groups");
+    // Groups of one element each, the last one holding the rest.
+    AnalysisModel m = base;
+    m.groups.assign(static_cast<std::size_t>(k), base.groups.front());
+    for (std::int32_t g = 1; g <= k; ++g) {
+      AnalysisGroup& group = m.groups[static_cast<std::size_t>(g - 1)];
+      group.first = g;
+      group.last = g < k ? g : m.element_count;
+      for (std::int32_t e = group.first; e <= group.last; ++e) m.elements[static_cast<std::size_t>(e - 1)].group = g;
+    }
+    preview::ExportOptions options;
+    options.source = "t.dat";
+    preview::ExportOutcome outcome;
+    const Status s = preview::ExportDrawing(m, QString::fromStdString(pdf), options, &outcome);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    // In layout mode a table row is one line, so a page's last line is what
+    // ends it on the paper.
+    std::string layout;
+    ASSERT_EQ(RunProgram("pdftotext", {"-layout", QString::fromStdString(pdf), "-"}, &layout).exit_code, 0);
+    const QStringList pages = QString::fromStdString(layout).split('\f');
+    pages_seen = std::max(pages_seen, static_cast<int>(pages.size()));
+    for (qsizetype p = 0; p + 1 < pages.size(); ++p) {
+      const QStringList lines = pages[p].trimmed().split('\n');
+      const QString last = lines.isEmpty() ? QString() : lines.back().trimmed();
+      EXPECT_FALSE(last == "Element groups" || last == "Materials" || last == "Summary")
+          << "page " << p + 1 << " ends with " << last.toStdString();
+    }
+  }
+  EXPECT_GE(pages_seen, 2);  // the tables did reach a second page
 }
 
 TEST(ReportTest, MassesWithoutAUnitSaySo) {

@@ -28,11 +28,12 @@
 namespace kelvara::preview {
 namespace {
 
-AnalysisModel ReadTruss(int nm, bool meet, const std::string& folder) {
-  AnalysisModel m;
-  const Status s = ReadAnalysisFile(testing::WriteAnalysisFile(testing::Truss(nm, meet), folder, "t"), &m);
-  EXPECT_TRUE(s.ok()) << s.ToString();
-  return m;
+// The model Kelvara writes for nm modules; a failure ends the test (callers
+// wrap the call in ASSERT_NO_FATAL_FAILURE), so no line goes on with a model
+// that was never read.
+void ReadTruss(int nm, bool meet, const std::string& folder, AnalysisModel* m) {
+  const Status s = ReadAnalysisFile(testing::WriteAnalysisFile(testing::Truss(nm, meet), folder, "t"), m);
+  ASSERT_TRUE(s.ok()) << s.ToString();
 }
 
 // What an SVG shows, read back in the same terms from either writer: line
@@ -105,7 +106,8 @@ TEST(SceneTest, SvgWriterShowsWhatQPainterShows) {
   const std::string folder = testing::TempFolder();
   for (const auto& [nm, meet] : {std::pair(4, false), std::pair(12, true), std::pair(40, false)}) {
     SCOPED_TRACE(std::to_string(nm) + (meet ? " central node" : " hangers"));
-    const AnalysisModel m = ReadTruss(nm, meet, folder);
+    AnalysisModel m;
+    ASSERT_NO_FATAL_FAILURE(ReadTruss(nm, meet, folder, &m));
     const TrussScene truss(m);
     const SceneRect page{0, 0, 2400, 600};
     SceneOptions options;
@@ -178,7 +180,8 @@ int Unmatched(const std::vector<bool>& a, const std::vector<bool>& b, int w, int
 TEST(SceneTest, ScreenDetailCoversTheSamePixels) {
   testing::App();
   const std::string folder = testing::TempFolder();
-  const AnalysisModel m = ReadTruss(10000, false, folder);
+  AnalysisModel m;
+  ASSERT_NO_FATAL_FAILURE(ReadTruss(10000, false, folder, &m));
   const TrussScene truss(m);
   const int w = 900, h = 300;
   const SceneRect page{0, 0, w, h};

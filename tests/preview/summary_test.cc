@@ -17,25 +17,26 @@
 namespace kelvara::preview {
 namespace {
 
-AnalysisModel Read(const std::string& path) {
-  AnalysisModel m;
-  const Status s = ReadAnalysisFile(path, &m);
-  EXPECT_TRUE(s.ok()) << s.ToString();
-  return m;
+// The model of a file; a failure ends the test (callers wrap the call in
+// ASSERT_NO_FATAL_FAILURE), so no line goes on with a model never read.
+void Read(const std::string& path, AnalysisModel* m) {
+  const Status s = ReadAnalysisFile(path, m);
+  ASSERT_TRUE(s.ok()) << s.ToString();
 }
 
-AnalysisModel TestTruss() {
-  AnalysisModel m;
-  const Status s = ReadAnalysisText(testing::kTestTrussText, "t.dat", &m);
-  EXPECT_TRUE(s.ok()) << s.ToString();
-  return m;
+// The test truss; a failure ends the test (callers wrap the call in
+// ASSERT_NO_FATAL_FAILURE).
+void TestTruss(AnalysisModel* m) {
+  const Status s = ReadAnalysisText(testing::kTestTrussText, "t.dat", m);
+  ASSERT_TRUE(s.ok()) << s.ToString();
 }
 
 // Figures worked out by hand for the 4-module test truss: both cables have
 // elements of sqrt(5^2 + 0.75^2) and sqrt(5^2 + 0.25^2) twice each; the
 // hangers are 1.5, 1 and 1.5 long; material 1 has density 7850.
 TEST(SummaryTest, FiguresOfTheTestTruss) {
-  const AnalysisModel m = TestTruss();
+  AnalysisModel m;
+  ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
   const Summary s = Summarize(m);
   EXPECT_EQ(s.span, 20.0);
   EXPECT_EQ(s.height, 3.0);
@@ -64,7 +65,8 @@ TEST(SummaryTest, FiguresOfTheTestTruss) {
 // right of 0: the extents and the lengths stay, each group weighs with its own
 // material.
 TEST(SummaryTest, FiguresOfAMovedTrussWithThreeMaterials) {
-  AnalysisModel m = Read(testing::WriteAnalysisFile(testing::Truss(4, false, 1, 2, 3), testing::TempFolder(), "t"));
+  AnalysisModel m;
+  ASSERT_NO_FATAL_FAILURE(Read(testing::WriteAnalysisFile(testing::Truss(4, false, 1, 2, 3), testing::TempFolder(), "t"), &m));
   ASSERT_EQ(m.nodes.size(), 10u);
   ASSERT_EQ(m.materials.size(), 3u);
   for (AnalysisNode& n : m.nodes) {
@@ -84,7 +86,8 @@ TEST(SummaryTest, FiguresOfAMovedTrussWithThreeMaterials) {
 }
 
 TEST(SummaryTest, DescribesNodesAndElements) {
-  const AnalysisModel m = TestTruss();
+  AnalysisModel m;
+  ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
   const struct {
     Pick pick;
     const char* text;
@@ -133,13 +136,24 @@ TEST(SummaryTest, MassUnitFromTheFilesUnits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.length) + " " + c.area + " " + std::to_string(c.density));
-    AnalysisModel m = TestTruss();
+    AnalysisModel m;
+    ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
     m.unit_length = c.length;
     m.unit_area = c.area;
     m.materials[0].values[kMassDensity] = c.density;
     std::string density_unit = "x";
     EXPECT_EQ(MassUnit(m, &density_unit), c.mass);
     EXPECT_EQ(density_unit, c.density_unit);
+  }
+  // A material no element uses has no say, whatever its density.
+  for (const float unused : {7.85f, 78500.0f, 7.85e-9f}) {
+    SCOPED_TRACE(unused);
+    AnalysisModel m;
+    ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
+    m.materials.push_back({m.materials.back().type_end, {unused, 2e8f, 500000, 0, 0, 0}});
+    std::string density_unit;
+    EXPECT_EQ(MassUnit(m, &density_unit), "kg");
+    EXPECT_EQ(density_unit, "kg/m3");
   }
 }
 
@@ -158,10 +172,22 @@ TEST(SummaryTest, GeometryWarnings) {
       {"node 3 on node 4", {{3, {10, 1}}}, {"Zero-length element: 1 (10)", "Coincident nodes: 1 pair (3 and 4)"}},
       {"node 5 on node 3", {{5, {10, 2}}},
        {"Zero-length element: 1 (3)", "Coincident nodes: 1 pair (3 and 5)"}},
+      // Three nodes at one place: each later one is paired with the first.
+      {"nodes 4 and 5 on node 3", {{4, {10, 2}}, {5, {10, 2}}},
+       {"Zero-length elements: 2 (3, 10)", "Coincident nodes: 2 pairs (3 and 4, 3 and 5)"}},
+      // Five items are listed, then ", ..." for the rest.
+      {"nodes 1 to 5 on node 7", {{1, {20, 3}}, {2, {20, 3}}, {3, {20, 3}}, {4, {20, 3}}, {5, {20, 3}}},
+       {"Zero-length elements: 6 (2, 3, 4, 6, 9, ...)",
+        "Coincident nodes: 5 pairs (1 and 2, 1 and 3, 1 and 4, 1 and 5, 1 and 7)"}},
+      {"nodes 1 to 6 on node 7",
+       {{1, {20, 3}}, {2, {20, 3}}, {3, {20, 3}}, {4, {20, 3}}, {5, {20, 3}}, {6, {20, 3}}},
+       {"Zero-length elements: 8 (2, 3, 4, 6, 7, ...)",
+        "Coincident nodes: 6 pairs (1 and 2, 1 and 3, 1 and 4, 1 and 5, 1 and 6, ...)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    AnalysisModel m = TestTruss();
+    AnalysisModel m;
+    ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
     for (const auto& [n, place] : c.moves) {
       m.nodes[static_cast<std::size_t>(n - 1)].x = place.first;
       m.nodes[static_cast<std::size_t>(n - 1)].y = place.second;

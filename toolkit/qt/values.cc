@@ -22,6 +22,12 @@ void Dialog::Run(int id, int reason) {
 void Dialog::SetInteger(int id, int value, Index index) {
   Window::Control* c = window_ ? window_->Find(id) : nullptr;
   if (c == nullptr) return;
+  if (auto* edit = qobject_cast<QLineEdit*>(c->widget); edit != nullptr && index == Index::kCaret) {
+    const std::string text = ToBytes(edit->text(), c->path);
+    const std::size_t before = std::min(static_cast<std::size_t>(std::max(value, 0)), text.size());
+    edit->setCursorPosition(static_cast<int>(FromBytes(std::string_view(text).substr(0, before), c->path).size()));
+    return;
+  }
   auto* list = qobject_cast<QListWidget*>(c->widget);
   if (list == nullptr) return;
   const QSignalBlocker quiet(list);
@@ -45,6 +51,9 @@ void Dialog::SetInteger(int id, int value, Index index) {
 int Dialog::GetInteger(int id, Index index) const {
   const Window::Control* c = window_ ? window_->Find(id) : nullptr;
   if (c == nullptr) return 0;
+  if (auto* edit = qobject_cast<QLineEdit*>(c->widget); edit != nullptr && index == Index::kCaret) {
+    return static_cast<int>(ToBytes(edit->text().left(edit->cursorPosition()), c->path).size());
+  }
   auto* list = qobject_cast<QListWidget*>(c->widget);
   if (list == nullptr) return 0;
   if (index == Index::kEntryCount) return list->count();

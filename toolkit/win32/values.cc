@@ -2,6 +2,7 @@
 // Control values, notifications and callbacks, the modal run, and access to
 // the windows for tests.
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include "toolkit/win32/win32_internal.h"
@@ -50,6 +51,22 @@ INT_PTR CALLBACK Dialog::Window::Procedure(HWND hwnd, UINT message, WPARAM wpara
   return w->Handle(message, wparam);
 }
 
+namespace {
+
+// True when a first half of a UTF-16 pair (a high surrogate) is not followed
+// by its second half.
+bool HoldsHalfACharacter(std::wstring_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+    if (!high) continue;
+    if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return true;
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
 INT_PTR Dialog::Window::Handle(UINT message, WPARAM wparam) {
   switch (message) {
     case WM_COMMAND: {
@@ -64,7 +81,10 @@ INT_PTR Dialog::Window::Handle(UINT message, WPARAM wparam) {
       }
       switch (c->t->kind) {
         case ControlKind::kEdit:
-          if (code == EN_CHANGE) owner.Run(id, kChanged);
+          // A character beyond U+FFFF comes as two UTF-16 units, a key
+          // message each: the text between them holds half a character,
+          // and the second half reports the change whole.
+          if (code == EN_CHANGE && !HoldsHalfACharacter(WindowText(c->hwnd))) owner.Run(id, kChanged);
           break;
         case ControlKind::kListBox:
           if (code == LBN_SELCHANGE) {
@@ -126,6 +146,13 @@ void Dialog::Window::ShowAbout() {
 
 void Dialog::SetInteger(int id, int value, Index index) {
   Window::Control* c = window_ ? window_->Find(id) : nullptr;
+  if (c != nullptr && c->t->kind == ControlKind::kEdit && index == Index::kCaret) {
+    const std::string text = ToBytes(WindowText(c->hwnd));
+    const std::size_t before = std::min(static_cast<std::size_t>(std::max(value, 0)), text.size());
+    const WPARAM at = FromBytes(std::string_view(text).substr(0, before)).size();
+    SendMessageW(c->hwnd, EM_SETSEL, at, static_cast<LPARAM>(at));
+    return;
+  }
   if (c == nullptr || c->t->kind != ControlKind::kListBox) return;
   ++window_->quiet;
   if (index == Index::kEntryCount) {
@@ -146,6 +173,12 @@ void Dialog::SetInteger(int id, int value, Index index) {
 
 int Dialog::GetInteger(int id, Index index) const {
   const Window::Control* c = window_ ? window_->Find(id) : nullptr;
+  if (c != nullptr && c->t->kind == ControlKind::kEdit && index == Index::kCaret) {
+    DWORD start = 0, end = 0;
+    SendMessageW(c->hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring text = WindowText(c->hwnd);
+    return static_cast<int>(ToBytes(std::wstring_view(text).substr(0, std::min<std::size_t>(end, text.size()))).size());
+  }
   if (c == nullptr || c->t->kind != ControlKind::kListBox) return 0;
   if (index == Index::kEntryCount) return static_cast<int>(SendMessageW(c->hwnd, LB_GETCOUNT, 0, 0));
   if (index == Index::kSelection) {
