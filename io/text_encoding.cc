@@ -82,12 +82,16 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+std::string Utf8FromLatin1(std::string_view latin1) {
+  std::string out;
+  out.reserve(2 * latin1.size());
+  for (const char b : latin1) AppendUtf8(static_cast<unsigned char>(b), &out);
+  return out;
+}
+
 std::string ShownText(std::string_view file_bytes) {
   if (IsValidUtf8(file_bytes)) return std::string(file_bytes);
-  std::string out;
-  out.reserve(2 * file_bytes.size());
-  for (const char b : file_bytes) AppendUtf8(static_cast<unsigned char>(b), &out);
-  return out;
+  return Utf8FromLatin1(file_bytes);
 }
 
 std::string Latin1FromUtf8(std::string_view typed, std::vector<std::string>* refused) {

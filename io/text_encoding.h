@@ -38,6 +38,11 @@ bool IsValidUtf8(std::string_view bytes);
 // themselves when they are valid UTF-8, otherwise each byte read as Latin-1.
 std::string ShownText(std::string_view file_bytes);
 
+// Latin-1 bytes as UTF-8, each byte the character of its value, even where
+// the bytes would also read as UTF-8: the characters Latin1FromUtf8 kept,
+// given back exactly. ShownText's reading of text that is not UTF-8.
+std::string Utf8FromLatin1(std::string_view latin1);
+
 // A text typed in the dialog or given on the command line (UTF-8) as the
 // bytes a file stores, in Latin-1. A character that Latin-1 cannot hold
 // (U+0100 and above) is left out and listed in *refused, as its UTF-8 text,

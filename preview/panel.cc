@@ -9,13 +9,6 @@
 #include "preview/summary.h"
 
 namespace kelvara::preview {
-namespace {
-
-// " (unit)" after a caption, nothing when the file names no unit.
-std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + ShownText(unit) + ")"; }
-
-}  // namespace
-
 std::string RangeText(std::int32_t first, std::int32_t last) {
   if (last < first) return "none";
   if (first == last) return std::to_string(first);

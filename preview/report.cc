@@ -46,9 +46,6 @@ const Colour kBlack{0, 0, 0};
 const Colour kGrey{90, 90, 90};
 const Colour kLightGrey{170, 170, 170};
 
-// " (unit)" after a caption, nothing when the file names no unit.
-std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + ShownText(unit) + ")"; }
-
 std::string UnitOrQuery(const std::string& unit) { return unit.empty() ? std::string("?") : ShownText(unit); }
 
 double TextWidth(const std::string& text, double points, bool bold = false) {

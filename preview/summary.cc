@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 
 namespace kelvara::preview {
@@ -16,6 +17,8 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g) {
   if (model.groups.size() == 3 && g >= 1 && g <= 3) return kFamilies[g - 1];
   return "Group " + std::to_string(g);
 }
+
+std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + ShownText(unit) + ")"; }
 
 namespace {
 

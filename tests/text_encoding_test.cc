@@ -110,6 +110,78 @@ TEST(TextEncodingTest, TypedTextAsLatinOneBytes) {
     std::vector<std::string> refused;
     EXPECT_EQ(Latin1FromUtf8(c.typed, &refused), c.stored);
     EXPECT_EQ(refused, c.refused);
+    // What was kept reads back as the characters typed, refused ones left out.
+    if (c.refused.empty()) {
+      EXPECT_EQ(Utf8FromLatin1(c.stored), c.typed);
+    }
+  }
+}
+
+// Latin-1 bytes read back as the characters they were typed as, even where
+// the same bytes are also valid UTF-8 (and so ShownText reads them as such).
+TEST(TextEncodingTest, LatinOneBytesAsTheirCharacters) {
+  const struct {
+    const char* what;
+    std::string latin1;
+    std::string utf8;
+  } cases[] = {
+      {"empty", "", ""},
+      {"ASCII", "Deck 1", "Deck 1"},
+      {"Latin-1", "Br\xfc" "cke m\xb2", "Br\u00fccke m\u00b2"},
+      {"bytes that also read as UTF-8 '\u00fc'", "\xc3\xbc", "\u00c3\u00bc"},
+      {"bytes that also read as UTF-8 '\u20ac'", "\xe2\x82\xac", "\u00e2\u0082\u00ac"},
+      {"the lowest and highest bytes", std::string("\0\xff", 2), std::string("\0\u00ff", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Utf8FromLatin1(c.latin1), c.utf8);
+    std::vector<std::string> refused;
+    EXPECT_EQ(Latin1FromUtf8(c.utf8, &refused), c.latin1);
+    EXPECT_TRUE(refused.empty());
+  }
+}
+
+// Characters one at a time, as the PDF writer takes them: a byte that starts
+// no valid sequence is passed alone as U+FFFD, so an overlong form, a
+// surrogate, a value beyond U+10FFFF or a cut sequence never yields a
+// character it does not hold.
+TEST(TextEncodingTest, NextCharacterStepsOverEveryByte) {
+  constexpr char32_t kBad = U'\uFFFD';
+  const struct {
+    const char* what;
+    std::string utf8;
+    std::vector<char32_t> characters;
+  } cases[] = {
+      {"one of each length", "A\xc3\xbc\xe2\x82\xac\xf0\x9f\x8c\x89", {U'A', 0xFC, 0x20AC, 0x1F309}},
+      {"overlong", "\xc0\xaf" "\xe0\x80\xaf", {kBad, kBad, kBad, kBad, kBad}},
+      {"surrogate", "\xed\xa0\x80", {kBad, kBad, kBad}},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", {kBad, kBad, kBad, kBad}},
+      {"cut short at the end", "a\xe2\x82", {U'a', kBad, kBad}},
+      {"cut short by an ASCII byte", "\xf0\x9f" "b", {kBad, kBad, U'b'}},
+      {"Latin-1", "Br\xfc" "cke", {U'B', U'r', kBad, U'c', U'k', U'e'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char32_t> characters;
+    for (std::size_t i = 0; i < c.utf8.size();) characters.push_back(NextCharacter(c.utf8, &i));
+    EXPECT_EQ(characters, c.characters);
+  }
+}
+
+// How a message names refused characters.
+TEST(TextEncodingTest, QuotedCharactersAsAMessageNamesThem) {
+  const struct {
+    std::vector<std::string> characters;
+    std::string text;
+  } cases[] = {
+      {{}, ""},
+      {{"\u6771"}, "'\u6771'"},
+      {{"\u6771", "\u4eac"}, "'\u6771' and '\u4eac'"},
+      {{"a", "b", "c"}, "'a', 'b' and 'c'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(QuotedCharacters(c.characters), c.text);
   }
 }
 

@@ -39,22 +39,23 @@ struct EditField {
 
 // The edit's text as the files store it, in Latin-1. Characters Latin-1
 // cannot hold are refused: they leave the edit, and a message names them.
-// The caret stays after the character it followed, so typing goes on where
-// it was.
+// The edit then holds exactly the characters kept, never a reading of
+// their bytes as UTF-8 (typed "Ã¼" stays two characters and does not
+// turn into "ü"), and the caret stays after the character it followed, so
+// typing goes on where it was.
 std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string& what) {
   const std::string typed = dialog.GetText(id);
   std::vector<std::string> refused;
   const std::string stored = Latin1FromUtf8(typed, &refused);
   if (refused.empty()) return stored;
   const std::string names = QuotedCharacters(refused);
-  const std::size_t caret = std::min(static_cast<std::size_t>(std::max(dialog.GetInteger(id, platform::Index::kCaret), 0)), typed.size());
+  const int caret_at = std::max(dialog.GetInteger(id, platform::Index::kCaret), 0);
+  const std::size_t caret = std::min(static_cast<std::size_t>(caret_at), typed.size());
   std::vector<std::string> ignored;
-  std::size_t caret_after = 0;  // in the shown text: Latin-1 beyond ASCII takes two UTF-8 bytes
-  for (const char c : Latin1FromUtf8(std::string_view(typed).substr(0, caret), &ignored)) {
-    caret_after += static_cast<unsigned char>(c) < 0x80 ? 1 : 2;
-  }
-  dialog.SetText(id, ShownText(stored));
-  dialog.SetInteger(id, static_cast<int>(caret_after), platform::Index::kCaret);
+  const std::string kept_before_caret =
+      Utf8FromLatin1(Latin1FromUtf8(std::string_view(typed).substr(0, caret), &ignored));
+  dialog.SetText(id, Utf8FromLatin1(stored));
+  dialog.SetInteger(id, static_cast<int>(kept_before_caret.size()), platform::Index::kCaret);
   dialog.runtime().ShowMessage(
       {"Message",
        what + " cannot hold " + names +
