@@ -20,6 +20,12 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g) {
 
 std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + ShownText(unit) + ")"; }
 
+std::string GroupKeyword(const AnalysisModel& model, std::int32_t g) {
+  std::string name = GroupName(model, g);
+  for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 namespace {
 
 // "12, 13, 14, 15, 16, ..." for at most five items.

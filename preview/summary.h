@@ -39,6 +39,10 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g);
 // caption a figure alike.
 std::string InUnit(const std::string& unit);
 
+// GroupName as one upper-case word (UPPER_CABLE, BOTTOM_CABLE, HANGERS,
+// GROUP_4), as other programs name the group's layer or set.
+std::string GroupKeyword(const AnalysisModel& model, std::int32_t g);
+
 // A node or an element of the model, or nothing.
 struct Pick {
   enum class Kind { kNone, kNode, kElement };
