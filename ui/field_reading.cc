@@ -11,7 +11,7 @@
 
 #include "io/free_form.h"
 #include "io/text_encoding.h"
-#include "ui/ui.h"
+#include "ui/field_reading.h"
 #include "number_text/number_text.h"
 
 namespace kelvara {
@@ -43,26 +43,26 @@ struct EditField {
 // their bytes as UTF-8 (typed "Ã¼" stays two characters and does not
 // turn into "ü"), and the caret stays after the character it followed, so
 // typing goes on where it was.
-std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string& what) {
+std::string StoredTextOfEdit(toolkit::Dialog& dialog, int id, const std::string& what) {
   const std::string typed = dialog.GetText(id);
   std::vector<std::string> refused;
   const std::string stored = Latin1FromUtf8(typed, &refused);
   if (refused.empty()) return stored;
   const std::string names = QuotedCharacters(refused);
-  const int caret_at = std::max(dialog.GetInteger(id, platform::Index::kCaret), 0);
+  const int caret_at = std::max(dialog.GetInteger(id, toolkit::Index::kCaret), 0);
   const std::size_t caret = std::min(static_cast<std::size_t>(caret_at), typed.size());
   std::vector<std::string> ignored;
   const std::string kept_before_caret =
       Utf8FromLatin1(Latin1FromUtf8(std::string_view(typed).substr(0, caret), &ignored));
   dialog.SetText(id, Utf8FromLatin1(stored));
-  dialog.SetInteger(id, static_cast<int>(kept_before_caret.size()), platform::Index::kCaret);
+  dialog.SetInteger(id, static_cast<int>(kept_before_caret.size()), toolkit::Index::kCaret);
   dialog.runtime().ShowMessage(
       {"Message",
        what + " cannot hold " + names +
            ": Geom files and VESTRA geometry files hold Latin-1 characters only (letters such as "
            "\u00e4, \u00e9 or \u00df, and signs such as \u00b2, \u00b0 or \u00b5). " +
            (refused.size() == 1 ? "It was" : "They were") + " left out.",
-       platform::MessageIcon::kError});
+       toolkit::MessageIcon::kError});
   return stored;
 }
 
@@ -100,7 +100,7 @@ float TextToReal(std::string_view buffer) {
   return ToSingle(negative ? -value : value);
 }
 
-void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+void OnFieldEdited(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason) {
   (void)reason;
   ParameterSet& ps = r.ps;
   DialogState& state = r.dialog;
@@ -146,7 +146,7 @@ void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reas
   }
 
   if (id == kMaterialList) {
-    const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
+    const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
     state.selected_row = k;
     if (k < 1 || k > kMaxMaterials) return;  // the user cleared the selection
     for (std::size_t n = 0; n < 4; ++n) {
@@ -156,13 +156,13 @@ void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reas
   }
 
   if (id == kApplyButton) {
-    const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
+    const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
     state.selected_row = k;
     if (k < 1 || k > kListedMaterials) {
       dialog.runtime().ShowMessage({"Message",
                                     "Select a material type in the list first; APPLY stores the four values "
                                     "into the selected material type.",
-                                    platform::MessageIcon::kError});
+                                    toolkit::MessageIcon::kError});
       return;
     }
     for (std::size_t n = 0; n < 4; ++n) {

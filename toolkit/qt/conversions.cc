@@ -3,7 +3,7 @@
 #include "toolkit/qt/qt_internal.h"
 #include "toolkit/qt/qt_text.h"
 
-namespace kelvara::platform::qt {
+namespace kelvara::toolkit::qt {
 
 QString FromBytes(std::string_view text, bool path) {
   if (path) return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
@@ -44,4 +44,4 @@ QSize TextBox(const QFontMetrics& fm, const QString& text, int width) {
   return fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text).size();
 }
 
-}  // namespace kelvara::platform::qt
+}  // namespace kelvara::toolkit::qt

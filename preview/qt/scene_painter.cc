@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
 
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPolygonF>
 #include <QString>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "toolkit/qt/qt_text.h"
 
@@ -18,7 +21,6 @@ namespace {
 // antialiasing: on a raster the difference is not visible, the time is.
 constexpr std::size_t kSmoothLines = 4000;
 
-QPointF ToQPoint(const ScenePoint& p) { return {p.x, p.y}; }
 QRectF ToQRect(const SceneRect& r) { return {r.left, r.top, r.width, r.height}; }
 
 QPen ToQPen(const ScenePen& pen) {
@@ -26,13 +28,6 @@ QPen ToQPen(const ScenePen& pen) {
 }
 
 }  // namespace
-
-void ViewTransform::ZoomAround(const QPointF& device, double factor) {
-  const QPointF m = ToModel(device);
-  scale *= factor;
-  tx = device.x() - m.x() * scale;
-  ty = device.y() + m.y() * scale;
-}
 
 QColor ToQColor(const Colour& c) { return QColor(c.r, c.g, c.b, c.a); }
 
@@ -119,45 +114,6 @@ void PaintScene(QPainter& painter, const Scene& scene) {
         item);
   }
   painter.restore();
-}
-
-TrussDrawing::TrussDrawing(const AnalysisModel& model) : scene_(model) {}
-
-QColor TrussDrawing::GroupColour(std::int32_t g) { return ToQColor(TrussScene::GroupColour(g)); }
-
-ViewTransform TrussDrawing::Fit(const QRectF& area) const {
-  return ViewTransform::FromScene(scene_.Fit(ToSceneRect(area)));
-}
-
-void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF& area, const DrawOptions& options,
-                         Pick hover, Pick selected) const {
-  SceneOptions scene_options;
-  scene_options.numbers = options;
-  scene_options.hover = hover;
-  scene_options.selected = selected;
-  const Scene scene = scene_.Build(t.ToScene(), ToSceneRect(area), scene_options, QtTextMeasure());
-  painter.save();
-  painter.setClipRect(area);
-  PaintScene(painter, scene);
-  painter.restore();
-}
-
-Pick TrussDrawing::PickAt(const ViewTransform& t, const QPointF& device, double tolerance) const {
-  return scene_.PickAt(t.ToScene(), {device.x(), device.y()}, tolerance);
-}
-
-std::vector<TrussDrawing::Label> TrussDrawing::PlaceLabels(const ViewTransform& t, const QRectF& area,
-                                                          const DrawOptions& options,
-                                                          const QFontMetricsF& metrics) const {
-  const MeasureText measure = [&metrics](std::string_view text, const SceneFont&) {
-    return TextSize{metrics.horizontalAdvance(qt_text::FromFileText(text)),
-                    metrics.ascent(), metrics.descent()};
-  };
-  std::vector<Label> labels;
-  for (const SceneLabel& l : scene_.PlaceLabels(t.ToScene(), ToSceneRect(area), options, Detail::kScreen, measure)) {
-    labels.push_back({ToQRect(l.box), l.item});
-  }
-  return labels;
 }
 
 }  // namespace kelvara::preview
