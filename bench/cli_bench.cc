@@ -17,8 +17,9 @@
 //                     [--kelvara PATH] [--fortran PATH]
 //
 // When the Fortran comparison program was built beside it
-// (-DKELVARA_FORTRAN_BENCH=ON) or is named by --fortran, it also prints, for scale, the ratio against a straightforward
-// program that writes the same file with formatted WRITE statements.
+// (-DKELVARA_FORTRAN_BENCH=ON) or is named by --fortran, it also prints, for
+// scale, the ratio against a straightforward program that writes the same
+// file with formatted WRITE statements.
 // Exit status 0 when every goal is met.
 #include <fcntl.h>
 #include <spawn.h>

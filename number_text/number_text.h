@@ -29,16 +29,6 @@ namespace kelvara {
 inline constexpr std::size_t kRealFieldWidth = 14;
 inline constexpr std::size_t kNumberTextLength = 24;
 
-// A real rounded to 7 significant digits: 0.d1...d7 times 10^exponent, with
-// digits in [1000000, 9999999].
-struct Rounded7 {
-  std::uint32_t digits;
-  int exponent;
-};
-
-// Rounds a finite, positive single-precision value exactly (see above).
-Rounded7 RoundTo7Digits(float magnitude);
-
 // Writes the 14-character general real field of x to out[0..13].
 void GeneralRealField(float x, char* out);
 
@@ -92,6 +82,21 @@ inline void IntegerField(std::int64_t value, int width, char* out) {
 // value.
 char* AppendValueText(float x, char* out);
 
+// The inner steps of the routines here, not for other callers: the exact
+// 7-digit rounding, which the tests and the sweep benchmark check on its own,
+// and the tables of the inline integer field.
+namespace detail {
+
+// A real rounded to 7 significant digits: 0.d1...d7 times 10^exponent, with
+// digits in [1000000, 9999999].
+struct Rounded7 {
+  std::uint32_t digits;
+  int exponent;
+};
+
+// Rounds a finite, positive single-precision value exactly (see above).
+Rounded7 RoundTo7Digits(float magnitude);
+
 // Tables for building decimal text four digits at a time.
 struct FourDigitTables {
   char zero_padded[10000][4];   // "0042"
@@ -119,6 +124,8 @@ constexpr FourDigitTables MakeFourDigitTables() {
 
 inline constexpr FourDigitTables kFourDigits = MakeFourDigitTables();
 
+}  // namespace detail
+
 // IntegerField for the writers' hot loops: writes `value` right-justified in
 // `width` columns at out and returns out + width. It may store up to 8
 // characters at out, past out + width, so the caller keeps 8 characters of
@@ -134,10 +141,10 @@ inline char* AppendIntegerField(std::int64_t value, int width, char* out) {
         std::uint32_t left = 0x20202020u;  // four blanks
         std::uint32_t right = 0;
         if (high != 0) {
-          std::memcpy(&left, kFourDigits.blank_padded[high], 4);
-          std::memcpy(&right, kFourDigits.zero_padded[low], 4);
+          std::memcpy(&left, detail::kFourDigits.blank_padded[high], 4);
+          std::memcpy(&right, detail::kFourDigits.zero_padded[low], 4);
         } else {
-          std::memcpy(&right, kFourDigits.blank_padded[low], 4);
+          std::memcpy(&right, detail::kFourDigits.blank_padded[low], 4);
         }
         // Eight right-justified columns; keep the last `width` of them.
         const std::uint64_t eight = left | (std::uint64_t{right} << 32);

@@ -14,6 +14,9 @@
 namespace kelvara {
 namespace {
 
+using detail::Rounded7;
+using detail::RoundTo7Digits;
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 std::string Field(float x) {

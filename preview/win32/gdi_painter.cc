@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/win32/system_text.h"
-#include "preview/summary.h"
 
 namespace kelvara::preview {
 namespace {
@@ -106,7 +105,7 @@ HFONT GdiPainter::Font(const SceneFont& font) {
 
 TextSize GdiPainter::MeasureText(std::string_view text, const SceneFont& font) {
   const Selected selected(dc_, Font(font), false);
-  const std::wstring wide = system_text::WideFromUtf8(DisplayText(text));
+  const std::wstring wide = system_text::WideFromFileText(text);
   SIZE size{};
   GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
   TEXTMETRICW metrics{};
@@ -187,7 +186,7 @@ void GdiPainter::Paint(const Scene& scene) {
             if (it.colour.a == 0) return;
             const Selected font(dc_, Font(it.font), false);
             SetTextColor(dc_, Rgb(it.colour));
-            const std::wstring wide = system_text::WideFromUtf8(DisplayText(it.text));
+            const std::wstring wide = system_text::WideFromFileText(it.text);
             TextOutW(dc_, Px(it.baseline.x), Px(it.baseline.y), wide.c_str(), static_cast<int>(wide.size()));
           }
         },
