@@ -119,32 +119,34 @@ constexpr FourDigitTables MakeFourDigitTables() {
 
 inline constexpr FourDigitTables kFourDigits = MakeFourDigitTables();
 
+// The eight-column, right-justified text of v < 10^8 as one word, first
+// column in the lowest byte (on a little-endian machine). The leading zeros
+// (all but the last digit at most) become blanks without a branch: the
+// topology lines mix 0 with large numbers, which a branch would guess wrong.
+inline std::uint64_t EightColumns(std::uint32_t v) {
+  std::uint32_t high_text = 0;
+  std::uint32_t low_text = 0;
+  std::memcpy(&high_text, kFourDigits.zero_padded[v / 10000], 4);
+  std::memcpy(&low_text, kFourDigits.zero_padded[v % 10000], 4);
+  const std::uint64_t digits = high_text | (std::uint64_t{low_text} << 32);
+  const std::uint64_t significant = (digits ^ 0x3030303030303030u) | (std::uint64_t{1} << 56);
+  const int leading = std::countr_zero(significant) >> 3;  // 0 .. 7
+  const std::uint64_t blanks = (std::uint64_t{1} << (8 * leading)) - 1u;
+  return (digits & ~blanks) | (0x2020202020202020u & blanks);
+}
+
 // IntegerField for the writers' hot loops: writes `value` right-justified in
 // `width` columns at out and returns out + width. It may store up to 8
 // characters at out, past out + width, so the caller keeps 8 characters of
 // room. A value that does not fit gives asterisks, as IntegerField.
 inline char* AppendIntegerField(std::int64_t value, int width, char* out) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (value >= 0 && width >= 1 && width <= 8) {
-      constexpr std::int64_t kLimit[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-      if (value < kLimit[width]) {
-        const auto v = static_cast<std::uint32_t>(value);
-        const std::uint32_t high = v / 10000;
-        const std::uint32_t low = v % 10000;
-        std::uint32_t left = 0x20202020u;  // four blanks
-        std::uint32_t right = 0;
-        if (high != 0) {
-          std::memcpy(&left, kFourDigits.blank_padded[high], 4);
-          std::memcpy(&right, kFourDigits.zero_padded[low], 4);
-        } else {
-          std::memcpy(&right, kFourDigits.blank_padded[low], 4);
-        }
-        // Eight right-justified columns; keep the last `width` of them.
-        const std::uint64_t eight = left | (std::uint64_t{right} << 32);
-        const std::uint64_t field = eight >> (8 * (8 - width));
-        std::memcpy(out, &field, 8);
-        return out + width;
-      }
+    static constexpr std::int64_t kLimit[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (value >= 0 && width >= 1 && width <= 8 && value < kLimit[width]) [[likely]] {
+      // Eight right-justified columns; keep the last `width` of them.
+      const std::uint64_t field = EightColumns(static_cast<std::uint32_t>(value)) >> (8 * (8 - width));
+      std::memcpy(out, &field, 8);
+      return out + width;
     }
   }
   IntegerField(value, width, out);
