@@ -120,19 +120,20 @@ constexpr FourDigitTables MakeFourDigitTables() {
 inline constexpr FourDigitTables kFourDigits = MakeFourDigitTables();
 
 // The eight-column, right-justified text of v < 10^8 as one word, first
-// column in the lowest byte (on a little-endian machine). The leading zeros
-// (all but the last digit at most) become blanks without a branch: the
-// topology lines mix 0 with large numbers, which a branch would guess wrong.
+// column in the lowest byte (on a little-endian machine), from its two
+// 4-digit halves. The choices (are there high digits?) are selections, not
+// branches: the topology lines mix 0 with large numbers, which a branch
+// would guess wrong.
 inline std::uint64_t EightColumns(std::uint32_t v) {
-  std::uint32_t high_text = 0;
-  std::uint32_t low_text = 0;
-  std::memcpy(&high_text, kFourDigits.zero_padded[v / 10000], 4);
-  std::memcpy(&low_text, kFourDigits.zero_padded[v % 10000], 4);
-  const std::uint64_t digits = high_text | (std::uint64_t{low_text} << 32);
-  const std::uint64_t significant = (digits ^ 0x3030303030303030u) | (std::uint64_t{1} << 56);
-  const int leading = std::countr_zero(significant) >> 3;  // 0 .. 7
-  const std::uint64_t blanks = (std::uint64_t{1} << (8 * leading)) - 1u;
-  return (digits & ~blanks) | (0x2020202020202020u & blanks);
+  const std::uint32_t high = v / 10000;
+  const std::uint32_t low = v % 10000;
+  std::uint32_t left = 0;
+  std::memcpy(&left, kFourDigits.blank_padded[high], 4);
+  left = high != 0 ? left : 0x20202020u;  // four blanks
+  const char* const right_text = high != 0 ? kFourDigits.zero_padded[low] : kFourDigits.blank_padded[low];
+  std::uint32_t right = 0;
+  std::memcpy(&right, right_text, 4);
+  return left | (std::uint64_t{right} << 32);
 }
 
 // IntegerField for the writers' hot loops: writes `value` right-justified in
