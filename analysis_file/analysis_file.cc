@@ -140,8 +140,10 @@ class AnalysisText {
         p = AppendSeparator(p);
         const auto bits = std::bit_cast<std::uint32_t>(xy[2 * i]);
         if (x_text != nullptr && bits == x_bits) {
-          // A fixed-size move (it may overlap the text it copies) is one
-          // load and one store.
+          // A fixed-size move, one load and one store: 16 characters hold
+          // every real text, what follows is overwritten, the slack keeps it
+          // inside the buffer, and the texts may overlap.
+          static_assert(kRealFieldWidth <= 16 && kSlack >= 16);
           std::memmove(p, x_text, 16);
           x_text = p;
           p += x_length;
