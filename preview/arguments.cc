@@ -14,7 +14,7 @@ namespace kelvara::preview {
 
 const char kPreviewUsage[] =
     "Usage: kelvara-preview [FILE]\n"
-    "       kelvara-preview FILE --export OUT.svg|OUT.png|OUT.pdf [OPTIONS]\n"
+    "       kelvara-preview FILE --export OUT.svg|.png|.pdf|.dxf|.inp [OPTIONS]\n"
     "\n"
     "Shows a Kelvara Analysis geometry file (.dat) as a drawing: the nodes, the\n"
     "upper and bottom cables, the hangers and the supports, to scale, with the\n"
@@ -29,9 +29,15 @@ const char kPreviewUsage[] =
     "                 window; needs no display. The page grows until every\n"
     "                 number has its place (the report draws the truss in\n"
     "                 strips instead); what is left out is said on standard\n"
-    "                 error\n"
+    "                 error. OUT.dxf is a DXF drawing for CAD (in the file's\n"
+    "                 length unit, a layer per member family, nodes, supports\n"
+    "                 and numbers on layers of their own); OUT.inp an input\n"
+    "                 deck for the CalculiX solver ccx (the pretension, then\n"
+    "                 the self weight where the units allow it)\n"
     "  --numbers none|nodes|elements|all\n"
-    "                 which numbers the drawing shows (all by default)\n"
+    "                 which numbers the drawing shows (all by default); not\n"
+    "                 for a DXF, which has them all on layers of their own,\n"
+    "                 nor for a CalculiX deck\n"
     "  --width PX     the width of a PNG export in pixels (200 to 32000)\n"
     "  --page a4|letter\n"
     "                 the paper of the PDF report (A4 by default)\n"
@@ -184,7 +190,7 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
     }
     const ExportFormat format = ExportFormatOf(args->export_to);
     if (format == ExportFormat::kNone) {
-      *error = "the export file must end in .svg, .png or .pdf: '" + args->export_to + "'";
+      *error = std::string("the export file must end in ") + kExportExtensions + ": '" + args->export_to + "'";
       return false;
     }
     if (args->options.width > 0 && format != ExportFormat::kPng) {
@@ -193,6 +199,10 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
     }
     if ((args->page_given || args->tables_given) && format != ExportFormat::kPdf) {
       *error = std::string(args->page_given ? "--page" : "--tables") + " applies to the PDF report only";
+      return false;
+    }
+    if (args->numbers_given && (format == ExportFormat::kDxf || format == ExportFormat::kCalculix)) {
+      *error = "--numbers applies to the SVG, PNG and PDF exports only";
       return false;
     }
   } else if (args->options.width > 0 || args->page_given || args->tables_given) {
@@ -246,6 +256,7 @@ int ExportFromCommandLine(const PreviewArguments& args, const ExportFunction& wr
   for (const std::string& note : LeftOutNotes(outcome, model)) {
     errors << "kelvara-preview: " << args.export_to << ": " << note << '\n';
   }
+  if (!outcome.note.empty()) errors << "kelvara-preview: " << args.export_to << ": " << outcome.note << '\n';
   return 0;
 }
 

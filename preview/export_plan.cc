@@ -38,6 +38,8 @@ ExportFormat ExportFormatOf(std::string_view path) {
   if (suffix == "svg") return ExportFormat::kSvg;
   if (suffix == "png") return ExportFormat::kPng;
   if (suffix == "pdf") return ExportFormat::kPdf;
+  if (suffix == "dxf") return ExportFormat::kDxf;
+  if (suffix == "inp") return ExportFormat::kCalculix;
   return ExportFormat::kNone;
 }
 

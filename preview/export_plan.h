@@ -22,7 +22,12 @@
 
 namespace kelvara::preview {
 
-enum class ExportFormat { kNone, kSvg, kPng, kPdf };
+// The drawing (SVG, PNG), the report (PDF), and the model for other
+// programs: a DXF drawing for CAD and a CalculiX input deck (.inp).
+enum class ExportFormat { kNone, kSvg, kPng, kPdf, kDxf, kCalculix };
+
+// The extensions an export may have, as messages list them.
+inline constexpr char kExportExtensions[] = ".svg, .png, .pdf, .dxf or .inp";
 
 enum class PaperSize { kA4, kLetter };
 
@@ -48,14 +53,15 @@ struct ExportOutcome {
   // The report's appendix: rows of the node and element tables left out.
   std::int64_t node_rows_left_out = 0;
   std::int64_t element_rows_left_out = 0;
+  std::string note;  // what the user should know about the file written, or ""
 };
 
 // The smallest and largest PNG width --width accepts.
 inline constexpr int kMinPngWidth = 200;
 inline constexpr int kMaxPngWidth = 32000;
 
-// The format the path's extension names (".svg", ".png" or ".pdf" in any
-// letter case), or kNone.
+// The format the path's extension names (".svg", ".png", ".pdf", ".dxf" or
+// ".inp" in any letter case), or kNone.
 ExportFormat ExportFormatOf(std::string_view path);
 
 // The page an export starts from: 1600 pixels wide, as high as the model's

@@ -17,7 +17,6 @@ constexpr double kSideMargin = 40;
 constexpr double kTopMargin = 64;
 constexpr double kBottomMargin = 56;
 
-constexpr double kNodeRadius = 2.5;
 constexpr double kSupportSize = 12;
 constexpr double kLineWidth = 1.6;
 // Node dots are drawn when elements are at least this long on screen.
@@ -405,7 +404,23 @@ SceneTransform TrussScene::Fit(const SceneRect& area) const {
 
 bool TrussScene::ShowNodeDots(const SceneTransform& t) const { return typical_length_ * t.scale >= kMinDotSpacing; }
 
-bool TrussScene::InUpperHalf(std::int32_t n) const { return model_.Node(n).y > (bounds_.y0 + bounds_.y1) / 2; }
+SupportSymbol SupportSymbolAt(const ScenePoint& tip, double away, double unit) {
+  const double size = kSupportSize * unit;
+  const double base_y = tip.y + away * size;
+  const double half = size * 0.6;
+  SupportSymbol symbol;
+  symbol.triangle = {tip, ScenePoint{tip.x - half, base_y}, ScenePoint{tip.x + half, base_y}};
+  symbol.hatching.push_back({ScenePoint{tip.x - half - 3 * unit, base_y}, ScenePoint{tip.x + half + 3 * unit, base_y}});
+  for (int i = 0; i < 5; ++i) {
+    const double x = tip.x - half - unit + i * (2 * half + 2 * unit) / 4;
+    symbol.hatching.push_back({ScenePoint{x, base_y}, ScenePoint{x - 4 * unit, base_y + away * 4 * unit}});
+  }
+  return symbol;
+}
+
+bool InUpperHalf(const Extent& bounds, const AnalysisNode& node) { return node.y > (bounds.y0 + bounds.y1) / 2; }
+
+bool TrussScene::InUpperHalf(std::int32_t n) const { return preview::InUpperHalf(bounds_, model_.Node(n)); }
 
 bool TrussScene::SupportAbove(std::int32_t n) const { return InUpperHalf(n); }
 
@@ -522,16 +537,11 @@ Scene TrussScene::Build(const SceneTransform& t, const SceneRect& area, const Sc
   for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) {
     const ScenePoint p = at(n);
     if (!view.Intersects(SupportBox(n, p))) continue;
-    const double dir = SupportAbove(n) ? -1.0 : 1.0;
-    const double base_y = p.y + dir * kSupportSize;
-    const double half = kSupportSize * 0.6;
-    scene.items.emplace_back(
-        ScenePolygon{{p, {p.x - half, base_y}, {p.x + half, base_y}}, {225, 225, 225}, {kInk, 1.2, false}});
-    hatching.segments.push_back({ScenePoint{p.x - half - 3, base_y}, ScenePoint{p.x + half + 3, base_y}});
-    for (int i = 0; i < 5; ++i) {
-      const double x = p.x - half - 1 + i * (2 * half + 2) / 4;
-      hatching.segments.push_back({ScenePoint{x, base_y}, ScenePoint{x - 4, base_y + dir * 4}});
-    }
+    const SupportSymbol symbol = SupportSymbolAt(p, SupportAbove(n) ? -1.0 : 1.0, 1.0);
+    scene.items.emplace_back(ScenePolygon{{symbol.triangle.begin(), symbol.triangle.end()},
+                                          {225, 225, 225},
+                                          {kInk, 1.2, false}});
+    hatching.segments.insert(hatching.segments.end(), symbol.hatching.begin(), symbol.hatching.end());
   }
   if (!hatching.segments.empty()) scene.items.emplace_back(std::move(hatching));
 

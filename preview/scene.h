@@ -204,6 +204,24 @@ struct SceneOptions {
   bool frame = true;  // the legend and the scale bar
 };
 
+// True when `node` lies above the middle of `bounds`, the extent of the
+// model's nodes. The support symbol of such a node (a support of the upper
+// cable) hangs from above; every drawing of the supports follows this.
+bool InUpperHalf(const Extent& bounds, const AnalysisNode& node);
+
+// A support symbol as the drawing shows it: a triangle with its tip at the
+// node and its base 12 units away from it in the direction `away` along y
+// (+1 or -1 in the coordinates of `tip`), and the hatching along its base.
+// A unit is a pixel of the drawing, where a number is kNumberPixels high.
+struct SupportSymbol {
+  std::array<ScenePoint, 3> triangle;
+  std::vector<std::array<ScenePoint, 2>> hatching;  // the base line first
+};
+SupportSymbol SupportSymbolAt(const ScenePoint& tip, double away, double unit);
+
+// The radius of a node's dot, in the same units.
+inline constexpr double kNodeRadius = 2.5;
+
 // Pixel sizes of the scene's texts.
 inline constexpr double kNumberPixels = 10;
 inline constexpr double kTitlePixels = 15;

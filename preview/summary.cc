@@ -17,6 +17,12 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g) {
   return "Group " + std::to_string(g);
 }
 
+std::string GroupKeyword(const AnalysisModel& model, std::int32_t g) {
+  std::string name = GroupName(model, g);
+  for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 namespace {
 
 bool ValidUtf8(std::string_view s) {

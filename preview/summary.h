@@ -38,6 +38,10 @@ std::string DisplayText(std::string_view file_text);
 // another number of groups gets "Group g".
 std::string GroupName(const AnalysisModel& model, std::int32_t g);
 
+// GroupName as one upper-case word (UPPER_CABLE, BOTTOM_CABLE, HANGERS,
+// GROUP_4), as other programs name the group's layer or set.
+std::string GroupKeyword(const AnalysisModel& model, std::int32_t g);
+
 // A node or an element of the model, or nothing.
 struct Pick {
   enum class Kind { kNone, kNode, kElement };

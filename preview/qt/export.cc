@@ -9,6 +9,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "preview/model_export.h"
 #include "preview/report.h"
 #include "preview/svg_writer.h"
 #include "preview/qt/truss_drawing.h"
@@ -37,8 +38,9 @@ Status ExportDrawing(const AnalysisModel& model, const QString& path, const Expo
                      ExportOutcome* outcome) {
   const ExportFormat format = ExportFormatOf(path);
   if (format == ExportFormat::kNone) {
-    return Status::Error(("cannot export to " + path + ": the name must end in .svg, .png or .pdf").toStdString());
+    return Status::Error("cannot export to " + path.toStdString() + ": the name must end in " + kExportExtensions);
   }
+  if (IsModelExport(format)) return WriteModelExport(model, path.toStdString(), options, outcome);
   ExportOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
   *outcome = {};

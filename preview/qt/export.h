@@ -8,12 +8,14 @@
 // format). A PNG of a given width stays that wide. Numbers that found no
 // place are counted in the outcome; the command line reports them.
 //
-// The format follows the extension of the path, ".svg", ".png" or ".pdf" in
-// any letter case; the SVG is written by the plain SVG writer, the PNG
-// through QPainter, the PDF report by the shared report (preview/report.h).
-// The file is written through a temporary file beside it and renamed into
-// place, so a failure leaves an existing file as it was. Needs a
-// QGuiApplication (the offscreen platform will do); needs no display.
+// The format follows the extension of the path, ".svg", ".png", ".pdf",
+// ".dxf" or ".inp" in any letter case; the SVG is written by the plain SVG
+// writer, the PNG through QPainter, the PDF report by the shared report
+// (preview/report.h), the DXF drawing and the CalculiX deck by the shared
+// model export (preview/model_export.h). The file is written through a
+// temporary file beside it and renamed into place, so a failure leaves an
+// existing file as it was. Needs a QGuiApplication (the offscreen platform
+// will do); needs no display.
 #ifndef KELVARA_PREVIEW_QT_EXPORT_H_
 #define KELVARA_PREVIEW_QT_EXPORT_H_
 

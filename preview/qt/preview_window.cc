@@ -432,28 +432,39 @@ void PreviewWindow::ExportAs() {
   const QString svg_filter = tr("SVG drawing (*.svg)");
   const QString png_filter = tr("PNG image (*.png)");
   const QString pdf_filter = tr("PDF report (*.pdf)");
+  const QString dxf_filter = tr("DXF drawing for CAD (*.dxf)");
+  const QString inp_filter = tr("CalculiX input deck (*.inp)");
   QString filter = svg_filter;
   const QFileInfo info(path_);
-  QString target = QFileDialog::getSaveFileName(this, tr("Export Drawing or Report"),
-                                                info.absolutePath() + "/" + info.completeBaseName() + ".svg",
-                                                svg_filter + ";;" + png_filter + ";;" + pdf_filter, &filter);
+  QString target = QFileDialog::getSaveFileName(
+      this, tr("Export Drawing or Report"), info.absolutePath() + "/" + info.completeBaseName() + ".svg",
+      svg_filter + ";;" + png_filter + ";;" + pdf_filter + ";;" + dxf_filter + ";;" + inp_filter, &filter);
   if (target.isEmpty()) return;
   if (ExportFormatOf(target) == ExportFormat::kNone) {
-    target += filter == png_filter ? ".png" : filter == pdf_filter ? ".pdf" : ".svg";
+    target += filter == png_filter   ? ".png"
+              : filter == pdf_filter ? ".pdf"
+              : filter == dxf_filter ? ".dxf"
+              : filter == inp_filter ? ".inp"
+                                     : ".svg";
   }
+  const Status s = ExportTo(target);
+  if (!s.ok()) Complain(s);
+}
+
+Status PreviewWindow::ExportTo(const QString& target) {
+  if (!model_) return Status::Error("no model is shown");
   ExportOptions options;
   options.numbers = view_->options();
   options.source = path_.toStdString();
   ExportOutcome outcome;
   const Status s = ExportDrawing(*model_, target, options, &outcome);
-  if (!s.ok()) {
-    Complain(s);
-    return;
-  }
+  if (!s.ok()) return s;
   QString message = tr("Exported to %1").arg(QDir::toNativeSeparators(target));
   const std::string left_out = LeftOutText(outcome, *model_);
   if (!left_out.empty()) message += "; " + QString::fromStdString(left_out);
+  if (!outcome.note.empty()) message += "; " + QString::fromStdString(outcome.note);
   statusBar()->showMessage(message, 8000);
+  return s;
 }
 
 }  // namespace kelvara::preview

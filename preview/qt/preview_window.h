@@ -57,6 +57,10 @@ class PreviewWindow : public QMainWindow {
   // The program's About text, shown under the window's name by Help > About.
   void SetAboutText(std::string_view text) { about_ = std::string(text); }
 
+  // Exports what is shown to `path` (the format by its extension) and says
+  // so in the status bar; what ExportAs does once a name is chosen.
+  Status ExportTo(const QString& path);
+
   const AnalysisModel* model() const { return model_.get(); }
   const QString& path() const { return path_; }
   TrussView* view() const { return view_; }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "io/files.h"
+#include "preview/model_export.h"
 #include "preview/report.h"
 #include "preview/scene.h"
 #include "preview/win32/gdi_painter.h"
@@ -76,8 +77,9 @@ Status ExportDrawing(const AnalysisModel& model, const std::string& path, const 
                      ExportOutcome* outcome) {
   const ExportFormat format = ExportFormatOf(path);
   if (format == ExportFormat::kNone) {
-    return Status::Error("cannot export to " + path + ": the name must end in .svg, .png or .pdf");
+    return Status::Error("cannot export to " + path + ": the name must end in " + kExportExtensions);
   }
+  if (IsModelExport(format)) return WriteModelExport(model, path, options, outcome);
   ExportOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
   *outcome = {};

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Export of the drawing on Windows: the SVG through the shared plain writer
-// (the same bytes as on Linux), the PNG painted by GDI and encoded by GDI+,
-// the PDF report by the shared report (preview/report.h), the same document
-// as on Linux. The file is written through a temporary file beside it and
-// put in place only when complete, so a failure leaves an existing file as
-// it was.
+// Export of the drawing on Windows: the SVG, the DXF drawing and the
+// CalculiX deck through the shared writers (the same bytes as on Linux), the
+// PNG painted by GDI and encoded by GDI+, the PDF report by the shared report
+// (preview/report.h), the same document as on Linux. The file is written
+// through a temporary file beside it and put in place only when complete, so
+// a failure leaves an existing file as it was.
 #ifndef KELVARA_PREVIEW_WIN32_EXPORT_WIN32_H_
 #define KELVARA_PREVIEW_WIN32_EXPORT_WIN32_H_
 

@@ -544,6 +544,7 @@ Status PreviewWindow::ExportTo(const std::string& path) {
   std::string message = "Exported to " + NativePath(path);
   const std::string left_out = LeftOutText(outcome, *model_);
   if (!left_out.empty()) message += "; " + left_out;
+  if (!outcome.note.empty()) message += "; " + outcome.note;
   SetStatus(message);
   return s;
 }
@@ -559,7 +560,9 @@ void PreviewWindow::ExportAs() {
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = window_;
-  dialog.lpstrFilter = L"SVG drawing (*.svg)\0*.svg\0PNG image (*.png)\0*.png\0PDF report (*.pdf)\0*.pdf\0";
+  dialog.lpstrFilter =
+      L"SVG drawing (*.svg)\0*.svg\0PNG image (*.png)\0*.png\0PDF report (*.pdf)\0*.pdf\0"
+      L"DXF drawing for CAD (*.dxf)\0*.dxf\0CalculiX input deck (*.inp)\0*.inp\0";
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrDefExt = L"svg";
@@ -568,7 +571,8 @@ void PreviewWindow::ExportAs() {
   if (!GetSaveFileNameW(&dialog)) return;
   std::string target = Utf8FromWide(name.data());
   if (ExportFormatOf(target) == ExportFormat::kNone) {
-    target += dialog.nFilterIndex == 2 ? ".png" : dialog.nFilterIndex == 3 ? ".pdf" : ".svg";
+    static const char* const kExtensions[] = {".svg", ".png", ".pdf", ".dxf", ".inp"};
+    target += kExtensions[dialog.nFilterIndex >= 1 && dialog.nFilterIndex <= 5 ? dialog.nFilterIndex - 1 : 0];
   }
   const Status s = ExportTo(target);
   if (!s.ok()) Complain(s);

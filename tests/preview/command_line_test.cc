@@ -88,7 +88,7 @@ TEST(CommandLineTest, ReportsBadFilesAndWrongUsage) {
       {{q_dat, "--export", QString::fromStdString(folder + "/no/out.svg")}, 1,
        "kelvara-preview: cannot write " + folder + "/no/out.svg: "},
       {{q_dat, "--export", QString::fromStdString(folder + "/out.txt")}, 2,
-       "kelvara-preview: the export file must end in .svg, .png or .pdf: '" + folder + "/out.txt'\n"},
+       "kelvara-preview: the export file must end in .svg, .png, .pdf, .dxf or .inp: '" + folder + "/out.txt'\n"},
       {{"--export", q_out}, 2, "kelvara-preview: --export needs the Analysis geometry file to draw\n"},
       {{q_dat, "--export"}, 2, "kelvara-preview: --export needs the name of the file to write\n"},
       {{q_dat, q_dat}, 2, "kelvara-preview: only one file can be shown; got 2\n"},

@@ -167,7 +167,7 @@ TEST(ExportTest, RefusesWhatItCannotWrite) {
     const char* message;
   } cases[] = {
       {"/nonexistent-folder/t.svg", "cannot write /nonexistent-folder/t.svg: "},
-      {"/tmp/t.txt", "cannot export to /tmp/t.txt: the name must end in .svg, .png or .pdf"},
+      {"/tmp/t.txt", "cannot export to /tmp/t.txt: the name must end in .svg, .png, .pdf, .dxf or .inp"},
   };
   for (const auto& c : cases) {
     const Status s = ExportDrawing(m, c.path, DrawOptions{});

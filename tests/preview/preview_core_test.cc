@@ -134,6 +134,12 @@ TEST(PreviewArgumentsTest, ReadsTheOptionsAndRefusesWrongUsageSayingWhy) {
     EXPECT_EQ(p.args.file, "-odd name.geo");
     EXPECT_EQ(p.args.options.paper, PaperSize::kLetter);
   }
+  for (const char* model_export : {"t.dxf", "T.INP"}) {
+    SCOPED_TRACE(model_export);
+    const Parsed p = Parse({"t.geo", "--export", model_export});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.args.export_to, model_export);
+  }
   // The documented limits of --width; "-" names a file; -h is --help.
   for (const char* width : {"200", "32000"}) {
     SCOPED_TRACE(width);
@@ -156,9 +162,14 @@ TEST(PreviewArgumentsTest, ReadsTheOptionsAndRefusesWrongUsageSayingWhy) {
       {{"--export", "x.svg"}, "--export needs the Analysis geometry file to draw"},
       {{"a.dat", "--export"}, "--export needs the name of the file to write"},
       {{"a.dat", "--export", "x.svg", "--export", "y.svg"}, "--export is given twice"},
-      {{"a.dat", "--export", "x.txt"}, "the export file must end in .svg, .png or .pdf: 'x.txt'"},
+      {{"a.dat", "--export", "x.txt"}, "the export file must end in .svg, .png, .pdf, .dxf or .inp: 'x.txt'"},
+      {{"a.dat", "--export", "x.dwg"}, "the export file must end in .svg, .png, .pdf, .dxf or .inp: 'x.dwg'"},
       {{"a.dat", "--export", "x.svg", "--width", "800"}, "--width applies to a PNG export only"},
       {{"a.dat", "--export", "x.png", "--page", "a4"}, "--page applies to the PDF report only"},
+      {{"a.dat", "--export", "x.dxf", "--page", "a4"}, "--page applies to the PDF report only"},
+      {{"a.dat", "--export", "x.inp", "--width", "800"}, "--width applies to a PNG export only"},
+      {{"a.dat", "--export", "x.dxf", "--numbers", "none"}, "--numbers applies to the SVG, PNG and PDF exports only"},
+      {{"a.dat", "--export", "x.inp", "--numbers=all"}, "--numbers applies to the SVG, PNG and PDF exports only"},
       {{"a.dat", "--width", "800"}, "--width needs --export"},
       {{"a.dat", "--export", "x.png", "--width", "199"},
        "--width must be a whole number of pixels from 200 to 32000, not '199'"},

@@ -10,12 +10,17 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "io/file_system.h"
 #include "io/files.h"
 #include "platform/win32/system_text.h"
+#include "preview/calculix_deck.h"
+#include "preview/dxf_writer.h"
 #include "preview/export_plan.h"
 #include "preview/panel.h"
+#include "preview/sha256.h"
 #include "preview/win32/gdi_painter.h"
 #include "preview/win32/preview_window.h"
 #include "truss_files.h"
@@ -305,6 +310,25 @@ TEST_F(PreviewWindowTest, ExportsTheSharedSvgAndAPng) {
   }
 }
 
+TEST_F(PreviewWindowTest, ExportsTheSharedDxfAndCalculixDeck) {
+  const std::string dxf = folder_ + "/check.dxf";
+  ASSERT_TRUE(window_->ExportTo(dxf).ok());
+  std::ostringstream drawing;
+  WriteDxf(model(), drawing);
+  EXPECT_EQ(testing::FileText(dxf), drawing.str());
+  const std::string status = window_->StatusText();
+  EXPECT_EQ(status.substr(0, 12), "Exported to ") << status;
+  EXPECT_EQ(status.substr(status.size() - 10), "\\check.dxf") << status;
+
+  const std::string inp = folder_ + "/check.inp";
+  ASSERT_TRUE(window_->ExportTo(inp).ok());
+  std::ostringstream deck;
+  ASSERT_TRUE(WriteCalculixDeck(
+                  model(), {TextOfPath(PathFromText(path_).filename()), Sha256Hex(testing::FileText(path_)), ""}, deck)
+                  .ok());
+  EXPECT_EQ(testing::FileText(inp), deck.str());
+}
+
 TEST_F(PreviewWindowTest, OpensAGeomFileAndExportsUnderANonAsciiFolder) {
   const std::string folder = folder_ + "/Br\u00fccke \u6865";
   ASSERT_TRUE(CreateDirectoryW(system_text::WideFromUtf8(folder).c_str(), nullptr));
@@ -321,6 +345,12 @@ TEST_F(PreviewWindowTest, OpensAGeomFileAndExportsUnderANonAsciiFolder) {
   const Status report = window_->ExportTo(pdf);
   ASSERT_TRUE(report.ok()) << report.ToString();
   EXPECT_EQ(testing::FileText(pdf).substr(0, 5), "%PDF-");
+  // The deck names the Geom file by its bytes, read through its wide path.
+  const std::string inp = folder + "/check.inp";
+  ASSERT_TRUE(window_->ExportTo(inp).ok());
+  const std::string deck = testing::FileText(inp);
+  EXPECT_NE(deck.find("** SHA-256 of t.geo: " + Sha256Hex(testing::FileText(geo)) + "\n"), std::string::npos)
+      << deck.substr(0, 200);
 }
 
 }  // namespace
