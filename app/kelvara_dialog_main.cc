@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kelvara-dialog: the Kelvara dialog. `kelvara` with no arguments starts it.
 // It answers its command line as `kelvara` does (app/command_line.h); with
-// no file or --edit GEOMFILE it shows the Main dialog (ui/ui.h).
+// no file or --edit GEOMFILE it shows the Main dialog (ui/main_dialog.h).
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,10 +10,10 @@
 #include "app/about.h"
 #include "app/command_line.h"
 #include "toolkit/toolkit.h"
-#include "ui/ui.h"
+#include "ui/main_dialog.h"
 
 int main(int argc, char** argv) {
-  kelvara::platform::Runtime runtime(argc, argv);
+  kelvara::toolkit::Runtime runtime(argc, argv);
   runtime.SetAboutText(kelvara::AboutText());
   std::vector<std::string> arguments;
   for (int i = 1; i < runtime.ArgumentCount(); ++i) arguments.push_back(runtime.Argument(i));

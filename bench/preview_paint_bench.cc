@@ -27,7 +27,8 @@
 #include "analysis_file/analysis_reader.h"
 #include "model/model.h"
 #include "preview/summary.h"
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
+#include "preview/view_navigation.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
   std::cout << "read file        " << Ms(start) << " ms\n";
 
   start = Clock::now();
-  const kp::TrussDrawing drawing(model);
+  kp::ViewNavigation navigation;  // the view as the window keeps it
+  navigation.SetModel(&model);
   std::cout << "prepare          " << Ms(start) << " ms (sorting and the coarse raster, once per file)\n\n";
 
   const kp::DrawOptions options;
@@ -106,17 +108,23 @@ int main(int argc, char** argv) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     const QRectF area(QPointF(0, 0), QSizeF(size));
-    const kp::ViewTransform fitted = drawing.Fit(area);
+    navigation.Resize(area.width(), area.height());
     for (double zoom : zooms) {
-      kp::ViewTransform t = fitted;
-      t.ZoomAround(QPointF(area.width() * 0.3, area.height() / 2), zoom);
+      navigation.Fit();
+      navigation.ZoomBy({area.width() * 0.3, area.height() / 2}, zoom);
+      // Panning: the pointer drags the drawing 37 pixels to the left a frame.
+      kp::ScenePoint pointer{area.width() / 2, area.height() / 2};
+      navigation.Press(pointer);
       double total = 0, most = 0, cpu = 0;
       for (int i = 0; i < kRounds; ++i) {
-        t.tx -= 37;
+        pointer.x -= 37;
+        navigation.Move(pointer);
         const auto frame = Clock::now();
         const std::clock_t frame_cpu = std::clock();
         QPainter painter(&image);
-        drawing.Paint(painter, t, area, options);
+        const kp::Scene scene = navigation.Build(options, kp::QtTextMeasure());
+        painter.setClipRect(area);
+        kp::PaintScene(painter, scene);
         painter.end();
         const double ms = Ms(frame);
         const double cpu_ms = CpuMs(frame_cpu);
@@ -124,6 +132,7 @@ int main(int argc, char** argv) {
         most = std::max(most, ms);
         cpu = std::max(cpu, cpu_ms);
       }
+      navigation.Release(pointer, true);
       worst = std::max(worst, most);
       worst_cpu = std::max(worst_cpu, cpu);
       // The baseline: the same view with every element its own line.
@@ -132,7 +141,8 @@ int main(int argc, char** argv) {
       every.numbers = {false, false};
       const auto base_start = Clock::now();
       {
-        const kp::Scene scene = drawing.scene().Build(t.ToScene(), kp::ToSceneRect(area), every, kp::QtTextMeasure());
+        const kp::Scene scene =
+            navigation.scene()->Build(navigation.transform(), navigation.area(), every, kp::QtTextMeasure());
         QPainter painter(&image);
         kp::PaintScene(painter, scene);
       }
@@ -149,10 +159,11 @@ int main(int argc, char** argv) {
             << "                 " << worst << " ms wall clock"
             << (worst < 16 ? "" : " (a frame waited for a core: the machine is busy with other work)") << "\n";
 
-  const QRectF area(0, 0, 1600, 900);
-  const kp::ViewTransform fitted = drawing.Fit(area);
+  navigation.Resize(1600, 900);
+  navigation.Fit();
   start = Clock::now();
-  for (int i = 0; i < 20; ++i) (void)drawing.PickAt(fitted, QPointF(800 + i, 450), 6);
+  // Moving the pointer finds what is under it.
+  for (int i = 0; i < 20; ++i) navigation.Move({800.0 + i, 450});
   std::cout << "pick             " << Ms(start) / 20 << " ms\n";
 
   start = Clock::now();

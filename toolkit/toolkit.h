@@ -32,7 +32,9 @@
 //    the real program; tests set handlers that answer them.
 //
 // Two implementations: toolkit/qt/ (Qt 6 Widgets) and toolkit/win32/ (the
-// Win32 API, native controls from an in-memory dialog template).
+// Win32 API, native controls from an in-memory dialog template), on a shared
+// half in toolkit/ (the callbacks, the command line, paths, the file
+// chooser's handling of a choice, and the room labels get, label_layout.h).
 //
 // Errors: operations on an id the template does not hold do nothing (get
 // operations return 0 or an empty text). Nothing here throws.
@@ -41,13 +43,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 
 // ---------------------------------------------------------------- templates
 
@@ -338,16 +341,27 @@ class Dialog {
 
   struct Window;  // the toolkit's side, for toolkit/qt/toolkit_qt.h and toolkit/win32/toolkit_win32.h
   Window* window() { return window_.get(); }
+  // Frees a Window; defined by each system's half, where Window is complete.
+  struct WindowDeleter {
+    void operator()(Window* window) const;
+  };
 
  private:
+  // Runs the callback registered for id, if any.
   void Run(int id, int reason);
+  bool HasCallback(int id) const;
+  // False when the close check keeps the dialog open.
+  bool MayClose(int id);
+  // The About text in a message box (F1, the About entry).
+  void ShowAbout();
 
   Runtime& runtime_;
-  std::unique_ptr<Window> window_;
+  std::unique_ptr<Window, WindowDeleter> window_;
+  std::map<int, Callback> callbacks_;
   CloseCheck close_check_;
   int template_id_ = 0;
 };
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit
 
 #endif  // KELVARA_TOOLKIT_TOOLKIT_H_

@@ -8,30 +8,33 @@
 #include <system_error>
 #include <vector>
 
-#include "ui/ui.h"
+#include "ui/command_words.h"
+#include "ui/file_choosing.h"
+#include "ui/main_dialog.h"
 #include "analysis_file/analysis_file.h"
 #include "io/file_system.h"
+#include "model/checks.h"
 
 namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::MessageIcon;
+using toolkit::MessageIcon;
 
 constexpr char kEditorVariable[] = "KELVARA_EDITOR";
 constexpr char kPreviewProgram[] = "kelvara-preview";
 
-void ShowError(platform::Dialog& dialog, const std::string& text) {
+void ShowError(toolkit::Dialog& dialog, const std::string& text) {
   dialog.runtime().ShowMessage({"Message", text, MessageIcon::kError});
 }
 
-void Enable(platform::Dialog& dialog, int id) { dialog.SetLogical(id, true, platform::Index::kEnabled); }
+void Enable(toolkit::Dialog& dialog, int id) { dialog.SetLogical(id, true, toolkit::Index::kEnabled); }
 
 // Reads a file name edit into its path; a name that does not fit is not cut
 // (that would name another file) but remembered as too long. A relative name
 // means the current folder at the time it is typed: choosing a file later
 // changes the current folder, and the name must still name the same file.
-void ReadPathEdit(platform::Dialog& dialog, int id, PathText& path, bool& too_long) {
+void ReadPathEdit(toolkit::Dialog& dialog, int id, PathText& path, bool& too_long) {
   std::string text = dialog.GetText(id);
   if (text.find_first_not_of(' ') != std::string::npos) {
     std::error_code ec;
@@ -44,7 +47,7 @@ void ReadPathEdit(platform::Dialog& dialog, int id, PathText& path, bool& too_lo
 
 // The file name edits show the full paths the typed names were resolved to,
 // once the names were used or the current folder changed.
-void ShowFullNames(ProgramRecords& r, platform::Dialog& dialog) {
+void ShowFullNames(ProgramRecords& r, toolkit::Dialog& dialog) {
   const struct {
     int id;
     const PathText& path;
@@ -76,13 +79,13 @@ std::string EditorSetting() {
     return std::string("The text editor is the program named by the environment variable ") + kEditorVariable +
            ", which is set to \"" + value + "\".";
   }
-  const platform::Runtime::DefaultProgram editor = platform::Runtime::DefaultEditor();
+  const toolkit::Runtime::DefaultProgram editor = toolkit::Runtime::DefaultEditor();
   return std::string("The text editor is the program named by the environment variable ") + kEditorVariable +
          "; it is not set, so Kelvara uses " + editor.program + ", " + editor.description + ".";
 }
 
 // Opens the file in the text editor and waits until the editor ends.
-void ViewFile(platform::Dialog& dialog, const PathText& path, bool too_long, const char* what) {
+void ViewFile(toolkit::Dialog& dialog, const PathText& path, bool too_long, const char* what) {
   if (too_long) {
     ShowError(dialog, TooLong(what));
     return;
@@ -106,11 +109,11 @@ void ViewFile(platform::Dialog& dialog, const PathText& path, bool too_long, con
     ShowError(dialog, file + ": cannot open it in the text editor: " + error + ".\n" + EditorSetting());
     return;
   }
-  if (command.empty()) command = {platform::Runtime::DefaultEditor().program};
+  if (command.empty()) command = {toolkit::Runtime::DefaultEditor().program};
   const std::string editor = command.front();
   // A name that starts with '-' would read as an option.
   command.push_back(file.front() == '-' ? "./" + file : file);
-  const platform::ProgramResult result =
+  const toolkit::ProgramResult result =
       dialog.runtime().RunProgram({editor, std::vector<std::string>(command.begin() + 1, command.end())});
   if (!result.started) {
     ShowError(dialog, file + ": cannot open it in the text editor: the program \"" + editor +
@@ -125,7 +128,7 @@ void ViewFile(platform::Dialog& dialog, const PathText& path, bool too_long, con
 
 // Shows the Analysis geometry file in the preview program, given its
 // absolute path, and waits until the program ends.
-void Preview(ProgramRecords& r, platform::Dialog& dialog) {
+void Preview(ProgramRecords& r, toolkit::Dialog& dialog) {
   if (r.dialog.analysis_name_too_long) {
     ShowError(dialog, TooLong("Analysis geometry file"));
     return;
@@ -135,7 +138,7 @@ void Preview(ProgramRecords& r, platform::Dialog& dialog) {
     ShowError(dialog, "no Analysis geometry file is named yet; choose one with Select or type its name");
     return;
   }
-  const platform::PathParts parts = platform::Runtime::SplitPath(name);
+  const toolkit::PathParts parts = toolkit::Runtime::SplitPath(name);
   const std::string file = parts.drive + parts.folder + parts.name + parts.extension;
   std::error_code ec;
   if (!fs::exists(fs::path(file), ec)) {
@@ -143,15 +146,15 @@ void Preview(ProgramRecords& r, platform::Dialog& dialog) {
     return;
   }
   const std::string start_folder(r.start_folder.Trimmed());
-  const std::string beside = platform::Runtime::ExecutableFolder();
-  const std::string program = platform::Runtime::FindProgram({start_folder, beside}, kPreviewProgram);
+  const std::string beside = toolkit::Runtime::ExecutableFolder();
+  const std::string program = toolkit::Runtime::FindProgram({start_folder, beside}, kPreviewProgram);
   if (program.empty()) {
     ShowError(dialog, file + ": cannot show it: the preview program " + kPreviewProgram + " is neither in " +
                           (start_folder.empty() ? std::string("the start folder") : start_folder) + " nor in " +
                           (beside.empty() ? std::string("the program's folder") : beside));
     return;
   }
-  const platform::ProgramResult result = dialog.runtime().RunProgram({program, {file}});
+  const toolkit::ProgramResult result = dialog.runtime().RunProgram({program, {file}});
   if (!result.started) {
     ShowError(dialog, file + ": cannot show it: the preview program " + program + " could not be started (" +
                           result.error + ")");
@@ -160,7 +163,7 @@ void Preview(ProgramRecords& r, platform::Dialog& dialog) {
   }
 }
 
-void CreateGeomFile(ProgramRecords& r, platform::Dialog& dialog) {
+void CreateGeomFile(ProgramRecords& r, toolkit::Dialog& dialog) {
   const std::vector<std::string> refusals = GeomCreateRefusals(r.ps, r.dialog.rows_applied);
   for (const std::string& message : refusals) ShowError(dialog, message);
   if (!refusals.empty()) return;
@@ -179,7 +182,7 @@ void CreateGeomFile(ProgramRecords& r, platform::Dialog& dialog) {
   Enable(dialog, kSelectAnalysisButton);
 }
 
-void CreateAnalysisFile(ProgramRecords& r, platform::Dialog& dialog) {
+void CreateAnalysisFile(ProgramRecords& r, toolkit::Dialog& dialog) {
   if (r.dialog.geom_name_too_long) {
     ShowError(dialog, TooLong("Geom file"));
     return;
@@ -191,7 +194,7 @@ void CreateAnalysisFile(ProgramRecords& r, platform::Dialog& dialog) {
   // Generation reloads the Parameter set from the Geom file; it works on a
   // copy so that the values the user typed since stay in the dialog's record.
   ParameterSet generated = r.ps;
-  const Status s = WriteAnalysisFile(generated, r.tables, *r.report, LocalTimeNow());
+  const Status s = WriteAnalysisFile(generated, r.tables, GenerationReport(r), LocalTimeNow());
   if (!s.ok()) {
     ShowError(dialog, s.ToString());
     return;
@@ -204,66 +207,13 @@ void CreateAnalysisFile(ProgramRecords& r, platform::Dialog& dialog) {
 
 }  // namespace
 
-bool SplitCommandWords(std::string_view text, std::vector<std::string>* words, std::string* error) {
-  words->clear();
-  std::string word;
-  bool in_word = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\n') {
-      if (in_word) words->push_back(word);
-      word.clear();
-      in_word = false;
-    } else if (c == '\\') {
-      if (++i == text.size()) {
-        *error = "the text editor setting ends in a backslash";
-        return false;
-      }
-      // A backslash-newline joins lines: it is no character, and starts no
-      // word of its own.
-      if (text[i] == '\n') continue;
-      in_word = true;
-      word.push_back(text[i]);
-    } else if (c == '\'') {
-      in_word = true;
-      const std::size_t end = text.find('\'', i + 1);
-      if (end == std::string_view::npos) {
-        *error = "the text editor setting has a single quote that is not closed";
-        return false;
-      }
-      word.append(text.substr(i + 1, end - i - 1));
-      i = end;
-    } else if (c == '"') {
-      in_word = true;
-      for (++i;; ++i) {
-        if (i == text.size()) {
-          *error = "the text editor setting has a double quote that is not closed";
-          return false;
-        }
-        if (text[i] == '"') break;
-        // Inside double quotes a backslash escapes only these.
-        if (text[i] == '\\' && i + 1 < text.size() && std::string_view("$`\"\\\n").find(text[i + 1]) != std::string_view::npos) {
-          if (text[++i] != '\n') word.push_back(text[i]);
-        } else {
-          word.push_back(text[i]);
-        }
-      }
-    } else {
-      in_word = true;
-      word.push_back(c);
-    }
-  }
-  if (in_word) words->push_back(word);
-  return true;
-}
-
-void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+void OnButton(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason) {
   (void)reason;
   ParameterSet& ps = r.ps;
   DialogState& state = r.dialog;
   switch (id) {
     case kSelectGeomButton:
-      if (ChooseFile(dialog.runtime(), ps.geom_file, kGeomFilesFilter, "Select Geom File") > 0) {
+      if (ChooseFile(dialog.runtime(), ps.geom_file, kGeomFilesFilter, "Select Geom File")) {
         state.geom_name_too_long = false;
         dialog.SetText(kGeomFileEdit, ps.geom_file.Trimmed());
         ShowFullNames(r, dialog);
@@ -284,7 +234,7 @@ void OnButton(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
       ViewFile(dialog, ps.geom_file, state.geom_name_too_long, "Geom file");
       break;
     case kSelectAnalysisButton:
-      if (ChooseFile(dialog.runtime(), ps.analysis_file, kDataFilesFilter, "Select Vestra Input File") > 0) {
+      if (ChooseFile(dialog.runtime(), ps.analysis_file, kDataFilesFilter, "Select Vestra Input File")) {
         state.analysis_name_too_long = false;
         dialog.SetText(kAnalysisFileEdit, ps.analysis_file.Trimmed());
         ShowFullNames(r, dialog);

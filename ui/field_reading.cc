@@ -12,7 +12,7 @@
 
 #include "io/free_form.h"
 #include "io/latin1.h"
-#include "ui/ui.h"
+#include "ui/field_reading.h"
 #include "number_text/number_text.h"
 
 namespace kelvara {
@@ -42,27 +42,27 @@ struct EditField {
 // cannot hold are refused: they leave the edit, and a message names them.
 // The caret stays after the character it followed, so typing goes on where
 // it was.
-std::string StoredTextOfEdit(platform::Dialog& dialog, int id, const std::string& what) {
+std::string StoredTextOfEdit(toolkit::Dialog& dialog, int id, const std::string& what) {
   const std::string typed = dialog.GetText(id);
   std::vector<std::string> refused;
   const std::string stored = Latin1FromUtf8(typed, &refused);
   if (refused.empty()) return stored;
   const std::string names = QuotedCharacters(refused);
-  const std::size_t caret = std::min(static_cast<std::size_t>(std::max(dialog.GetInteger(id, platform::Index::kCaret), 0)), typed.size());
+  const std::size_t caret = std::min(static_cast<std::size_t>(std::max(dialog.GetInteger(id, toolkit::Index::kCaret), 0)), typed.size());
   std::vector<std::string> ignored;
   std::size_t caret_after = 0;  // in the shown text: Latin-1 beyond ASCII takes two UTF-8 bytes
   for (const char c : Latin1FromUtf8(std::string_view(typed).substr(0, caret), &ignored)) {
     caret_after += static_cast<unsigned char>(c) < 0x80 ? 1 : 2;
   }
   dialog.SetText(id, ShownText(stored));
-  dialog.SetInteger(id, static_cast<int>(caret_after), platform::Index::kCaret);
+  dialog.SetInteger(id, static_cast<int>(caret_after), toolkit::Index::kCaret);
   dialog.runtime().ShowMessage(
       {"Message",
        what + " cannot hold " + names +
            ": Geom files and VESTRA geometry files hold Latin-1 characters only (letters such as "
            "\u00e4, \u00e9 or \u00df, and signs such as \u00b2, \u00b0 or \u00b5). " +
            (refused.size() == 1 ? "It was" : "They were") + " left out.",
-       platform::MessageIcon::kError});
+       toolkit::MessageIcon::kError});
   return stored;
 }
 
@@ -148,7 +148,7 @@ float TextToReal(std::string_view buffer) {
   return ToSingle(negative ? -value : value);
 }
 
-void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+void OnFieldEdited(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason) {
   (void)reason;
   ParameterSet& ps = r.ps;
   DialogState& state = r.dialog;
@@ -194,7 +194,7 @@ void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reas
   }
 
   if (id == kMaterialList) {
-    const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
+    const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
     state.selected_row = k;
     if (k < 1 || k > kMaxMaterials) return;  // the user cleared the selection
     for (std::size_t n = 0; n < 4; ++n) {
@@ -204,13 +204,13 @@ void OnFieldEdited(ProgramRecords& r, platform::Dialog& dialog, int id, int reas
   }
 
   if (id == kApplyButton) {
-    const int k = dialog.GetInteger(kMaterialList, platform::Index::kSelection);
+    const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
     state.selected_row = k;
     if (k < 1 || k > kListedMaterials) {
       dialog.runtime().ShowMessage({"Message",
                                     "Select a material type in the list first; APPLY stores the four values "
                                     "into the selected material type.",
-                                    platform::MessageIcon::kError});
+                                    toolkit::MessageIcon::kError});
       return;
     }
     for (std::size_t n = 0; n < 4; ++n) {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// ChooseFile and ShowFileChooser: choosing a file for reading or writing.
+// Choosing a file for reading or writing.
 #include <filesystem>
 #include <string>
 
-#include "ui/ui.h"
+#include "ui/file_choosing.h"
 
 namespace kelvara {
 
-const std::vector<platform::FileFilter>& FileFilters() {
-  static const std::vector<platform::FileFilter> filters = {
+const std::vector<toolkit::FileFilter>& FileFilters() {
+  static const std::vector<toolkit::FileFilter> filters = {
       {"Data Files (*.dat)", "*.dat"},
       {"Text Files (*.txt)", "*.txt"},
       {"Fortran Files (*.f90;*.f)", "*.f90;*.f"},
@@ -18,35 +18,35 @@ const std::vector<platform::FileFilter>& FileFilters() {
   return filters;
 }
 
-int ShowFileChooser(platform::Runtime& runtime, const std::string& initial_folder,
-               const std::vector<platform::FileFilter>& filters, std::string_view title, int filter,
-               std::string_view default_extension, PathText& file_name) {
-  platform::FileRequest request;
+bool ShowFileChooser(toolkit::Runtime& runtime, const std::string& initial_folder,
+                     const std::vector<toolkit::FileFilter>& filters, std::string_view title, int filter,
+                     std::string_view default_extension, PathText& file_name) {
+  toolkit::FileRequest request;
   request.title = std::string(title);
   request.initial_folder = initial_folder;
   request.filters = filters;
   request.filter_index = filter;
   request.file_name = std::string(file_name.Trimmed());
   request.default_extension = std::string(default_extension);
-  const platform::FileAnswer answer = runtime.ChooseFile(request);
-  if (!answer.chosen) return 0;
+  const toolkit::FileAnswer answer = runtime.ChooseFile(request);
+  if (!answer.chosen) return false;
   if (!file_name.TryAssign(answer.path)) {
     // A path cut to fit would name another file.
     runtime.ShowMessage({"Message",
                          answer.path + ": the path is longer than 260 characters; choose a file with a shorter path",
-                         platform::MessageIcon::kError});
-    return 0;
+                         toolkit::MessageIcon::kError});
+    return false;
   }
-  return 1;
+  return true;
 }
 
-int ChooseFile(platform::Runtime& runtime, PathText& file_name, int filter, std::string_view title) {
+bool ChooseFile(toolkit::Runtime& runtime, PathText& file_name, int filter, std::string_view title) {
   std::string initial_folder;
   const std::string current = runtime.CurrentFolder();
   if (!current.empty()) initial_folder = (std::filesystem::path(current) / "Dat" / "").string();
   // The default extension is the first filter's: "*.geo" gives "geo".
   std::string extension;
-  const std::vector<platform::FileFilter>& filters = FileFilters();
+  const std::vector<toolkit::FileFilter>& filters = FileFilters();
   if (filter >= 1 && filter <= static_cast<int>(filters.size())) {
     const std::string& pattern = filters[static_cast<std::size_t>(filter - 1)].pattern;
     const std::string first = pattern.substr(0, pattern.find(';'));

@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "io/file_system.h"
-#include "ui/ui.h"
+#include "ui/field_reading.h"
+#include "ui/file_choosing.h"
+#include "ui/main_dialog.h"
 #include "number_text/number_text.h"
 
 namespace kelvara {
@@ -20,15 +22,15 @@ std::string TypeText(std::int32_t type) {
 
 }  // namespace
 
-void LoadIntoDialog(ProgramRecords& r, platform::Dialog& dialog, int id, int reason) {
+void LoadIntoDialog(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason) {
   (void)id;
   (void)reason;
   PathText chosen = r.ps.geom_file;
-  if (ChooseFile(dialog.runtime(), chosen, kGeomFilesFilter, "Select Old Geom File") <= 0) return;
+  if (!ChooseFile(dialog.runtime(), chosen, kGeomFilesFilter, "Select Old Geom File")) return;
   LoadFileIntoDialog(r, dialog, chosen.Trimmed());
 }
 
-bool LoadFileIntoDialog(ProgramRecords& r, platform::Dialog& dialog, std::string_view path) {
+bool LoadFileIntoDialog(ProgramRecords& r, toolkit::Dialog& dialog, std::string_view path) {
   ParameterSet& ps = r.ps;
   const PathText previous = ps.geom_file;
   // A relative name means the current folder now; made absolute, it keeps
@@ -40,7 +42,7 @@ bool LoadFileIntoDialog(ProgramRecords& r, platform::Dialog& dialog, std::string
     dialog.runtime().ShowMessage({"Message",
                                   absolute + ": the path is longer than 260 characters; choose a file "
                                                       "with a shorter path",
-                                  platform::MessageIcon::kError});
+                                  toolkit::MessageIcon::kError});
     ps.geom_file = previous;
     return false;
   }
@@ -54,7 +56,7 @@ bool LoadFileIntoDialog(ProgramRecords& r, platform::Dialog& dialog, std::string
     // The Parameter set stays as it was, geom_file included, so that CREATE
     // cannot overwrite the file that failed to load.
     ps.geom_file = previous;
-    dialog.runtime().ShowMessage({"Message", s.ToString(), platform::MessageIcon::kError});
+    dialog.runtime().ShowMessage({"Message", s.ToString(), toolkit::MessageIcon::kError});
     return false;
   }
   for (const GeomContents::Row& row : contents.rows) r.dialog.rows_applied |= 1u << (row.k - 1);
@@ -81,9 +83,9 @@ bool LoadFileIntoDialog(ProgramRecords& r, platform::Dialog& dialog, std::string
   dialog.SetText(kGeomFileEdit, ps.geom_file.Trimmed());
   r.dialog.geom_name_too_long = false;
 
-  dialog.SetInteger(kMaterialList, 1, platform::Index::kSelection);
-  OnFieldEdited(r, dialog, kMaterialList, platform::kSelected);
-  dialog.SetLogical(kSelectAnalysisButton, true, platform::Index::kEnabled);
+  dialog.SetInteger(kMaterialList, 1, toolkit::Index::kSelection);
+  OnFieldEdited(r, dialog, kMaterialList, toolkit::kSelected);
+  dialog.SetLogical(kSelectAnalysisButton, true, toolkit::Index::kEnabled);
   MarkValuesSaved(r);
   return true;
 }

@@ -8,13 +8,13 @@
 // stay in number order, which is their sorted order.
 #include <array>
 
-#include "ui/ui.h"
+#include "ui/main_dialog.h"
 
 namespace kelvara {
 namespace {
 
-using platform::ControlKind;
-using platform::ControlTemplate;
+using toolkit::ControlKind;
+using toolkit::ControlTemplate;
 
 constexpr ControlKind kEdit = ControlKind::kEdit;
 constexpr ControlKind kLabel = ControlKind::kLabel;
@@ -24,12 +24,12 @@ constexpr ControlKind kDefault = ControlKind::kDefaultPushButton;
 constexpr ControlKind kList = ControlKind::kListBox;
 constexpr ControlKind kPicture = ControlKind::kPicture;
 
-constexpr unsigned kNone = platform::kNoStyle;
-constexpr unsigned kIcon = platform::kIconImage;
-constexpr unsigned kBitmap = platform::kBitmapImage;
-constexpr unsigned kMultiline = platform::kMultiline;
-constexpr unsigned kHidden = platform::kHidden;
-constexpr unsigned kPath = platform::kPathText;
+constexpr unsigned kNone = toolkit::kNoStyle;
+constexpr unsigned kIcon = toolkit::kIconImage;
+constexpr unsigned kBitmap = toolkit::kBitmapImage;
+constexpr unsigned kMultiline = toolkit::kMultiline;
+constexpr unsigned kHidden = toolkit::kHidden;
+constexpr unsigned kPath = toolkit::kPathText;
 
 constexpr std::array<ControlTemplate, 72> kControls = {{
     // place, id, kind, caption, x, y, width, height, styles
@@ -107,12 +107,12 @@ constexpr std::array<ControlTemplate, 72> kControls = {{
     {72, -1, kLabel, "Preview", 25, 322, 27, 9, kNone},
 }};
 
-constexpr platform::DialogTemplate kTemplate101 = {
+constexpr toolkit::DialogTemplate kTemplate101 = {
     kMainDialog, "KELVARA", 330, 351, "MS Sans Serif", 8, kControls,
 };
 
 }  // namespace
 
-const platform::DialogTemplate& MainDialogTemplate() { return kTemplate101; }
+const toolkit::DialogTemplate& MainDialogTemplate() { return kTemplate101; }
 
 }  // namespace kelvara

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/ui.h"
+#include "ui/field_reading.h"
+#include "ui/main_dialog.h"
 
 #if KELVARA_BUILTIN_IMAGES
 #include "resources/builtin_images.h"
@@ -15,15 +16,15 @@ namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Dialog;
-using platform::Index;
+using toolkit::Dialog;
+using toolkit::Index;
 
 // Closing loses the values not saved in a Geom file: the user says first
 // whether that is meant. True when nothing is lost or the user said Yes.
 bool MayDiscardValues(ProgramRecords& r, Dialog& dialog) {
   if (GeomFileText(r.ps) == r.dialog.saved_values) return true;
   return dialog.runtime().AskQuestion(
-      {"Message", "Discard the values not saved in a Geom file?", platform::MessageIcon::kNone});
+      {"Message", "Discard the values not saved in a Geom file?", toolkit::MessageIcon::kNone});
 }
 
 // DONE generates the model from the Geom file before the dialog closes; a
@@ -35,39 +36,39 @@ bool GenerateBeforeDone(ProgramRecords& r, Dialog& dialog) {
                                   std::string("the Geom file name is longer than 260 characters; choose a file "
                                               "with a shorter path") +
                                       leave,
-                                  platform::MessageIcon::kError});
+                                  toolkit::MessageIcon::kError});
     return false;
   }
   if (r.ps.geom_file.IsBlank()) return true;
   ParameterSet generated = r.ps;
-  const Status s = GenerateModel(generated, r.tables, *r.report);
+  const Status s = GenerateModel(generated, r.tables, GenerationReport(r));
   if (s.ok()) return true;
-  dialog.runtime().ShowMessage({"Message", s.ToString() + leave, platform::MessageIcon::kError});
+  dialog.runtime().ShowMessage({"Message", s.ToString() + leave, toolkit::MessageIcon::kError});
   return false;
 }
 
 }  // namespace
 
-void LoadImages(ProgramRecords& r, platform::Runtime& runtime) {
+void LoadImages(ProgramRecords& r, toolkit::Runtime& runtime) {
   std::vector<fs::path> folders;
   const std::string start(r.start_folder.Trimmed());
   if (!start.empty()) folders.push_back(fs::path(start) / "uir");
-  const std::string beside = platform::Runtime::ExecutableFolder();
+  const std::string beside = toolkit::Runtime::ExecutableFolder();
   if (!beside.empty()) {
     folders.push_back(fs::path(beside) / "uir");
     folders.push_back(fs::path(beside) / ".." / "share" / "kelvara" / "uir");
   }
-  auto load = [&](const char* file, platform::ImageKind kind) {
+  auto load = [&](const char* file, toolkit::ImageKind kind) {
     for (const fs::path& folder : folders) {
       std::error_code ec;
       const fs::path path = folder / file;
       if (!fs::is_regular_file(path, ec)) continue;
-      platform::Image image = runtime.LoadImageFile(path.string(), kind);
+      toolkit::Image image = runtime.LoadImageFile(path.string(), kind);
       if (!image.empty()) return image;
     }
-    return platform::Image();
+    return toolkit::Image();
   };
-  using platform::ImageKind;
+  using toolkit::ImageKind;
   r.images.icon1 = load("Icon1.ico", ImageKind::kIcon);
   r.images.icon2 = load("Icon2.ico", ImageKind::kIcon);
   r.images.open = load("Open.ico", ImageKind::kIcon);
@@ -85,7 +86,7 @@ bool UseBuiltinImages() {
 #endif
 }
 
-int RunKelvara(platform::Runtime& runtime, std::string_view edit_file) {
+int RunKelvara(toolkit::Runtime& runtime, std::string_view edit_file) {
   ProgramRecords r;
   if (!r.start_folder.TryAssign(runtime.CurrentFolder())) r.start_folder.Clear();
   std::string error;
@@ -153,11 +154,13 @@ void RunMainDialog(ProgramRecords& r, Dialog& dialog, std::string_view edit_file
   dialog.Release();
 }
 
+std::ostream& GenerationReport(ProgramRecords& r) { return r.report != nullptr ? *r.report : std::cout; }
+
 void MarkValuesSaved(ProgramRecords& r) { r.dialog.saved_values = GeomFileText(r.ps); }
 
 void OnDialogEvent(ProgramRecords& r, Dialog& dialog, int id, int reason) {
   (void)id;
-  if (reason != platform::kInitialise) return;
+  if (reason != toolkit::kInitialise) return;
   dialog.SetIcon(r.images.icon1);
   dialog.SetImage(kSelectGeomButton, r.images.open);
   dialog.SetImage(kSelectAnalysisButton, r.images.open);

@@ -12,7 +12,7 @@
 #include "preview/model_export.h"
 #include "preview/report.h"
 #include "preview/svg_writer.h"
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
 
 namespace kelvara::preview {
 namespace {

@@ -55,7 +55,7 @@ int Export(const PreviewArguments& args) {
 }
 
 int Show(const PreviewArguments& args, std::string_view about_text) {
-  PreviewWindow window;
+  QtPreviewWindow window;
   window.SetAboutText(about_text);
   if (args.numbers_given) window.SetNumbers(args.options.numbers);
   if (!args.file.empty()) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// PreviewWindow: the main window of kelvara-preview.
+// QtPreviewWindow: the main window of kelvara-preview.
 //
 // The drawing (TrussView) fills the window; beside it a panel lists the
 // groups, the materials, the summary figures, warnings about the geometry
@@ -11,7 +11,8 @@
 // The window watches the file it shows: when it changes on disk (the
 // dialog's CREATE writes it anew) it is read again and shown with the same
 // zoom and pan. A file that no longer reads leaves the model shown and says
-// why above the tables. Ctrl+C on a table copies it as tab-separated text.
+// why above the tables. Ctrl+C on a table copies it as tab-separated text
+// (preview/panel.h's, as on every system).
 #ifndef KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_
 #define KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_
 
@@ -37,16 +38,12 @@ namespace kelvara::preview {
 
 class TrussView;
 
-// The table as tab-separated lines (the header first, when shown), as
-// Ctrl+C puts it on the clipboard.
-QString TableAsTsv(const QTableWidget* table);
-
-class PreviewWindow : public QMainWindow {
+class QtPreviewWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit PreviewWindow(QWidget* parent = nullptr);
-  ~PreviewWindow() override;
+  explicit QtPreviewWindow(QWidget* parent = nullptr);
+  ~QtPreviewWindow() override;
 
   // Reads the Analysis geometry file at `path` and shows it.
   Status Open(const QString& path);
@@ -87,6 +84,7 @@ class PreviewWindow : public QMainWindow {
  private:
   void CreateActions();
   void FillPanel();
+  void FillTables();  // the side panel's part of FillPanel (panel.cc)
   void ShowDetails(const Pick& pick);
   void Complain(const Status& status);
   Status Load(const QString& path, bool keep_view);

@@ -7,11 +7,6 @@
 #include <QWheelEvent>
 
 namespace kelvara::preview {
-namespace {
-
-ScenePoint At(const QPointF& p) { return {p.x(), p.y()}; }
-
-}  // namespace
 
 TrussView::TrussView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
@@ -86,7 +81,7 @@ void TrussView::wheelEvent(QWheelEvent* event) {
     event->ignore();
     return;
   }
-  navigation_.Wheel(At(event->position()), delta);
+  navigation_.Wheel(ToScenePoint(event->position()), delta);
   Changed();
   event->accept();
 }
@@ -96,12 +91,12 @@ void TrussView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
     return;
   }
-  navigation_.Press(At(event->position()));
+  navigation_.Press(ToScenePoint(event->position()));
   setCursor(Qt::ClosedHandCursor);
 }
 
 void TrussView::mouseMoveEvent(QMouseEvent* event) {
-  navigation_.Move(At(event->position()));
+  navigation_.Move(ToScenePoint(event->position()));
   Changed();
 }
 
@@ -111,7 +106,7 @@ void TrussView::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   setCursor(Qt::OpenHandCursor);
-  const bool clicked = navigation_.Release(At(event->position()), event->button() == Qt::LeftButton);
+  const bool clicked = navigation_.Release(ToScenePoint(event->position()), event->button() == Qt::LeftButton);
   Changed();
   if (clicked) emit Selected(navigation_.selected());
 }

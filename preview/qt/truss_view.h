@@ -16,7 +16,7 @@
 #include <QPointF>
 #include <QWidget>
 
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
 #include "preview/view_navigation.h"
 
 namespace kelvara::preview {
@@ -34,7 +34,7 @@ class TrussView : public QWidget {
   // in the model (a file read again).
   void SetModel(const AnalysisModel* model, bool keep_view = false);
 
-  ViewTransform transform() const { return ViewTransform::FromScene(navigation_.transform()); }
+  const SceneTransform& transform() const { return navigation_.transform(); }
   const DrawOptions& options() const { return options_; }
   Pick hovered() const { return navigation_.hovered(); }
   Pick selected() const { return navigation_.selected(); }

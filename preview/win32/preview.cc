@@ -31,7 +31,7 @@ void ShowError(const Status& s) {
 }
 
 int Show(const PreviewArguments& args, std::string_view about_text) {
-  PreviewWindow window;
+  Win32PreviewWindow window;
   window.SetAboutText(about_text);
   if (args.numbers_given) window.SetNumbers(args.options.numbers);
   if (!args.file.empty()) {

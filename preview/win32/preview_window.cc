@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The preview window's frame on Win32: the window, its menu and keys, the
+// status bar, opening, watching and reading the file again, and export.
 #include "preview/win32/preview_window.h"
 
 #include <commctrl.h>
@@ -6,26 +8,24 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
-#include "model/model.h"
 #include "platform/win32/system_text.h"
-#include "preview/panel.h"
 #include "preview/read_model.h"
 #include "preview/summary.h"
 #include "preview/win32/export_win32.h"
-#include "preview/win32/gdi_painter.h"
+#include "preview/win32/window_parts.h"
 
 namespace kelvara::preview {
-namespace {
+
+using namespace win32_window;
 
 using system_text::Utf8FromWide;
-using system_text::WideFromUtf8;
+
+namespace {
 
 constexpr wchar_t kWindowClass[] = L"KelvaraPreviewWindow";
 constexpr wchar_t kViewClass[] = L"KelvaraPreviewView";
-constexpr wchar_t kAppName[] = L"Kelvara Preview";
 
 enum Command : int {
   kOpen = 1,
@@ -45,123 +45,6 @@ constexpr UINT_PTR kFileTimer = 1;
 // one more look, so that a writer that is not done is not caught half-way.
 constexpr UINT kFileTimerMs = 300;
 
-constexpr int kPanelWidth = 440;
-constexpr int kGap = 8;
-constexpr int kCaptionHeight = 20;
-constexpr int kDetailsHeight = 120;
-
-std::wstring Wide(const std::string& utf8) { return WideFromUtf8(utf8); }
-
-void SetText(HWND control, const std::string& utf8) { SetWindowTextW(control, Wide(utf8).c_str()); }
-
-std::string GetText(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  return Utf8FromWide(text);
-}
-
-// The table's captions and cells into a report-style list view.
-void FillList(HWND list, const PanelTable& table) {
-  ListView_DeleteAllItems(list);
-  while (ListView_DeleteColumn(list, 0)) {
-  }
-  const bool row_names = !table.row_names.empty();
-  std::vector<std::string> captions;
-  if (row_names) captions.emplace_back();
-  captions.insert(captions.end(), table.columns.begin(), table.columns.end());
-  const std::size_t columns =
-      std::max(captions.size(), (row_names ? 1 : 0) + (table.cells.empty() ? 0 : table.cells.front().size()));
-  for (std::size_t c = 0; c < columns; ++c) {
-    std::wstring caption = c < captions.size() ? Wide(captions[c]) : std::wstring();
-    const std::size_t data_column = c - (row_names ? 1 : 0);
-    const bool left = (row_names && c == 0) ||
-                      (data_column < table.left_aligned.size() && table.left_aligned[data_column]);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
-    column.fmt = left || c == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;  // the first column is always left-aligned
-    column.cx = 60;
-    column.pszText = caption.data();
-    ListView_InsertColumn(list, static_cast<int>(c), &column);
-  }
-  for (std::size_t r = 0; r < table.cells.size(); ++r) {
-    std::vector<std::string> cells;
-    if (row_names) cells.push_back(r < table.row_names.size() ? table.row_names[r] : std::string());
-    cells.insert(cells.end(), table.cells[r].begin(), table.cells[r].end());
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      std::wstring text = Wide(cells[c]);
-      if (c == 0) {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = static_cast<int>(r);
-        item.iImage = static_cast<int>(r);
-        item.pszText = text.data();
-        ListView_InsertItem(list, &item);
-      } else {
-        ListView_SetItemText(list, static_cast<int>(r), static_cast<int>(c), text.data());
-      }
-    }
-  }
-  // Each column as wide as its widest cell or its caption, whichever is wider.
-  for (std::size_t c = 0; c < columns; ++c) {
-    ListView_SetColumnWidth(list, static_cast<int>(c), LVSCW_AUTOSIZE);
-    const std::wstring caption = c < captions.size() ? Wide(captions[c]) : std::wstring();
-    const int header = ListView_GetStringWidth(list, caption.c_str()) + 16;
-    if (ListView_GetColumnWidth(list, static_cast<int>(c)) < header) {
-      ListView_SetColumnWidth(list, static_cast<int>(c), header);
-    }
-  }
-}
-
-int ListWidth(HWND list) {
-  HWND header = ListView_GetHeader(list);
-  const int columns = header != nullptr ? Header_GetItemCount(header) : 0;
-  int width = 2 * GetSystemMetrics(SM_CXEDGE);
-  for (int c = 0; c < columns; ++c) width += ListView_GetColumnWidth(list, c);
-  return width;
-}
-
-// The height that shows every row of the list (and its header, and a
-// scroll bar when its columns are wider than `width`), so the panel shows
-// whole tables.
-int ListHeight(HWND list, int width) {
-  const int rows = ListView_GetItemCount(list);
-  int row_height = 0;
-  RECT row{};
-  if (rows > 0 && ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS)) row_height = row.bottom - row.top;
-  int height = 2 * GetSystemMetrics(SM_CYEDGE) + rows * row_height;
-  if ((GetWindowLongPtrW(list, GWL_STYLE) & LVS_NOCOLUMNHEADER) == 0) {
-    RECT header{};
-    HWND h = ListView_GetHeader(list);
-    if (h != nullptr && GetWindowRect(h, &header)) height += header.bottom - header.top;
-  }
-  if (ListWidth(list) > width) height += GetSystemMetrics(SM_CYHSCROLL);
-  return height + 2;
-}
-
-// A filled square of the group's colour for the groups list's first column.
-HIMAGELIST GroupSwatches(std::int32_t groups) {
-  HIMAGELIST images = ImageList_Create(12, 12, ILC_COLOR24, groups, 1);
-  HDC screen = GetDC(nullptr);
-  for (std::int32_t g = 1; g <= groups; ++g) {
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP swatch = CreateCompatibleBitmap(screen, 12, 12);
-    HGDIOBJ old = SelectObject(dc, swatch);
-    const Colour c = TrussScene::GroupColour(g);
-    HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
-    const RECT all{0, 0, 12, 12};
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ImageList_Add(images, swatch, nullptr);
-    DeleteObject(swatch);
-  }
-  ReleaseDC(nullptr, screen);
-  return images;
-}
-
 bool FileStamp(const std::string& path, FILETIME* time, ULONGLONG* size) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
@@ -172,16 +55,6 @@ bool FileStamp(const std::string& path, FILETIME* time, ULONGLONG* size) {
 
 bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-}
-
-std::string FileName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string NativePath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
 }
 
 void RegisterClasses() {
@@ -213,7 +86,7 @@ void RegisterClasses() {
 
 }  // namespace
 
-PreviewWindow::PreviewWindow() {
+Win32PreviewWindow::Win32PreviewWindow() {
   RegisterClasses();
   HINSTANCE instance = GetModuleHandleW(nullptr);
 
@@ -256,12 +129,12 @@ PreviewWindow::PreviewWindow() {
   window_ = CreateWindowExW(0, kWindowClass, kAppName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                             CW_USEDEFAULT, 1280, 760, nullptr, menu_, instance, nullptr);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewWindow::WindowProc));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32PreviewWindow::WindowProc));
 
   view_ = CreateWindowExW(0, kViewClass, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10, window_,
                           nullptr, instance, nullptr);
   SetWindowLongPtrW(view_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewWindow::ViewProc));
+  SetWindowLongPtrW(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32PreviewWindow::ViewProc));
 
   status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                             window_, nullptr, instance, nullptr);
@@ -296,7 +169,7 @@ PreviewWindow::PreviewWindow() {
   Layout();
 }
 
-PreviewWindow::~PreviewWindow() {
+Win32PreviewWindow::~Win32PreviewWindow() {
   if (IsWindow(window_)) {
     KillTimer(window_, kFileTimer);
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -308,7 +181,7 @@ PreviewWindow::~PreviewWindow() {
   DeleteObject(ui_font_);
 }
 
-int PreviewWindow::Run(int show) {
+int Win32PreviewWindow::Run(int show) {
   ShowWindow(window_, show);
   UpdateWindow(window_);
   SetFocus(view_);
@@ -321,9 +194,9 @@ int PreviewWindow::Run(int show) {
   return 0;
 }
 
-Status PreviewWindow::Open(const std::string& path) { return Load(path, false); }
+Status Win32PreviewWindow::Open(const std::string& path) { return Load(path, false); }
 
-Status PreviewWindow::Load(const std::string& path, bool keep_view) {
+Status Win32PreviewWindow::Load(const std::string& path, bool keep_view) {
   FILETIME time{};
   ULONGLONG size = 0;
   FileStamp(path, &time, &size);
@@ -343,13 +216,13 @@ Status PreviewWindow::Load(const std::string& path, bool keep_view) {
   return s;
 }
 
-void PreviewWindow::SetNumbers(const DrawOptions& numbers) {
+void Win32PreviewWindow::SetNumbers(const DrawOptions& numbers) {
   numbers_ = numbers;
   UpdateMenu();
   InvalidateRect(view_, nullptr, FALSE);
 }
 
-void PreviewWindow::UpdateMenu() {
+void Win32PreviewWindow::UpdateMenu() {
   CheckMenuItem(menu_, kNodeNumbers, MF_BYCOMMAND | (numbers_.node_numbers ? MF_CHECKED : MF_UNCHECKED));
   CheckMenuItem(menu_, kElementNumbers, MF_BYCOMMAND | (numbers_.element_numbers ? MF_CHECKED : MF_UNCHECKED));
   const UINT open = MF_BYCOMMAND | (model_ ? MF_ENABLED : MF_GRAYED);
@@ -357,101 +230,11 @@ void PreviewWindow::UpdateMenu() {
   EnableMenuItem(menu_, kExport, open);
 }
 
-void PreviewWindow::FillPanel() {
-  const bool open = model_ != nullptr;
-  SetWindowTextW(window_, open ? (Wide(FileName(path_)) + L" \u2013 " + kAppName).c_str() : kAppName);
-  SetStatus(open ? NativePath(path_) : std::string());
-  UpdateMenu();
-  if (HIMAGELIST old = ListView_SetImageList(groups_, nullptr, LVSIL_SMALL); old != nullptr) ImageList_Destroy(old);
-  if (!open) {
-    for (HWND list : {summary_, groups_, materials_}) FillList(list, {});
-    SetText(mass_note_, "");
-    SetText(warnings_, "");
-    ShowDetails({});
-    return;
-  }
-  const AnalysisModel& m = *model_;
-  ListView_SetImageList(groups_, GroupSwatches(static_cast<std::int32_t>(m.groups.size())), LVSIL_SMALL);
-  FillList(summary_, SummaryTable(m));
-  FillList(groups_, GroupsTable(m));
-  FillList(materials_, MaterialsTable(m));
-  // Room for element ranges of six digits, whatever this file needs.
-  const int range = ListView_GetStringWidth(groups_, L"888888\u2013888888") + 16;
-  if (ListView_GetColumnWidth(groups_, 1) < range) ListView_SetColumnWidth(groups_, 1, range);
-  SetText(mass_note_, MassNote(m));
-  std::string warnings;
-  for (const std::string& w : GeometryWarnings(m)) {
-    if (!warnings.empty()) warnings += '\n';
-    warnings += DisplayText(w);
-  }
-  SetText(warnings_, warnings);
-  ShowDetails({});
-}
-
-void PreviewWindow::Layout() {
-  RECT client{};
-  GetClientRect(window_, &client);
-  SendMessageW(status_, WM_SIZE, 0, 0);
-  RECT status{};
-  GetWindowRect(status_, &status);
-  const int width = client.right;
-  const int height = client.bottom - (status.bottom - status.top);
-  const int panel = std::min(std::max({kPanelWidth, ListWidth(groups_) + 2 * kGap, ListWidth(materials_) + 2 * kGap}),
-                             std::max(kPanelWidth, width / 2));
-  const int x = width - panel + kGap;
-  const int w = panel - 2 * kGap;
-  MoveWindow(view_, 0, 0, std::max(0, width - panel), std::max(0, height), TRUE);
-
-  HDC dc = GetDC(window_);
-  HGDIOBJ old = SelectObject(dc, ui_font_);
-  // The height a label needs for its text, wrapped at the panel's width.
-  auto text_height = [&](HWND label) {
-    const std::wstring text = Wide(GetText(label));
-    if (text.empty()) return 0;
-    RECT box{0, 0, w, 0};
-    DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    return static_cast<int>(box.bottom) + 4;
-  };
-  int y = kGap;
-  auto place = [&](HWND control, int h) {
-    ShowWindow(control, h > 0 ? SW_SHOW : SW_HIDE);
-    MoveWindow(control, x, y, w, std::max(h, 0), TRUE);
-    if (h > 0) y += h;
-  };
-  place(reload_message_, text_height(reload_message_));
-  const int warnings = text_height(warnings_);
-  place(warnings_caption_, warnings > 0 ? kCaptionHeight : 0);
-  place(warnings_, warnings);
-  place(summary_caption_, kCaptionHeight);
-  place(summary_, ListHeight(summary_, w));
-  place(mass_note_, text_height(mass_note_));
-  y += kGap;
-  place(groups_caption_, kCaptionHeight);
-  place(groups_, ListHeight(groups_, w));
-  y += kGap;
-  place(materials_caption_, kCaptionHeight);
-  place(materials_, ListHeight(materials_, w));
-  y = std::max(y + kGap, height - kDetailsHeight - kCaptionHeight - kGap);
-  place(details_caption_, kCaptionHeight);
-  place(details_, kDetailsHeight);
-  SelectObject(dc, old);
-  ReleaseDC(window_, dc);
-}
-
-void PreviewWindow::ShowDetails(const Pick& pick) {
-  const std::string text = model_ ? Describe(*model_, pick) : std::string();
-  SetText(details_, text.empty() ? std::string(kNothingPicked) : DisplayText(text));
-}
-
-void PreviewWindow::SetStatus(const std::string& text) {
+void Win32PreviewWindow::SetStatus(const std::string& text) {
   SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
-std::string PreviewWindow::DetailsText() const { return GetText(details_); }
-std::string PreviewWindow::WarningsText() const { return GetText(warnings_); }
-std::string PreviewWindow::ReloadMessage() const { return GetText(reload_message_); }
-
-std::string PreviewWindow::StatusText() const {
+std::string Win32PreviewWindow::StatusText() const {
   const auto length = LOWORD(SendMessageW(status_, SB_GETTEXTLENGTHW, 0, 0));
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   SendMessageW(status_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
@@ -459,32 +242,11 @@ std::string PreviewWindow::StatusText() const {
   return Utf8FromWide(text);
 }
 
-// After the view moved or the pointer did: repaint, and tell what is under
-// the pointer (or, with nothing there, what was clicked).
-void PreviewWindow::ViewChanged() {
-  InvalidateRect(view_, nullptr, FALSE);
-  const Pick hover = navigation_.hovered();
-  if (hover == shown_hover_) return;
-  shown_hover_ = hover;
-  if (!model_) return;
-  if (hover.kind == Pick::Kind::kNone) {
-    SetStatus(NativePath(path_));
-    ShowDetails(navigation_.selected());
-    return;
-  }
-  ShowDetails(hover);
-  std::string line = DisplayText(Describe(*model_, hover));
-  for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at)) {
-    line.replace(at, 1, " \u00b7 ");
-  }
-  SetStatus(line);
-}
-
-void PreviewWindow::Complain(const Status& s) {
+void Win32PreviewWindow::Complain(const Status& s) {
   MessageBoxW(window_, Wide(DisplayText(s.ToString())).c_str(), kAppName, MB_OK | MB_ICONERROR);
 }
 
-void PreviewWindow::CheckFile() {
+void Win32PreviewWindow::CheckFile() {
   if (path_.empty()) return;
   FILETIME time{};
   ULONGLONG size = 0;
@@ -502,7 +264,7 @@ void PreviewWindow::CheckFile() {
   seen_size_ = size;
 }
 
-void PreviewWindow::Reload() {
+void Win32PreviewWindow::Reload() {
   if (path_.empty()) return;
   const Status s = Load(path_, true);
   if (s.ok()) {
@@ -518,7 +280,7 @@ void PreviewWindow::Reload() {
   Layout();
 }
 
-void PreviewWindow::ChooseFile() {
+void Win32PreviewWindow::ChooseFile() {
   wchar_t name[32768] = L"";
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
@@ -533,7 +295,7 @@ void PreviewWindow::ChooseFile() {
   if (!s.ok()) Complain(s);
 }
 
-Status PreviewWindow::ExportTo(const std::string& path) {
+Status Win32PreviewWindow::ExportTo(const std::string& path) {
   if (!model_) return Status::Error("no model is shown");
   ExportOptions options;
   options.numbers = numbers_;
@@ -549,7 +311,7 @@ Status PreviewWindow::ExportTo(const std::string& path) {
   return s;
 }
 
-void PreviewWindow::ExportAs() {
+void Win32PreviewWindow::ExportAs() {
   if (!model_) return;
   std::string base = path_;
   const std::size_t dot = base.find_last_of('.');
@@ -578,28 +340,7 @@ void PreviewWindow::ExportAs() {
   if (!s.ok()) Complain(s);
 }
 
-void PreviewWindow::CopyTable(HWND list) {
-  if (!model_) return;
-  const PanelTable table = list == summary_  ? SummaryTable(*model_)
-                           : list == groups_ ? GroupsTable(*model_)
-                                             : MaterialsTable(*model_);
-  std::wstring text;
-  for (const wchar_t c : Wide(TableAsTsv(table))) {
-    if (c == L'\n') text += L'\r';  // Windows' clipboard text ends its lines in CR LF
-    text += c;
-  }
-  if (!OpenClipboard(window_)) return;
-  EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes); memory != nullptr) {
-    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
-    GlobalUnlock(memory);
-    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-  }
-  CloseClipboard();
-}
-
-void PreviewWindow::OnCommand(int id) {
+void Win32PreviewWindow::OnCommand(int id) {
   switch (id) {
     case kOpen: ChooseFile(); break;
     case kReload: Reload(); break;
@@ -618,46 +359,13 @@ void PreviewWindow::OnCommand(int id) {
   }
 }
 
-void PreviewWindow::PaintView() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(view_, &ps);
-  RECT client{};
-  GetClientRect(view_, &client);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (model_) {
-    GdiPainter painter(memory);
-    painter.Paint(navigation_.Build(numbers_, painter.Measure()));
-  } else {
-    HGDIOBJ font = SelectObject(memory, ui_font_);
-    SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
-    SetBkMode(memory, TRANSPARENT);
-    DrawTextW(memory, L"No file open. Choose File > Open to show an Analysis geometry file.", -1, &client,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(memory, font);
-  }
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  EndPaint(view_, &ps);
-}
-
-LRESULT CALLBACK PreviewWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT CALLBACK Win32PreviewWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Win32PreviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   return self->OnMessage(message, wparam, lparam);
 }
 
-LRESULT CALLBACK PreviewWindow::ViewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  return self->OnViewMessage(message, wparam, lparam);
-}
-
-LRESULT PreviewWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32PreviewWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SIZE:
       Layout();
@@ -706,77 +414,6 @@ LRESULT PreviewWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return DefWindowProcW(window_, message, wparam, lparam);
-}
-
-LRESULT PreviewWindow::OnViewMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  const ScenePoint at{static_cast<double>(GET_X_LPARAM(lparam)), static_cast<double>(GET_Y_LPARAM(lparam))};
-  switch (message) {
-    case WM_PAINT:
-      PaintView();
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SIZE:
-      navigation_.Resize(LOWORD(lparam), HIWORD(lparam));
-      ViewChanged();
-      return 0;
-    case WM_MOUSEWHEEL: {
-      POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      ScreenToClient(view_, &p);
-      navigation_.Wheel({static_cast<double>(p.x), static_cast<double>(p.y)}, GET_WHEEL_DELTA_WPARAM(wparam));
-      ViewChanged();
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      SetFocus(view_);
-      SetCapture(view_);
-      navigation_.Press(at);
-      SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
-      return 0;
-    case WM_MOUSEMOVE:
-      if (!tracking_leave_) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, view_, 0};
-        tracking_leave_ = TrackMouseEvent(&track) != 0;
-      }
-      navigation_.Move(at);
-      ViewChanged();
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_MBUTTONUP: {
-      if (!navigation_.dragging()) return 0;
-      const Pick before = navigation_.selected();
-      navigation_.Release(at, message == WM_LBUTTONUP);
-      ReleaseCapture();
-      if (navigation_.selected() != before || message == WM_LBUTTONUP) {
-        if (navigation_.hovered().kind == Pick::Kind::kNone) ShowDetails(navigation_.selected());
-      }
-      ViewChanged();
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK:
-      navigation_.Fit();
-      ViewChanged();
-      return 0;
-    case WM_MOUSELEAVE:
-      tracking_leave_ = false;
-      if (!navigation_.dragging()) {
-        navigation_.Leave();
-        ViewChanged();
-      }
-      return 0;
-    case WM_SETCURSOR:
-      if (LOWORD(lparam) == HTCLIENT) {
-        SetCursor(LoadCursorW(nullptr, navigation_.dragging() ? IDC_SIZEALL : IDC_HAND));
-        return TRUE;
-      }
-      break;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    default:
-      break;
-  }
-  return DefWindowProcW(view_, message, wparam, lparam);
 }
 
 }  // namespace kelvara::preview

@@ -11,6 +11,10 @@
 // changes on disk, keeping the zoom and the pan, and a file that no longer
 // reads leaves the model shown with a message above the tables. Export
 // writes the drawing as SVG or PNG.
+//
+// The class's routines live by concern, as on Qt: the frame in
+// preview_window.cc, the drawing area in truss_view.cc, the panel in
+// panel.cc.
 #ifndef KELVARA_PREVIEW_WIN32_PREVIEW_WINDOW_H_
 #define KELVARA_PREVIEW_WIN32_PREVIEW_WINDOW_H_
 
@@ -27,13 +31,13 @@
 
 namespace kelvara::preview {
 
-class PreviewWindow {
+class Win32PreviewWindow {
  public:
   // Creates the window, hidden.
-  PreviewWindow();
-  PreviewWindow(const PreviewWindow&) = delete;
-  PreviewWindow& operator=(const PreviewWindow&) = delete;
-  ~PreviewWindow();
+  Win32PreviewWindow();
+  Win32PreviewWindow(const Win32PreviewWindow&) = delete;
+  Win32PreviewWindow& operator=(const Win32PreviewWindow&) = delete;
+  ~Win32PreviewWindow();
 
   // Reads the file at `path` (UTF-8) and shows it; on failure the window
   // keeps what it showed.

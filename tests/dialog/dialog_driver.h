@@ -20,7 +20,7 @@ enum class Key { kEnter, kEscape, kF1 };
 
 class DialogDriver {
  public:
-  explicit DialogDriver(platform::Dialog& dialog) : dialog_(dialog) {}
+  explicit DialogDriver(toolkit::Dialog& dialog) : dialog_(dialog) {}
 
   // Runs script once, from inside the next modal run, after the dialog shows.
   void RunWhenShown(std::function<void()> script);
@@ -50,7 +50,7 @@ class DialogDriver {
   std::string EntryText(int id, int k);
 
  private:
-  platform::Dialog& dialog_;
+  toolkit::Dialog& dialog_;
 };
 
 }  // namespace kelvara::testing

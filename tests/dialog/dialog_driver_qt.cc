@@ -15,8 +15,8 @@
 namespace kelvara::testing {
 namespace {
 
-QWidget* Target(platform::Dialog& dialog, int id) {
-  return id == 0 ? platform::DialogWidget(dialog) : platform::ControlWidget(dialog, id);
+QWidget* Target(toolkit::Dialog& dialog, int id) {
+  return id == 0 ? toolkit::DialogWidget(dialog) : toolkit::ControlWidget(dialog, id);
 }
 
 // One key a character; characters beyond ASCII come as the key's text, a
@@ -43,7 +43,7 @@ void Keys(QWidget* widget, std::string_view text) {
 void DialogDriver::RunWhenShown(std::function<void()> script) { QTimer::singleShot(0, std::move(script)); }
 
 bool DialogDriver::Type(int id, std::string_view text) {
-  auto* edit = qobject_cast<QLineEdit*>(platform::ControlWidget(dialog_, id));
+  auto* edit = qobject_cast<QLineEdit*>(toolkit::ControlWidget(dialog_, id));
   if (edit == nullptr) return false;
   edit->setFocus();
   edit->end(false);
@@ -52,7 +52,7 @@ bool DialogDriver::Type(int id, std::string_view text) {
 }
 
 bool DialogDriver::Retype(int id, std::string_view text) {
-  auto* edit = qobject_cast<QLineEdit*>(platform::ControlWidget(dialog_, id));
+  auto* edit = qobject_cast<QLineEdit*>(toolkit::ControlWidget(dialog_, id));
   if (edit == nullptr) return false;
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -62,14 +62,14 @@ bool DialogDriver::Retype(int id, std::string_view text) {
 }
 
 bool DialogDriver::Click(int id) {
-  auto* button = qobject_cast<QPushButton*>(platform::ControlWidget(dialog_, id));
+  auto* button = qobject_cast<QPushButton*>(toolkit::ControlWidget(dialog_, id));
   if (button == nullptr) return false;
   QTest::mouseClick(button, Qt::LeftButton);
   return true;
 }
 
 bool DialogDriver::SelectEntry(int id, int k) {
-  auto* list = qobject_cast<QListWidget*>(platform::ControlWidget(dialog_, id));
+  auto* list = qobject_cast<QListWidget*>(toolkit::ControlWidget(dialog_, id));
   if (list == nullptr || k < 1 || k > list->count()) return false;
   const QRect rect = list->visualItemRect(list->item(k - 1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
@@ -79,17 +79,17 @@ bool DialogDriver::SelectEntry(int id, int k) {
 void DialogDriver::PressKey(int id, Key key) {
   QWidget* widget = Target(dialog_, id);
   if (widget == nullptr) return;
-  if (key == Key::kF1) QApplication::setActiveWindow(platform::DialogWidget(dialog_));
+  if (key == Key::kF1) QApplication::setActiveWindow(toolkit::DialogWidget(dialog_));
   const Qt::Key code = key == Key::kEnter ? Qt::Key_Return : key == Key::kEscape ? Qt::Key_Escape : Qt::Key_F1;
   QTest::keyClick(widget, code);
 }
 
 void DialogDriver::CloseBox() {
-  if (QDialog* d = platform::DialogWidget(dialog_)) d->close();
+  if (QDialog* d = toolkit::DialogWidget(dialog_)) d->close();
 }
 
 bool DialogDriver::ChooseAbout() {
-  QDialog* d = platform::DialogWidget(dialog_);
+  QDialog* d = toolkit::DialogWidget(dialog_);
   if (d == nullptr || d->contextMenuPolicy() != Qt::ActionsContextMenu) return false;
   for (QAction* a : d->actions()) {
     if (a->text() == "About Kelvara") {
@@ -101,7 +101,7 @@ bool DialogDriver::ChooseAbout() {
 }
 
 std::string DialogDriver::Text(int id) {
-  auto* edit = qobject_cast<QLineEdit*>(platform::ControlWidget(dialog_, id));
+  auto* edit = qobject_cast<QLineEdit*>(toolkit::ControlWidget(dialog_, id));
   return edit == nullptr ? std::string() : edit->text().toStdString();
 }
 
@@ -111,22 +111,22 @@ bool DialogDriver::Visible(int id) {
 }
 
 bool DialogDriver::IsDefault(int id) {
-  auto* button = qobject_cast<QPushButton*>(platform::ControlWidget(dialog_, id));
+  auto* button = qobject_cast<QPushButton*>(toolkit::ControlWidget(dialog_, id));
   return button != nullptr && button->isDefault();
 }
 
 std::string DialogDriver::Caption() {
-  QDialog* d = platform::DialogWidget(dialog_);
+  QDialog* d = toolkit::DialogWidget(dialog_);
   return d == nullptr ? std::string() : d->windowTitle().toStdString();
 }
 
 int DialogDriver::EntryCount(int id) {
-  auto* list = qobject_cast<QListWidget*>(platform::ControlWidget(dialog_, id));
+  auto* list = qobject_cast<QListWidget*>(toolkit::ControlWidget(dialog_, id));
   return list == nullptr ? 0 : list->count();
 }
 
 std::string DialogDriver::EntryText(int id, int k) {
-  auto* list = qobject_cast<QListWidget*>(platform::ControlWidget(dialog_, id));
+  auto* list = qobject_cast<QListWidget*>(toolkit::ControlWidget(dialog_, id));
   if (list == nullptr || k < 1 || k > list->count()) return {};
   return list->item(k - 1)->text().toStdString();
 }

@@ -67,7 +67,7 @@ void DialogDriver::RunWhenShown(std::function<void()> script) {
 }
 
 bool DialogDriver::Type(int id, std::string_view text) {
-  HWND edit = platform::ControlWindow(dialog_, id);
+  HWND edit = toolkit::ControlWindow(dialog_, id);
   if (!HasClass(edit, L"Edit")) return false;
   SetFocus(edit);
   const LRESULT end = GetWindowTextLengthW(edit);
@@ -77,7 +77,7 @@ bool DialogDriver::Type(int id, std::string_view text) {
 }
 
 bool DialogDriver::Retype(int id, std::string_view text) {
-  HWND edit = platform::ControlWindow(dialog_, id);
+  HWND edit = toolkit::ControlWindow(dialog_, id);
   if (!HasClass(edit, L"Edit")) return false;
   SetFocus(edit);
   SendMessageW(edit, EM_SETSEL, 0, -1);
@@ -88,14 +88,14 @@ bool DialogDriver::Retype(int id, std::string_view text) {
 }
 
 bool DialogDriver::Click(int id) {
-  HWND button = platform::ControlWindow(dialog_, id);
+  HWND button = toolkit::ControlWindow(dialog_, id);
   if (!HasClass(button, L"Button")) return false;
   SendMessageW(button, BM_CLICK, 0, 0);
   return true;
 }
 
 bool DialogDriver::SelectEntry(int id, int k) {
-  HWND list = platform::ControlWindow(dialog_, id);
+  HWND list = toolkit::ControlWindow(dialog_, id);
   if (!HasClass(list, L"ListBox") || k < 1 || k > SendMessageW(list, LB_GETCOUNT, 0, 0)) return false;
   SendMessageW(list, LB_SETTOPINDEX, k - 1, 0);
   RECT r;
@@ -107,7 +107,7 @@ bool DialogDriver::SelectEntry(int id, int k) {
 }
 
 void DialogDriver::PressKey(int id, Key key) {
-  HWND target = id == 0 ? platform::DialogWindow(dialog_) : platform::ControlWindow(dialog_, id);
+  HWND target = id == 0 ? toolkit::DialogWindow(dialog_) : toolkit::ControlWindow(dialog_, id);
   if (target == nullptr) return;
   if (id != 0) SetFocus(target);
   const WPARAM code = key == Key::kEnter ? VK_RETURN : key == Key::kEscape ? VK_ESCAPE : VK_F1;
@@ -119,7 +119,7 @@ void DialogDriver::PressKey(int id, Key key) {
       PostQuitMessage(static_cast<int>(message.wParam));
       break;
     }
-    if (!platform::HandleDialogMessage(dialog_, message)) {
+    if (!toolkit::HandleDialogMessage(dialog_, message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
@@ -127,11 +127,11 @@ void DialogDriver::PressKey(int id, Key key) {
 }
 
 void DialogDriver::CloseBox() {
-  if (HWND d = platform::DialogWindow(dialog_)) SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (HWND d = toolkit::DialogWindow(dialog_)) SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 bool DialogDriver::ChooseAbout() {
-  HWND d = platform::DialogWindow(dialog_);
+  HWND d = toolkit::DialogWindow(dialog_);
   if (d == nullptr) return false;
   HMENU menu = GetSystemMenu(d, FALSE);
   for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
@@ -146,32 +146,32 @@ bool DialogDriver::ChooseAbout() {
 }
 
 std::string DialogDriver::Text(int id) {
-  HWND edit = platform::ControlWindow(dialog_, id);
+  HWND edit = toolkit::ControlWindow(dialog_, id);
   return HasClass(edit, L"Edit") ? Utf8(WindowText(edit)) : std::string();
 }
 
 bool DialogDriver::Visible(int id) {
-  HWND window = id == 0 ? platform::DialogWindow(dialog_) : platform::ControlWindow(dialog_, id);
+  HWND window = id == 0 ? toolkit::DialogWindow(dialog_) : toolkit::ControlWindow(dialog_, id);
   return window != nullptr && IsWindowVisible(window);
 }
 
 bool DialogDriver::IsDefault(int id) {
-  HWND button = platform::ControlWindow(dialog_, id);
+  HWND button = toolkit::ControlWindow(dialog_, id);
   return HasClass(button, L"Button") && (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
 std::string DialogDriver::Caption() {
-  HWND d = platform::DialogWindow(dialog_);
+  HWND d = toolkit::DialogWindow(dialog_);
   return d == nullptr ? std::string() : Utf8(WindowText(d));
 }
 
 int DialogDriver::EntryCount(int id) {
-  HWND list = platform::ControlWindow(dialog_, id);
+  HWND list = toolkit::ControlWindow(dialog_, id);
   return HasClass(list, L"ListBox") ? static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)) : 0;
 }
 
 std::string DialogDriver::EntryText(int id, int k) {
-  HWND list = platform::ControlWindow(dialog_, id);
+  HWND list = toolkit::ControlWindow(dialog_, id);
   if (!HasClass(list, L"ListBox") || k < 1 || k > SendMessageW(list, LB_GETCOUNT, 0, 0)) return {};
   const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, k - 1, 0);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

@@ -22,7 +22,7 @@
 #include "dialog_driver.h"
 #include "gtest/gtest.h"
 #include "toolkit/toolkit.h"
-#include "ui/ui.h"
+#include "ui/main_dialog.h"
 
 #if !defined(_WIN32)
 #include <QApplication>
@@ -92,23 +92,23 @@ class DialogTest : public ::testing::Test {
     if (!records_.start_folder.TryAssign(folder_.string())) records_.start_folder.Clear();
     records_.report = &report_;
     runtime_.SetAboutText(AboutText());
-    runtime_.SetMessageHandler([this](const platform::MessageRequest& m) { messages_.push_back(m); });
+    runtime_.SetMessageHandler([this](const toolkit::MessageRequest& m) { messages_.push_back(m); });
     // Questions are answered from question_answers_, Yes when it is empty.
-    runtime_.SetQuestionHandler([this](const platform::MessageRequest& m) {
+    runtime_.SetQuestionHandler([this](const toolkit::MessageRequest& m) {
       questions_.push_back(m.text);
       if (question_answers_.empty()) return true;
       const bool yes = question_answers_.front();
       question_answers_.pop_front();
       return yes;
     });
-    runtime_.SetFileHandler([this](const platform::FileRequest& request) {
+    runtime_.SetFileHandler([this](const toolkit::FileRequest& request) {
       requests_.push_back(request);
-      if (answers_.empty()) return platform::FileAnswer{};
-      const platform::FileAnswer answer = answers_.front();
+      if (answers_.empty()) return toolkit::FileAnswer{};
+      const toolkit::FileAnswer answer = answers_.front();
       answers_.pop_front();
       return answer;
     });
-    runtime_.SetProgramHandler([this](const platform::ProgramRequest& p) {
+    runtime_.SetProgramHandler([this](const toolkit::ProgramRequest& p) {
       programs_.push_back(p);
       return program_result_;
     });
@@ -143,17 +143,17 @@ class DialogTest : public ::testing::Test {
   void SelectEntry(int k) { ASSERT_TRUE(driver_.SelectEntry(kMaterialList, k)) << k; }
   void PressKey(int id, Key key) { driver_.PressKey(id, key); }
   std::string Text(int id) { return driver_.Text(id); }
-  bool Enabled(int id) { return dialog_.GetLogical(id, platform::Index::kEnabled); }
+  bool Enabled(int id) { return dialog_.GetLogical(id, toolkit::Index::kEnabled); }
   // The dialog is on screen.
   bool Showing() { return driver_.Visible(0); }
   std::string EntryText(int k) { return driver_.EntryText(kMaterialList, k); }
 
 #if !defined(_WIN32)
   // The Qt widgets, for tests about Qt itself.
-  QDialog* Window() { return platform::DialogWidget(dialog_); }
-  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(platform::ControlWidget(dialog_, id)); }
-  QPushButton* Button(int id) { return qobject_cast<QPushButton*>(platform::ControlWidget(dialog_, id)); }
-  QListWidget* List() { return qobject_cast<QListWidget*>(platform::ControlWidget(dialog_, kMaterialList)); }
+  QDialog* Window() { return toolkit::DialogWidget(dialog_); }
+  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(toolkit::ControlWidget(dialog_, id)); }
+  QPushButton* Button(int id) { return qobject_cast<QPushButton*>(toolkit::ControlWidget(dialog_, id)); }
+  QListWidget* List() { return qobject_cast<QListWidget*>(toolkit::ControlWidget(dialog_, kMaterialList)); }
 
   bool IsOpen() { return Window() != nullptr && Window()->isVisible(); }
   // Enter in an edit, Esc, and the window's close box.
@@ -163,7 +163,7 @@ class DialogTest : public ::testing::Test {
   // Tab from the control with this id to the next one; arrow down in the
   // control that has the focus.
   void TabFrom(int id) {
-    QWidget* w = platform::ControlWidget(dialog_, id);
+    QWidget* w = toolkit::ControlWidget(dialog_, id);
     ASSERT_NE(w, nullptr) << id;
     QApplication::setActiveWindow(Window());  // focus moves only in the active window
     w->setFocus(Qt::OtherFocusReason);
@@ -174,8 +174,8 @@ class DialogTest : public ::testing::Test {
     ASSERT_NE(focus, nullptr);
     QTest::keyClick(focus, Qt::Key_Down);
   }
-  int SelectedEntry() { return dialog_.GetInteger(kMaterialList, platform::Index::kSelection); }
-  std::string ToolTip(int id) { return platform::ControlWidget(dialog_, id)->toolTip().toStdString(); }
+  int SelectedEntry() { return dialog_.GetInteger(kMaterialList, toolkit::Index::kSelection); }
+  std::string ToolTip(int id) { return toolkit::ControlWidget(dialog_, id)->toolTip().toStdString(); }
   // Replaces the edit's text by pasting the new text in one piece.
   void Paste(int id, const QString& text) {
     QLineEdit* edit = Edit(id);
@@ -256,7 +256,7 @@ class DialogTest : public ::testing::Test {
 
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
-    for (const platform::MessageRequest& m : messages_) texts.push_back(m.text);
+    for (const toolkit::MessageRequest& m : messages_) texts.push_back(m.text);
     return texts;
   }
 
@@ -264,20 +264,20 @@ class DialogTest : public ::testing::Test {
   static inline char arg0_[] = "dialog_tests";
   static inline char* argv_[] = {arg0_, nullptr};
 
-  platform::Runtime runtime_;
-  platform::Dialog dialog_;
+  toolkit::Runtime runtime_;
+  toolkit::Dialog dialog_;
   DialogDriver driver_;
   ProgramRecords records_;
   std::ostringstream report_;
   fs::path folder_;
   fs::path previous_folder_;
-  std::vector<platform::MessageRequest> messages_;
-  std::vector<platform::FileRequest> requests_;
-  std::deque<platform::FileAnswer> answers_;
-  std::vector<platform::ProgramRequest> programs_;
+  std::vector<toolkit::MessageRequest> messages_;
+  std::vector<toolkit::FileRequest> requests_;
+  std::deque<toolkit::FileAnswer> answers_;
+  std::vector<toolkit::ProgramRequest> programs_;
   std::vector<std::string> questions_;
   std::deque<bool> question_answers_;
-  platform::ProgramResult program_result_{true, 0, false, {}};
+  toolkit::ProgramResult program_result_{true, 0, false, {}};
 };
 
 }  // namespace kelvara::testing

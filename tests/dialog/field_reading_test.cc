@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/field_reading.h"
 #include "dialog_fixture.h"
 
 namespace kelvara::testing {
@@ -226,7 +227,7 @@ TEST_F(FieldReading, ApplyWithoutSelectionChangesNothing) {
   });
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "Message");
-  EXPECT_EQ(messages_[0].icon, platform::MessageIcon::kError);
+  EXPECT_EQ(messages_[0].icon, toolkit::MessageIcon::kError);
   EXPECT_NE(messages_[0].text.find("Select a material type"), std::string::npos);
   EXPECT_EQ(records_.ps.material_rows, 0);
   EXPECT_EQ(records_.ps.Material(1), MaterialRow{});
@@ -236,12 +237,12 @@ TEST_F(FieldReading, ApplyWithoutSelectionChangesNothing) {
 TEST_F(FieldReading, ValuesSetByTheProgramRunNoCallback) {
   Run([&] {
     dialog_.SetText(kNmEdit, "12");
-    dialog_.SetInteger(kMaterialList, 2, platform::Index::kSelection);
-    EXPECT_EQ(dialog_.GetInteger(kMaterialList, platform::Index::kSelection), 2);
+    dialog_.SetInteger(kMaterialList, 2, toolkit::Index::kSelection);
+    EXPECT_EQ(dialog_.GetInteger(kMaterialList, toolkit::Index::kSelection), 2);
     EXPECT_EQ(Text(kMassDensityEdit), "");  // OnFieldEdited did not show row 2
     dialog_.SetText(kGeomFileEdit, "set.geo");
     EXPECT_FALSE(Enabled(kCreateGeomButton));
-    dialog_.SetLogical(kCreateGeomButton, true, platform::Index::kEnabled);
+    dialog_.SetLogical(kCreateGeomButton, true, toolkit::Index::kEnabled);
     EXPECT_TRUE(Enabled(kCreateGeomButton));
     EXPECT_EQ(dialog_.GetText(kNmEdit, 7), "12     ");
     EXPECT_EQ(dialog_.GetText(kTitleEdit, 4), "My P");

@@ -14,7 +14,7 @@
 namespace kelvara::testing {
 namespace {
 
-using platform::MessageIcon;
+using toolkit::MessageIcon;
 
 const fs::path kDeck = fs::path(KELVARA_EXAMPLES) / "deck.geo";
 
@@ -130,7 +130,7 @@ TEST_F(MainDialog, CreateWithEveryFieldEmptyShowsFiveBoxesInOrder) {
                                 "Error: \"Material Type\" NOT completed",
                                 "Error: \"MATERIAL\" NOT selected",
                             }));
-  for (const platform::MessageRequest& m : messages_) {
+  for (const toolkit::MessageRequest& m : messages_) {
     EXPECT_EQ(m.caption, "Message");
     EXPECT_EQ(m.icon, MessageIcon::kError);
   }
@@ -471,7 +471,7 @@ TEST_F(MainDialog, FileErrorsKeepTheDialogAndTheValues) {
   });
   EXPECT_TRUE(open);
   ASSERT_EQ(messages_.size(), 2u);
-  for (const platform::MessageRequest& m : messages_) {
+  for (const toolkit::MessageRequest& m : messages_) {
     EXPECT_EQ(m.caption, "Message");
     EXPECT_EQ(m.icon, MessageIcon::kError);
     const bool named = m.text.find("no-such-folder/deck.geo") != std::string::npos ||
@@ -505,7 +505,7 @@ TEST_F(MainDialog, LoadShowsEveryValue) {
         {kTensionEdit, "1600000."},   {kCompressionEdit, "0."},
     };
     for (const auto& s : shown) EXPECT_EQ(Text(s.id), s.text) << s.id;
-    EXPECT_EQ(dialog_.GetInteger(kMaterialList, platform::Index::kSelection), 1);
+    EXPECT_EQ(dialog_.GetInteger(kMaterialList, toolkit::Index::kSelection), 1);
     EXPECT_EQ(Text(kGeomFileEdit), deck);
     EXPECT_TRUE(Enabled(kSelectAnalysisButton));
     EXPECT_FALSE(Enabled(kCreateGeomButton));  // CREATE needs Select or a typed name
@@ -574,7 +574,7 @@ TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
   EXPECT_EQ(records_.ps.geom_file.Trimmed(), chosen);
   EXPECT_EQ(fs::current_path(), folder_ / "Dat");  // the chosen file's folder
   ASSERT_EQ(requests_.size(), 2u);
-  const platform::FileRequest& first = requests_[0];
+  const toolkit::FileRequest& first = requests_[0];
   EXPECT_EQ(first.title, "Select Geom File");
   EXPECT_EQ(first.filter_index, 4);
   EXPECT_EQ(first.default_extension, "geo");

@@ -13,13 +13,13 @@
 namespace kelvara::testing {
 namespace {
 
-using platform::ControlKind;
-using platform::ControlTemplate;
+using toolkit::ControlKind;
+using toolkit::ControlTemplate;
 
 using Toolkit = DialogTest;
 
 TEST_F(Toolkit, TemplateHoldsSeventyTwoControlsInPlaceOrder) {
-  const platform::DialogTemplate& t = MainDialogTemplate();
+  const toolkit::DialogTemplate& t = MainDialogTemplate();
   ASSERT_EQ(t.controls.size(), 72u);
   std::vector<int> ids;
   for (std::size_t i = 0; i < t.controls.size(); ++i) {
@@ -34,17 +34,17 @@ TEST_F(Toolkit, TemplateHoldsSeventyTwoControlsInPlaceOrder) {
 
 TEST_F(Toolkit, LayoutInDialogUnitsWithCaptionsThatFit) {
   Run([&] {
-    const platform::BaseUnits units = platform::DialogBaseUnits(dialog_);
+    const toolkit::BaseUnits units = toolkit::DialogBaseUnits(dialog_);
     ASSERT_GT(units.x, 0);
     ASSERT_GT(units.y, 0);
     auto px_x = [&](int d) { return (d * units.x + 2) / 4; };
     auto px_y = [&](int d) { return (d * units.y + 4) / 8; };
     EXPECT_EQ(Window()->size(), QSize(px_x(330), px_y(351)));
-    const QFontMetrics fm(platform::DialogFont(dialog_));
+    const QFontMetrics fm(toolkit::DialogFont(dialog_));
     const QRect client = Window()->rect();
     std::vector<std::pair<int, QRect>> solid;  // every control but the group boxes
     for (const ControlTemplate& c : MainDialogTemplate().controls) {
-      QWidget* w = platform::ControlAtPlace(dialog_, c.place);
+      QWidget* w = toolkit::ControlAtPlace(dialog_, c.place);
       ASSERT_NE(w, nullptr) << c.place;
       const QRect want(px_x(c.x), px_y(c.y), px_x(c.width), px_y(c.height));
       EXPECT_TRUE(client.contains(w->geometry())) << c.place;
@@ -76,15 +76,15 @@ TEST_F(Toolkit, LayoutInDialogUnitsWithCaptionsThatFit) {
 // right: the template's gap, up to 4 dialog units ("Length (LM)", "Sigma (+)").
 TEST_F(Toolkit, GrownLabelsKeepTheirDistanceFromTheirEdits) {
   Run([&] {
-    const platform::BaseUnits units = platform::DialogBaseUnits(dialog_);
+    const toolkit::BaseUnits units = toolkit::DialogBaseUnits(dialog_);
     auto px_x = [&](int d) { return (d * units.x + 2) / 4; };
     auto px_y = [&](int d) { return (d * units.y + 4) / 8; };
     const auto& controls = MainDialogTemplate().controls;
     for (const ControlTemplate& label : controls) {
       if (label.kind != ControlKind::kLabel) continue;
-      const QRect got = platform::ControlAtPlace(dialog_, label.place)->geometry();
+      const QRect got = toolkit::ControlAtPlace(dialog_, label.place)->geometry();
       for (const ControlTemplate& o : controls) {
-        if (o.kind == ControlKind::kGroupBox || (o.styles & platform::kHidden) != 0 || o.place == label.place) continue;
+        if (o.kind == ControlKind::kGroupBox || (o.styles & toolkit::kHidden) != 0 || o.place == label.place) continue;
         const QRect other(px_x(o.x), px_y(o.y), px_x(o.width), px_y(o.height));
         const int template_right = px_x(label.x) + px_x(label.width) - 1;
         if (other.left() <= template_right || other.bottom() < got.top() || other.top() > got.bottom()) continue;
@@ -113,11 +113,11 @@ TEST_F(Toolkit, MessageBoxesShowTheirWholeCaption) {
   Run([&] {
     for (const char* caption : {"Create Message", "Kelvara Message", "Message"}) {
       QTimer::singleShot(0, measure_and_close);
-      runtime_.ShowMessage({caption, "x", platform::MessageIcon::kInformation});
+      runtime_.ShowMessage({caption, "x", toolkit::MessageIcon::kInformation});
     }
     QTimer::singleShot(0, measure_and_close);
     EXPECT_FALSE(runtime_.AskQuestion({"Message", "Discard the values not saved in a Geom file?",
-                                       platform::MessageIcon::kNone}));  // Esc is No
+                                       toolkit::MessageIcon::kNone}));  // Esc is No
   });
   ASSERT_EQ(widths.size(), 4u);
   for (const auto& [box, caption] : widths) EXPECT_GE(box, caption + 100);
@@ -156,7 +156,7 @@ TEST_F(Toolkit, ImageButtonsSayWhatTheyDo) {
 TEST_F(Toolkit, TabOrderIsTemplateOrder) {
   Run([&] {
     std::vector<QWidget*> places;
-    for (const ControlTemplate& c : MainDialogTemplate().controls) places.push_back(platform::ControlAtPlace(dialog_, c.place));
+    for (const ControlTemplate& c : MainDialogTemplate().controls) places.push_back(toolkit::ControlAtPlace(dialog_, c.place));
     const std::set<QWidget*> known(places.begin(), places.end());
     std::vector<QWidget*> chain;
     for (QWidget* w = Window()->nextInFocusChain(); w != Window(); w = w->nextInFocusChain()) {
@@ -164,7 +164,7 @@ TEST_F(Toolkit, TabOrderIsTemplateOrder) {
     }
     EXPECT_EQ(chain, places);
     EXPECT_EQ(Edit(kTitleEdit)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    EXPECT_EQ(platform::ControlAtPlace(dialog_, 37)->focusPolicy(), Qt::NoFocus);  // a group box
+    EXPECT_EQ(toolkit::ControlAtPlace(dialog_, 37)->focusPolicy(), Qt::NoFocus);  // a group box
   });
 }
 
@@ -203,8 +203,8 @@ TEST_F(Toolkit, StartedProgramsRunWithoutAShellWhileTheDialogWaits) {
   runtime_.SetProgramHandler({});  // the real runner
   bool waiting = false;
   bool enabled_while_waiting = true;
-  platform::ProgramResult waited;
-  platform::ProgramResult missing;
+  toolkit::ProgramResult waited;
+  toolkit::ProgramResult missing;
   Run([&] {
     QTimer::singleShot(0, [&] {  // runs in the wait's event loop
       waiting = runtime_.Waiting();
@@ -228,7 +228,7 @@ TEST_F(Toolkit, StartedProgramsRunWithoutAShellWhileTheDialogWaits) {
 TEST_F(Toolkit, PictureShowsTheTrussSchematic) {
   const bool built_in = UseBuiltinImages();
   Run([&] {
-    auto* picture = qobject_cast<QLabel*>(platform::ControlAtPlace(dialog_, 57));
+    auto* picture = qobject_cast<QLabel*>(toolkit::ControlAtPlace(dialog_, 57));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(!picture->pixmap().isNull(), built_in);
   });

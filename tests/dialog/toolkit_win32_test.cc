@@ -12,8 +12,8 @@
 namespace kelvara::testing {
 namespace {
 
-using platform::ControlKind;
-using platform::ControlTemplate;
+using toolkit::ControlKind;
+using toolkit::ControlTemplate;
 
 using ToolkitWin32 = DialogTest;
 
@@ -46,10 +46,10 @@ TEST_F(ToolkitWin32, PathsAndTextsCrossAsUtf8) {
   const std::string path_bytes = InCodePage(path);
   Run([&] {
     dialog_.SetText(kGeomFileEdit, path_bytes);
-    EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kGeomFileEdit)), path);
+    EXPECT_EQ(Shown(toolkit::ControlWindow(dialog_, kGeomFileEdit)), path);
     EXPECT_EQ(dialog_.GetText(kGeomFileEdit), path_bytes);
     dialog_.SetText(kTitleEdit, "Zo\xc3\xab");
-    EXPECT_EQ(Shown(platform::ControlWindow(dialog_, kTitleEdit)), L"Zo\u00eb");
+    EXPECT_EQ(Shown(toolkit::ControlWindow(dialog_, kTitleEdit)), L"Zo\u00eb");
     Retype(kGeomFileEdit, "Zo\u00eb.geo");  // typed by the user
   });
   // A typed relative name is kept as the full path of the file meant.
@@ -61,7 +61,7 @@ TEST_F(ToolkitWin32, PathsAndTextsCrossAsUtf8) {
 
 TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
   Run([&] {
-    HWND d = platform::DialogWindow(dialog_);
+    HWND d = toolkit::DialogWindow(dialog_);
     ASSERT_NE(d, nullptr);
     RECT size = {0, 0, 330, 351};
     MapDialogRect(d, &size);
@@ -75,7 +75,7 @@ TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(d, WM_GETFONT, 0, 0)));
     std::vector<std::pair<int, RECT>> solid;  // every control but the group boxes
     for (const ControlTemplate& c : MainDialogTemplate().controls) {
-      HWND h = platform::ControlAtPlace(dialog_, c.place);
+      HWND h = toolkit::ControlAtPlace(dialog_, c.place);
       ASSERT_NE(h, nullptr) << c.place;
       EXPECT_EQ(GetDlgCtrlID(h), c.id) << c.place;  // the right window at each place
       // Position and size are converted each on its own, as the system's
@@ -115,12 +115,44 @@ TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
   });
 }
 
+// A label that had to grow keeps a clear gap to the control it names on its
+// right: the template's gap, up to 4 dialog units, as on every system.
+TEST_F(ToolkitWin32, GrownLabelsKeepTheirDistanceFromTheirEdits) {
+  Run([&] {
+    HWND d = toolkit::DialogWindow(dialog_);
+    ASSERT_NE(d, nullptr);
+    auto in_pixels = [&](int x, int y, int width, int height) {
+      RECT r = {x, y, width, height};
+      MapDialogRect(d, &r);
+      r.right += r.left;
+      r.bottom += r.top;
+      return r;
+    };
+    RECT four = {0, 0, 4, 0};
+    MapDialogRect(d, &four);
+    const auto& controls = MainDialogTemplate().controls;
+    for (const ControlTemplate& label : controls) {
+      if (label.kind != ControlKind::kLabel) continue;
+      const RECT got = InDialog(d, toolkit::ControlAtPlace(dialog_, label.place));
+      const RECT template_box = in_pixels(label.x, label.y, label.width, label.height);
+      for (const ControlTemplate& o : controls) {
+        if (o.kind == ControlKind::kGroupBox || (o.styles & toolkit::kHidden) != 0 || o.place == label.place) continue;
+        const RECT other = in_pixels(o.x, o.y, o.width, o.height);
+        if (other.left < template_box.right || other.bottom <= got.top || other.top >= got.bottom) continue;
+        const LONG template_gap = other.left - template_box.right;
+        EXPECT_GE(other.left - got.right, std::min(template_gap, four.right))
+            << label.caption << " ends too close to control " << o.place;
+      }
+    }
+  });
+}
+
 TEST_F(ToolkitWin32, TabOrderIsTemplateOrderWithDoneAsDefault) {
   Run([&] {
-    HWND d = platform::DialogWindow(dialog_);
+    HWND d = toolkit::DialogWindow(dialog_);
     std::vector<HWND> stops;  // controls with a tab stop, in template order
     for (const ControlTemplate& c : MainDialogTemplate().controls) {
-      HWND h = platform::ControlAtPlace(dialog_, c.place);
+      HWND h = toolkit::ControlAtPlace(dialog_, c.place);
       const bool stop = (GetWindowLongW(h, GWL_STYLE) & WS_TABSTOP) != 0;
       const bool wanted = c.kind == ControlKind::kEdit || c.kind == ControlKind::kListBox ||
                           c.kind == ControlKind::kPushButton || c.kind == ControlKind::kDefaultPushButton;
@@ -136,7 +168,7 @@ TEST_F(ToolkitWin32, TabOrderIsTemplateOrderWithDoneAsDefault) {
     for (std::size_t i = 0; i < reachable.size(); ++i) {
       EXPECT_EQ(GetNextDlgTabItem(d, reachable[i], FALSE), reachable[(i + 1) % reachable.size()]) << i;
     }
-    EXPECT_EQ(GetFocus(), platform::ControlWindow(dialog_, kTitleEdit));
+    EXPECT_EQ(GetFocus(), toolkit::ControlWindow(dialog_, kTitleEdit));
     EXPECT_TRUE(driver_.IsDefault(kDoneButton));
     EXPECT_FALSE(driver_.IsDefault(kApplyButton));
     EXPECT_FALSE(driver_.Visible(kCancelButton));
@@ -151,7 +183,7 @@ TEST_F(ToolkitWin32, ButtonImagesComeFromTheStartFolder) {
   answers_.push_back({});
   Run([&] {
     for (int id : buttons) {
-      EXPECT_EQ(SendMessageW(platform::ControlWindow(dialog_, id), BM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
+      EXPECT_EQ(SendMessageW(toolkit::ControlWindow(dialog_, id), BM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
     }
     Click(kSelectGeomButton);
   });
@@ -165,7 +197,7 @@ TEST_F(ToolkitWin32, ButtonImagesComeFromTheStartFolder) {
   LoadImages(records_, runtime_);
   Run([&] {
     for (int id : buttons) {
-      HWND button = platform::ControlWindow(dialog_, id);
+      HWND button = toolkit::ControlWindow(dialog_, id);
       auto icon = reinterpret_cast<HICON>(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0));
       ASSERT_NE(icon, nullptr) << id;
       ICONINFO info{};
@@ -180,8 +212,8 @@ TEST_F(ToolkitWin32, ButtonImagesComeFromTheStartFolder) {
       EXPECT_LE(bitmap.bmWidth, room.right) << id;
       EXPECT_LE(bitmap.bmWidth, room.bottom) << id;
     }
-    EXPECT_NE(SendMessageW(platform::ControlWindow(dialog_, kLoadButton), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
-    EXPECT_NE(SendMessageW(platform::DialogWindow(dialog_), WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_NE(SendMessageW(toolkit::ControlWindow(dialog_, kLoadButton), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_NE(SendMessageW(toolkit::DialogWindow(dialog_), WM_GETICON, ICON_SMALL, 0), 0);
     EXPECT_EQ(dialog_.GetText(kLoadButton), "LOAD from\nOld FILE");  // images keep their captions
   });
 }
@@ -193,7 +225,7 @@ TEST_F(ToolkitWin32, PictureShowsTheTrussSchematic) {
   const bool built_in = false;
 #endif
   Run([&] {
-    HWND picture = platform::ControlAtPlace(dialog_, 57);
+    HWND picture = toolkit::ControlAtPlace(dialog_, 57);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0, built_in);
   });
@@ -203,12 +235,12 @@ TEST_F(ToolkitWin32, StartedProgramsRunWithoutAShellWhileTheDialogWaits) {
   runtime_.SetProgramHandler({});  // the real runner
   bool waiting = false;
   bool enabled_while_waiting = true;
-  platform::ProgramResult waited;
-  platform::ProgramResult echoed;
-  platform::ProgramResult missing;
+  toolkit::ProgramResult waited;
+  toolkit::ProgramResult echoed;
+  toolkit::ProgramResult missing;
   const std::vector<std::string> arguments = {"a b", "", "quote\"d", "back\\slash\\", "C:\\Dat\\x y\\", "last"};
   Run([&] {
-    HWND d = platform::DialogWindow(dialog_);
+    HWND d = toolkit::DialogWindow(dialog_);
     driver_.RunWhenShown([&] {  // runs in the wait's message loop
       waiting = runtime_.Waiting();
       enabled_while_waiting = IsWindowEnabled(d) != FALSE;

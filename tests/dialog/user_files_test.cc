@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "ui/command_words.h"
 #include "dialog_fixture.h"
 
 namespace kelvara::testing {

@@ -11,7 +11,7 @@
 
 #include "preview/qt/export.h"
 #include "preview/summary.h"
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
 #include "qt_app.h"
 #include "truss_files.h"
 #include "analysis_file/analysis_reader.h"
@@ -39,6 +39,10 @@ TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
   QFont font;
   font.setPointSizeF(7.5);
   const QFontMetricsF metrics(font);
+  const MeasureText measure = [&metrics](std::string_view text, const SceneFont&) {
+    return TextSize{metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+                    metrics.ascent(), metrics.descent()};
+  };
   const QRectF page(0, 0, 1600, 480);
   // Fitted, and zoomed in so that the dense model has its nodes some
   // pixels apart: still too close for every number.
@@ -52,10 +56,10 @@ TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
     AnalysisModel m;
     ASSERT_NO_FATAL_FAILURE(Read(testing::WriteAnalysisFile(testing::Truss(c.nm, false), folder, "t"), &m));
     ASSERT_FALSE(m.elements.empty()) << "the model could not be written or read";
-    const TrussDrawing drawing(m);
-    ViewTransform t = drawing.Fit(page);
-    t.ZoomAround(page.center(), c.zoom);
-    const auto labels = drawing.PlaceLabels(t, page, DrawOptions{}, metrics);
+    const TrussScene scene(m);
+    SceneTransform t = scene.Fit(ToSceneRect(page));
+    t.ZoomAround(ToScenePoint(page.center()), c.zoom);
+    const auto labels = scene.PlaceLabels(t, ToSceneRect(page), DrawOptions{}, Detail::kScreen, measure);
     if (c.all_shown) {
       EXPECT_EQ(labels.size(), static_cast<std::size_t>(m.node_count + m.element_count));
     } else {
@@ -63,12 +67,12 @@ TEST(DrawingTest, NumbersAreAllShownWhenSparseAndNeverOverlapWhenDense) {
       EXPECT_GT(labels.size(), 0u);
     }
     for (std::size_t i = 0; i < labels.size(); ++i) {
-      EXPECT_TRUE(page.contains(labels[i].box));
+      EXPECT_TRUE(ToSceneRect(page).Contains(labels[i].box));
       for (std::size_t j = i + 1; j < labels.size(); ++j) {
-        ASSERT_FALSE(labels[i].box.intersects(labels[j].box)) << labels[i].item.number << " " << labels[j].item.number;
+        ASSERT_FALSE(labels[i].box.Intersects(labels[j].box)) << labels[i].item.number << " " << labels[j].item.number;
       }
     }
-    EXPECT_TRUE(drawing.PlaceLabels(t, page, DrawOptions{false, false}, metrics).empty());
+    EXPECT_TRUE(scene.PlaceLabels(t, ToSceneRect(page), DrawOptions{false, false}, Detail::kScreen, measure).empty());
   }
 }
 
@@ -87,21 +91,24 @@ TEST(DrawingTest, DrawsElementsAcrossTheViewAtAnyZoom) {
   AnalysisModel m;
   ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
   ASSERT_EQ(m.element_count, 11) << "the test truss could not be read";
-  const TrussDrawing drawing(m);
+  const TrussScene scene(m);
   QImage image(400, 300, QImage::Format_RGB32);
   const QRectF area(0, 0, 400, 300);
   for (double zoom : {1e-3, 1.0, 1e5, 1e9}) {
     SCOPED_TRACE(zoom);
-    ViewTransform t = drawing.Fit(area);
+    SceneTransform t = scene.Fit(ToSceneRect(area));
     // Around the middle of element 2, an upper-cable element.
     const AnalysisElement& el = m.Element(2);
-    const QPointF middle = (t.ToDevice(m.Node(el.node1).x, m.Node(el.node1).y) +
-                            t.ToDevice(m.Node(el.node2).x, m.Node(el.node2).y)) / 2;
-    t.ZoomAround(middle, zoom);
+    const ScenePoint a = t.ToPage(m.Node(el.node1).x, m.Node(el.node1).y);
+    const ScenePoint b = t.ToPage(m.Node(el.node2).x, m.Node(el.node2).y);
+    t.ZoomAround({(a.x + b.x) / 2, (a.y + b.y) / 2}, zoom);
+    SceneOptions options;
+    options.hover = Pick{Pick::Kind::kElement, 10};
     QPainter painter(&image);
-    drawing.Paint(painter, t, area, DrawOptions{}, Pick{Pick::Kind::kElement, 10});
+    painter.setClipRect(area);
+    PaintScene(painter, scene.Build(t, ToSceneRect(area), options, QtTextMeasure()));
     painter.end();
-    EXPECT_TRUE(HasColour(image, TrussDrawing::GroupColour(1)));
+    EXPECT_TRUE(HasColour(image, ToQColor(TrussScene::GroupColour(1))));
   }
 }
 
@@ -135,7 +142,7 @@ TEST(ExportTest, SvgHoldsOneLinePerElement) {
     const std::map<QString, int> lines = PolylinesByColour(QString::fromUtf8(file.readAll()));
     int total = 0;
     for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
-      const auto found = lines.find(TrussDrawing::GroupColour(g).name());
+      const auto found = lines.find(ToQColor(TrussScene::GroupColour(g)).name());
       const int drawn = found == lines.end() ? 0 : found->second;
       EXPECT_EQ(drawn, m.Group(g).last - m.Group(g).first + 1) << "group " << g;
       total += drawn;
@@ -155,7 +162,7 @@ TEST(ExportTest, PngIsThePageWithTheTrussOnIt) {
   const QImage image(path, "PNG");
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), ExportPageSize(m));
-  EXPECT_TRUE(HasColour(image, TrussDrawing::GroupColour(1)));
+  EXPECT_TRUE(HasColour(image, ToQColor(TrussScene::GroupColour(1))));
 }
 
 TEST(ExportTest, RefusesWhatItCannotWrite) {

@@ -96,7 +96,7 @@ class PreviewWindowTest : public ::testing::Test {
   void SetUp() override {
     folder_ = testing::TempFolder();
     path_ = testing::WriteAnalysisFile(testing::Truss(4, false), folder_, "t");
-    window_ = std::make_unique<PreviewWindow>();
+    window_ = std::make_unique<Win32PreviewWindow>();
     MoveWindow(window_->hwnd(), 0, 0, 1280, 760, TRUE);
     const Status s = window_->Open(path_);
     ASSERT_TRUE(s.ok()) << s.ToString();
@@ -154,7 +154,7 @@ class PreviewWindowTest : public ::testing::Test {
 
   std::string folder_;
   std::string path_;
-  std::unique_ptr<PreviewWindow> window_;
+  std::unique_ptr<Win32PreviewWindow> window_;
 };
 
 TEST_F(PreviewWindowTest, PanelShowsTheSharedTables) {

@@ -21,7 +21,7 @@
 #include "preview/scene.h"
 #include "preview/summary.h"
 #include "preview/svg_writer.h"
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
 #include "qt_app.h"
 #include "truss_files.h"
 

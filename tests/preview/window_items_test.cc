@@ -19,6 +19,7 @@
 #include "io/files.h"
 #include "preview/qt/preview_window.h"
 #include "preview/qt/truss_view.h"
+#include "preview/panel.h"
 #include "qt_app.h"
 #include "truss_files.h"
 
@@ -39,7 +40,7 @@ class WindowItemsTest : public ::testing::Test {
     testing::App();
     folder_ = testing::TempFolder();
     path_ = QString::fromStdString(testing::WriteAnalysisFile(testing::Truss(4, false), folder_, "t"));
-    window_ = std::make_unique<PreviewWindow>();
+    window_ = std::make_unique<QtPreviewWindow>();
     window_->resize(1280, 760);
     window_->show();
     const Status s = window_->Open(path_);
@@ -51,8 +52,9 @@ class WindowItemsTest : public ::testing::Test {
   QPointF MiddleOf(std::int32_t e) {
     const AnalysisModel& m = *window_->model();
     const AnalysisElement& el = m.Element(e);
-    const ViewTransform& t = view()->transform();
-    return (t.ToDevice(m.Node(el.node1).x, m.Node(el.node1).y) + t.ToDevice(m.Node(el.node2).x, m.Node(el.node2).y)) / 2;
+    const SceneTransform& t = view()->transform();
+    return (ToQPoint(t.ToPage(m.Node(el.node1).x, m.Node(el.node1).y)) +
+            ToQPoint(t.ToPage(m.Node(el.node2).x, m.Node(el.node2).y))) / 2;
   }
   void MoveTo(const QPointF& at) {
     QMouseEvent event(QEvent::MouseMove, at, view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -64,12 +66,12 @@ class WindowItemsTest : public ::testing::Test {
 
   std::string folder_;
   QString path_;
-  std::unique_ptr<PreviewWindow> window_;
+  std::unique_ptr<QtPreviewWindow> window_;
 };
 
 TEST_F(WindowItemsTest, ReadsTheFileAgainWhenItChangesKeepingZoomAndPan) {
   view()->ZoomIn();
-  const ViewTransform zoomed = view()->transform();
+  const SceneTransform zoomed = view()->transform();
   ASSERT_FALSE(view()->fitted());
 
   const std::string six = testing::FileText(testing::WriteAnalysisFile(testing::Truss(6, false), folder_, "six"));
@@ -96,13 +98,16 @@ TEST_F(WindowItemsTest, ReadsTheFileAgainWhenItChangesKeepingZoomAndPan) {
 }
 
 TEST_F(WindowItemsTest, CtrlCCopiesATableAsTabSeparatedText) {
+  const AnalysisModel& m = *window_->model();
   const struct {
     QTableWidget* table;
+    PanelTable cells;
     QString first_lines;
   } cases[] = {
-      {window_->groups_table(), "Group\tElements\tArea (m2)\tInitial force (kN)\nUpper cable\t1–4\t0.2E-02\t100.\n"},
-      {window_->materials_table(), "\tMaterial 1\nElements\t1–11\nMass density\t7850.\n"},
-      {window_->summary_table(), "Layout\thangers\nSpan (m)\t20.\n"},
+      {window_->groups_table(), GroupsTable(m),
+       "Group\tElements\tArea (m2)\tInitial force (kN)\nUpper cable\t1–4\t0.2E-02\t100.\n"},
+      {window_->materials_table(), MaterialsTable(m), "\tMaterial 1\nElements\t1–11\nMass density\t7850.\n"},
+      {window_->summary_table(), SummaryTable(m), "Layout\thangers\nSpan (m)\t20.\n"},
   };
   for (const auto& c : cases) {
     QApplication::clipboard()->clear();
@@ -111,7 +116,7 @@ TEST_F(WindowItemsTest, CtrlCCopiesATableAsTabSeparatedText) {
     QApplication::sendEvent(c.table, &press);
     const QString text = QApplication::clipboard()->text();
     EXPECT_TRUE(text.startsWith(c.first_lines)) << text.toStdString();
-    EXPECT_EQ(text, TableAsTsv(c.table));
+    EXPECT_EQ(text, QString::fromStdString(TableAsTsv(c.cells)));
     EXPECT_EQ(text.count('\n'), c.table->rowCount() + (c.table->horizontalHeader()->isHidden() ? 0 : 1));
   }
 }
@@ -137,8 +142,8 @@ TEST_F(WindowItemsTest, HoverFollowsThePointerWhenTheViewMoves) {
   const QPointF pointer = MiddleOf(9);
   MoveTo(pointer);
   ASSERT_EQ(view()->hovered(), (Pick{Pick::Kind::kElement, 9}));
-  const TrussDrawing drawing(*window_->model());
-  auto under_pointer = [&] { return drawing.PickAt(view()->transform(), pointer, TrussView::kPickTolerance); };
+  const TrussScene scene(*window_->model());
+  auto under_pointer = [&] { return scene.PickAt(view()->transform(), ToScenePoint(pointer), TrussView::kPickTolerance); };
 
   view()->ZoomIn();  // around the middle of the view: element 9 moves away
   ASSERT_NE(under_pointer(), (Pick{Pick::Kind::kElement, 9}));

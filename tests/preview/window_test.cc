@@ -29,7 +29,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::App();
-    window_ = std::make_unique<PreviewWindow>();
+    window_ = std::make_unique<QtPreviewWindow>();
     folder_ = testing::TempFolder();
     path_ = QString::fromStdString(testing::WriteAnalysisFile(testing::Truss(4, false), folder_, "t"));
     window_->resize(1200, 700);
@@ -42,7 +42,7 @@ class WindowTest : public ::testing::Test {
 
   QPointF NodeAt(std::int32_t n) {
     const AnalysisNode& node = window_->model()->Node(n);
-    return view()->transform().ToDevice(node.x, node.y);
+    return ToQPoint(view()->transform().ToPage(node.x, node.y));
   }
   QPointF MiddleOf(std::int32_t e) {
     const AnalysisElement& el = window_->model()->Element(e);
@@ -64,7 +64,7 @@ class WindowTest : public ::testing::Test {
 
   std::string folder_;
   QString path_;
-  std::unique_ptr<PreviewWindow> window_;  // made once the application is there
+  std::unique_ptr<QtPreviewWindow> window_;  // made once the application is there
 };
 
 TEST_F(WindowTest, PanelShowsGroupsMaterialsAndSummary) {
@@ -116,19 +116,19 @@ TEST_F(WindowTest, HoverAndClickShowTheDetails) {
 
 TEST_F(WindowTest, WheelZoomsAroundThePointerAndDragPans) {
   const QPointF pointer = MiddleOf(2);
-  const QPointF model_point = view()->transform().ToModel(pointer);
+  const QPointF model_point = ToQPoint(view()->transform().ToModel(ToScenePoint(pointer)));
   const double scale = view()->transform().scale;
   QWheelEvent wheel(pointer, view()->mapToGlobal(pointer), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(view(), &wheel);
   EXPECT_NEAR(view()->transform().scale, scale * 1.25 * 1.25, 1e-9 * scale);
-  const QPointF still = view()->transform().ToModel(pointer);
+  const QPointF still = ToQPoint(view()->transform().ToModel(ToScenePoint(pointer)));
   EXPECT_NEAR(still.x(), model_point.x(), 1e-9);
   EXPECT_NEAR(still.y(), model_point.y(), 1e-9);
   EXPECT_FALSE(view()->fitted());
 
   // A drag moves the drawing with the pointer and selects nothing.
-  const ViewTransform before = view()->transform();
+  const SceneTransform before = view()->transform();
   Mouse(QEvent::MouseButtonPress, pointer, Qt::LeftButton, Qt::LeftButton);
   Mouse(QEvent::MouseMove, pointer + QPointF(30, 10), Qt::NoButton, Qt::LeftButton);
   Mouse(QEvent::MouseMove, pointer + QPointF(50, 20), Qt::NoButton, Qt::LeftButton);

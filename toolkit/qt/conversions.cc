@@ -2,7 +2,7 @@
 // The Qt toolkit's small conversions between bytes, dialog units and fonts.
 #include "toolkit/qt/qt_internal.h"
 
-namespace kelvara::platform::qt {
+namespace kelvara::toolkit::qt {
 
 QString FromBytes(std::string_view text, bool path) {
   const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
@@ -45,4 +45,4 @@ QSize TextBox(const QFontMetrics& fm, const QString& text, int width) {
   return fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text).size();
 }
 
-}  // namespace kelvara::platform::qt
+}  // namespace kelvara::toolkit::qt

@@ -2,9 +2,11 @@
 // A dialog template turned into Qt widgets.
 #include "toolkit/qt/qt_internal.h"
 
+#include "toolkit/label_layout.h"
+
 #include <algorithm>
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 using namespace qt;
 
 namespace {
@@ -25,20 +27,14 @@ class ListBox : public QListWidget {
 
 }  // namespace
 
-Dialog::Dialog(Runtime& runtime) : runtime_(runtime) {}
-
-Dialog::~Dialog() { Release(); }
-
-void Dialog::Release() { window_.reset(); }
+void Dialog::WindowDeleter::operator()(Window* window) const { delete window; }
 
 void Dialog::Initialise(const DialogTemplate& t) {
   Release();
-  window_ = std::make_unique<Window>();
+  window_.reset(new Window());
   Window& w = *window_;
   template_id_ = t.id;
-  w.controls.assign(t.controls.begin(), t.controls.end());
-  std::stable_sort(w.controls.begin(), w.controls.end(),
-                   [](const ControlTemplate& a, const ControlTemplate& b) { return a.place < b.place; });
+  w.TakeControls(t.controls);
 
   w.dialog = std::make_unique<MainWindow>(*this);
   MainWindow* d = w.dialog.get();
@@ -47,7 +43,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
   d->setWindowTitle(FromBytes(t.caption, false));
   d->setWindowModality(Qt::ApplicationModal);
   d->initialise_ = [this] { Run(template_id_, kInitialise); };
-  d->may_close_ = [this](int id) { return !close_check_ || close_check_(*this, id); };
+  d->may_close_ = [this](int id) { return MayClose(id); };
 
   w.font = ChooseFont(t.font_family, t.font_points);
   d->setFont(w.font);
@@ -60,13 +56,11 @@ void Dialog::Initialise(const DialogTemplate& t) {
   // The About text, on F1 and in the context menu.
   auto* about = new QAction(QStringLiteral("About Kelvara"), d);
   about->setShortcut(QKeySequence(Qt::Key_F1));
-  QObject::connect(about, &QAction::triggered, d, [this] {
-    runtime_.ShowMessage({"About Kelvara", runtime_.AboutText(), MessageIcon::kInformation});
-  });
+  QObject::connect(about, &QAction::triggered, d, [this] { ShowAbout(); });
   d->addAction(about);
   d->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-  std::vector<QRect> rects;
+  std::vector<PixelBox> boxes;  // by place
   for (const ControlTemplate& c : w.controls) {
     const QRect rect(px_x(c.x), px_y(c.y), px_x(c.width), px_y(c.height));
     const QString caption = QString::fromLatin1(c.caption != nullptr ? c.caption : "");
@@ -103,7 +97,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
         button->setAccessibleName(QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         const int id = c.id;
         QObject::connect(button, &QPushButton::clicked, d, [this, id] {
-          if (window_->callbacks.count(id) != 0) {
+          if (HasCallback(id)) {
             Run(id, kClicked);
           } else {
             window_->dialog->Close(id);
@@ -136,7 +130,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
     }
     widget->setGeometry(rect);
     if ((c.styles & kHidden) != 0) widget->hide();
-    rects.push_back(rect);
+    boxes.push_back({rect.left(), rect.top(), rect.width(), rect.height()});
     w.by_place.push_back(widget);
     if (c.id != -1) {
       Window::Control& control = w.by_id[c.id];
@@ -148,46 +142,16 @@ void Dialog::Initialise(const DialogTemplate& t) {
   }
 
   // Labels whose captions need more room than the template gives them grow
-  // into the free space beside them: first to the right, then to the left,
-  // and downward for lines that wrap. A label keeps its distance from the
-  // control it names: the template's gap, up to 4 dialog units.
-  const int client_width = d->width();
-  for (std::size_t i = 0; i < w.controls.size(); ++i) {
-    const ControlTemplate& c = w.controls[i];
-    if (c.kind != ControlKind::kLabel) continue;
-    QRect rect = rects[i];
-    const QString text = static_cast<QLabel*>(w.by_place[i])->text();
-    const int parts = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
-    const int lines = std::max(parts, (rect.height() + fm.lineSpacing() / 2) / fm.lineSpacing());
-    const int tallest = std::max(rect.height(), lines * fm.lineSpacing());
-    int width = rect.width();
-    QSize box = TextBox(fm, text, width);
-    while ((box.width() > width || box.height() > tallest) && width < rect.width() + 200) {
-      box = TextBox(fm, text, ++width);
-    }
-    const int height = std::max(rect.height(), box.height());
-    const int extra = width - rect.width();
-    if (extra == 0 && height == rect.height()) continue;
-    int right_room = client_width - rect.right() - 1;
-    int left_room = rect.left();
-    for (std::size_t j = 0; j < w.controls.size(); ++j) {
-      const ControlTemplate& o = w.controls[j];
-      if (j == i || o.kind == ControlKind::kGroupBox || (o.styles & kHidden) != 0) continue;
-      const QRect& r = rects[j];
-      if (r.bottom() < rect.top() || r.top() > rect.top() + height - 1) continue;
-      if (r.left() > rect.right()) {
-        const int gap = r.left() - rect.right() - 1;
-        right_room = std::min(right_room, gap - std::min(gap, px_x(4)));
-      }
-      if (r.right() < rect.left()) left_room = std::min(left_room, rect.left() - r.right() - 2);
-    }
-    const int to_right = std::clamp(extra, 0, std::max(right_room, 0));
-    const int to_left = std::clamp(extra - to_right, 0, std::max(left_room, 0));
-    rect.setLeft(rect.left() - to_left);
-    rect.setWidth(rect.width() + to_right);
-    rect.setHeight(height);
-    rects[i] = rect;
-    w.by_place[i]->setGeometry(rect);
+  // into the free space beside them, keeping up to 4 dialog units from the
+  // control on their right.
+  const std::vector<PixelBox> template_boxes = boxes;
+  WidenLabels(w.controls, boxes, {d->width(), fm.lineSpacing(), px_x(4)}, [&](std::size_t i, int width) {
+    const QSize box = TextBox(fm, static_cast<QLabel*>(w.by_place[i])->text(), width);
+    return TextExtent{box.width(), box.height()};
+  });
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (boxes[i] == template_boxes[i]) continue;
+    w.by_place[i]->setGeometry(boxes[i].left, boxes[i].top, boxes[i].width, boxes[i].height);
   }
 
   // Group boxes lie under the controls they frame.
@@ -195,4 +159,4 @@ void Dialog::Initialise(const DialogTemplate& t) {
     if (w.controls[i].kind == ControlKind::kGroupBox) w.by_place[i]->lower();
   }
 }
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit

@@ -44,10 +44,11 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/implementation.h"
 #include "toolkit/qt/toolkit_qt.h"
 #include "toolkit/toolkit.h"
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 
 struct Image::Data {
   ImageKind kind;
@@ -56,9 +57,6 @@ struct Image::Data {
 };
 
 namespace qt {
-
-inline constexpr std::size_t kMaxAboutText = 512;
-inline constexpr std::size_t kMaxFolder = 260;
 
 // A text or path held in bytes, as Qt text: paths in the local file-name
 // encoding, other texts in UTF-8 (bytes that are not UTF-8 read as Latin-1).
@@ -80,34 +78,24 @@ BaseUnits UnitsOf(const QFont& font);
 // box when wrapped at word boundaries.
 QSize TextBox(const QFontMetrics& fm, const QString& text, int width);
 
+// What the dialog keeps for a control with an id.
+struct Control {
+  const ControlTemplate* t = nullptr;
+  QWidget* widget = nullptr;
+  QString caption;  // a button's text, also when it shows an image
+  bool path = false;
+};
+
 }  // namespace qt
 
 class MainWindow;
 
-struct Dialog::Window {
-  struct Control {
-    const ControlTemplate* t = nullptr;
-    QWidget* widget = nullptr;
-    QString caption;  // a button's text, also when it shows an image
-    bool path = false;
-  };
+struct Dialog::Window : ControlTable<qt::Control, QWidget*> {
+  using Control = qt::Control;
 
   std::unique_ptr<MainWindow> dialog;
-  std::vector<ControlTemplate> controls;  // by place
-  std::map<int, Control> by_id;
-  std::vector<QWidget*> by_place;
-  std::map<int, Callback> callbacks;
   BaseUnits units;
   QFont font;
-
-  Control* Find(int id) {
-    auto it = by_id.find(id);
-    return it == by_id.end() ? nullptr : &it->second;
-  }
-  const Control* Find(int id) const {
-    auto it = by_id.find(id);
-    return it == by_id.end() ? nullptr : &it->second;
-  }
 };
 
 class MainWindow : public QDialog {
@@ -117,7 +105,11 @@ class MainWindow : public QDialog {
   // Esc and the close box.
   void reject() override { Close(2); }
 
-  void Close(int id);
+  // Ends the modal run with id unless the close check keeps the dialog open.
+  void Close(int id) {
+    if (may_close_ && !may_close_(id)) return;
+    done(id);
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -145,6 +137,6 @@ class MainWindow : public QDialog {
   bool shown_ = false;
 };
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit
 
 #endif  // KELVARA_TOOLKIT_QT_QT_INTERNAL_H_

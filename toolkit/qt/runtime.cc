@@ -10,16 +10,11 @@
 
 #include <unistd.h>
 
-#include "platform/launch.h"
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 namespace fs = std::filesystem;
 using namespace qt;
 
-void MainWindow::Close(int id) {
-  if (may_close_ && !may_close_(id)) return;
-  done(id);
-}
 
 struct Runtime::Gui {
   std::unique_ptr<QApplication> app;
@@ -48,51 +43,8 @@ bool Runtime::StartGui(std::string* error) {
   return true;
 }
 
-void Runtime::SetAboutText(std::string_view text) { about_ = std::string(text.substr(0, kMaxAboutText)); }
-
-std::string Runtime::CurrentFolder() const {
-  std::error_code ec;
-  const std::string folder = fs::current_path(ec).string();
-  if (ec || folder.size() > kMaxFolder) return {};
-  return folder;
-}
-
-std::string Runtime::Argument(int n) const {
-  if (n < 0 || n >= argc_ || argv_[n] == nullptr) return {};
-  return argv_[n];
-}
-
-PathParts Runtime::SplitPath(std::string_view path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(fs::path(path), ec);
-  if (ec) p = fs::path(path);
-  PathParts parts;
-  parts.drive = p.root_name().string();
-  fs::path folder = p.parent_path().relative_path();
-  parts.folder = p.root_directory().string() + folder.string();
-  if (!folder.empty()) parts.folder += static_cast<char>(fs::path::preferred_separator);
-  parts.name = p.stem().string();
-  parts.extension = p.extension().string();
-  return parts;
-}
-
-std::string Runtime::ExecutableFolder() { return kelvara::ExecutableFolder(); }
-
 Runtime::DefaultProgram Runtime::DefaultEditor() {
   return {"xdg-open", "the desktop's usual way to open a file"};
-}
-
-std::string Runtime::FindProgram(const std::vector<std::string>& folders, const std::string& name) {
-  const std::string& file = name;
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    const fs::path candidate = fs::path(folder) / file;
-    std::error_code ec;
-    if (!fs::is_regular_file(candidate, ec)) continue;
-    if (access(candidate.c_str(), X_OK) != 0) continue;
-    return candidate.string();
-  }
-  return {};
 }
 
 Image Runtime::LoadImageFile(const std::string& path, ImageKind kind) const {
@@ -177,11 +129,17 @@ bool Runtime::AskQuestion(const MessageRequest& request) {
   return box.exec() == QMessageBox::Yes;
 }
 
-namespace {
+namespace system {
+
+fs::path ToPath(std::string_view text) { return fs::path(text); }
+std::string FromPath(const fs::path& path) { return path.string(); }
+
+std::string ProgramFileName(const std::string& name) { return name; }
+bool MayRun(const fs::path& file) { return access(file.c_str(), X_OK) == 0; }
 
 // The file chooser on Qt's own file dialog, so that it behaves alike on every
 // desktop: a new name can be typed, nothing asks about overwriting.
-FileAnswer RealFileDialog(const FileRequest& request) {
+FileAnswer ShowFileDialog(const FileRequest& request) {
   QFileDialog dialog(QApplication::activeModalWidget(), FromBytes(request.title, false));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -213,26 +171,7 @@ FileAnswer RealFileDialog(const FileRequest& request) {
   return {true, ToBytes(dialog.selectedFiles().front(), true)};
 }
 
-}  // namespace
-
-FileAnswer Runtime::ChooseFile(const FileRequest& request) {
-  FileAnswer answer = file_handler_ ? file_handler_(request) : RealFileDialog(request);
-  if (!answer.chosen || answer.path.empty()) return {};
-  std::error_code ec;
-  fs::path path = fs::absolute(fs::path(answer.path), ec);
-  if (ec) return {};
-  if (!request.default_extension.empty() && !path.has_extension() && !fs::exists(path, ec)) {
-    path += "." + request.default_extension;
-  }
-  const fs::path folder = path.parent_path();
-  if (!fs::is_directory(folder, ec)) {
-    ShowMessage({"Message", folder.string() + ": the folder does not exist", MessageIcon::kError});
-    return {};
-  }
-  // Choosing a file makes its folder the current folder.
-  fs::current_path(folder, ec);
-  return {true, path.string()};
-}
+}  // namespace system
 
 ProgramResult Runtime::RunProgram(const ProgramRequest& request) {
   if (program_handler_) return program_handler_(request);
@@ -272,4 +211,4 @@ ProgramResult Runtime::RunProgram(const ProgramRequest& request) {
   result.exit_status = process.exitCode();
   return result;
 }
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit

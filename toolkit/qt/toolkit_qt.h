@@ -11,7 +11,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 
 // The dialog window; nullptr before Initialise and after Release.
 QDialog* DialogWidget(Dialog& dialog);
@@ -30,6 +30,6 @@ struct BaseUnits {
 BaseUnits DialogBaseUnits(Dialog& dialog);
 QFont DialogFont(Dialog& dialog);
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit
 
 #endif  // KELVARA_TOOLKIT_QT_TOOLKIT_QT_H_

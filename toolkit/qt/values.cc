@@ -4,20 +4,8 @@
 
 #include <algorithm>
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 using namespace qt;
-
-void Dialog::SetCallback(int id, Callback callback) {
-  if (window_) window_->callbacks[id] = std::move(callback);
-}
-
-void Dialog::Run(int id, int reason) {
-  if (!window_) return;
-  auto it = window_->callbacks.find(id);
-  if (it == window_->callbacks.end()) return;
-  Callback callback = it->second;  // the map may change while it runs
-  callback(*this, id, reason);
-}
 
 void Dialog::SetInteger(int id, int value, Index index) {
   Window::Control* c = window_ ? window_->Find(id) : nullptr;
@@ -105,12 +93,6 @@ std::string Dialog::GetText(int id) const {
   return ToBytes(value, c->path);
 }
 
-std::string Dialog::GetText(int id, std::size_t length) const {
-  std::string text = GetText(id);
-  text.resize(length, ' ');
-  return text;
-}
-
 void Dialog::SetLogical(int id, bool value, Index index) {
   Window::Control* c = window_ ? window_->Find(id) : nullptr;
   if (c == nullptr || index != Index::kEnabled) return;
@@ -171,22 +153,13 @@ int Dialog::RunModal() {
 QDialog* DialogWidget(Dialog& dialog) { return dialog.window() ? dialog.window()->dialog.get() : nullptr; }
 
 QWidget* ControlWidget(Dialog& dialog, int id) {
-  Dialog::Window* w = dialog.window();
-  if (w == nullptr) return nullptr;
-  Dialog::Window::Control* c = w->Find(id);
+  const Dialog::Window::Control* c = dialog.window() ? dialog.window()->Find(id) : nullptr;
   return c == nullptr ? nullptr : c->widget;
 }
 
-QWidget* ControlAtPlace(Dialog& dialog, int place) {
-  Dialog::Window* w = dialog.window();
-  if (w == nullptr) return nullptr;
-  for (std::size_t i = 0; i < w->controls.size(); ++i) {
-    if (w->controls[i].place == place) return w->by_place[i];
-  }
-  return nullptr;
-}
+QWidget* ControlAtPlace(Dialog& dialog, int place) { return dialog.window() ? dialog.window()->AtPlace(place) : nullptr; }
 
 BaseUnits DialogBaseUnits(Dialog& dialog) { return dialog.window() ? dialog.window()->units : BaseUnits{}; }
 
 QFont DialogFont(Dialog& dialog) { return dialog.window() ? dialog.window()->font : QFont(); }
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit

@@ -2,7 +2,7 @@
 // The Win32 toolkit's conversions between the header's bytes and UTF-16.
 #include "toolkit/win32/win32_internal.h"
 
-namespace kelvara::platform::win32 {
+namespace kelvara::toolkit::win32 {
 
 // Kelvara's texts and paths are UTF-8 on Windows (the core turns paths into
 // UTF-16 the same way), so every text crosses as UTF-8. Bytes that are not
@@ -40,4 +40,4 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-}  // namespace kelvara::platform::win32
+}  // namespace kelvara::toolkit::win32

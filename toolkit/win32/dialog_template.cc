@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "toolkit/label_layout.h"
 #include "toolkit/win32/win32_internal.h"
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 using namespace win32;
 
 namespace {
@@ -165,52 +166,31 @@ SIZE TextBox(HDC dc, const std::wstring& text, int width) {
 }
 
 // Labels whose captions need more room than the template gives them grow
-// into the free space beside them: first to the right, then to the left, and
-// downward for lines that wrap.
-void WidenLabels(Dialog::Window& w) {
+// into the free space beside them, keeping up to 4 dialog units from the
+// control on their right.
+void FitLabelCaptions(Dialog::Window& w) {
   HDC dc = GetDC(w.hwnd);
   const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(w.hwnd, WM_GETFONT, 0, 0)));
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
-  const int line = tm.tmHeight + tm.tmExternalLeading;
   RECT client;
   GetClientRect(w.hwnd, &client);
-  std::vector<RECT> rects;
-  for (HWND h : w.by_place) rects.push_back(Bounds(w.hwnd, h));
-
-  for (std::size_t i = 0; i < w.controls.size(); ++i) {
-    const ControlTemplate& c = w.controls[i];
-    if (c.kind != ControlKind::kLabel) continue;
-    RECT rect = rects[i];
-    const int rect_width = rect.right - rect.left;
-    const int rect_height = rect.bottom - rect.top;
-    const std::wstring text = WindowText(w.by_place[i]);
-    const int parts = static_cast<int>(std::count(text.begin(), text.end(), L'\n')) + 1;
-    const int lines = std::max(parts, (rect_height + line / 2) / line);
-    const int tallest = std::max(rect_height, lines * line);
-    int width = rect_width;
-    SIZE box = TextBox(dc, text, width);
-    while ((box.cx > width || box.cy > tallest) && width < rect_width + 200) box = TextBox(dc, text, ++width);
-    const int height = std::max<int>(rect_height, box.cy);
-    const int extra = width - rect_width;
-    if (extra == 0 && height == rect_height) continue;
-    int right_room = client.right - rect.right;
-    int left_room = rect.left;
-    for (std::size_t j = 0; j < w.controls.size(); ++j) {
-      const ControlTemplate& o = w.controls[j];
-      if (j == i || o.kind == ControlKind::kGroupBox || (o.styles & kHidden) != 0) continue;
-      const RECT& r = rects[j];
-      if (r.bottom <= rect.top || r.top >= rect.top + height) continue;
-      if (r.left >= rect.right) right_room = std::min<int>(right_room, r.left - rect.right - 1);
-      if (r.right <= rect.left) left_room = std::min<int>(left_room, rect.left - r.right - 1);
-    }
-    const int to_right = std::clamp(extra, 0, std::max(right_room, 0));
-    const int to_left = std::clamp(extra - to_right, 0, std::max(left_room, 0));
-    rect.left -= to_left;
-    rect.right += to_right;
-    rect.bottom = rect.top + height;
-    rects[i] = rect;
-    SetWindowPos(w.by_place[i], nullptr, rect.left, rect.top, rect.right - rect.left, height,
+  RECT gap = {0, 0, 4, 0};
+  MapDialogRect(w.hwnd, &gap);
+  std::vector<PixelBox> boxes;
+  for (HWND h : w.by_place) {
+    const RECT r = Bounds(w.hwnd, h);
+    boxes.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+  }
+  const std::vector<PixelBox> template_boxes = boxes;
+  const LabelRoom room = {client.right, tm.tmHeight + tm.tmExternalLeading, gap.right};
+  WidenLabels(w.controls, boxes, room, [&](std::size_t i, int width) {
+    const SIZE box = TextBox(dc, WindowText(w.by_place[i]), width);
+    return TextExtent{box.cx, box.cy};
+  });
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (boxes[i] == template_boxes[i]) continue;
+    SetWindowPos(w.by_place[i], nullptr, boxes[i].left, boxes[i].top, boxes[i].width, boxes[i].height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   SelectObject(dc, old);
@@ -219,11 +199,7 @@ void WidenLabels(Dialog::Window& w) {
 
 }  // namespace
 
-Dialog::Dialog(Runtime& runtime) : runtime_(runtime) {}
-
-Dialog::~Dialog() { Release(); }
-
-void Dialog::Release() { window_.reset(); }
+void Dialog::WindowDeleter::operator()(Window* window) const { delete window; }
 
 Dialog::Window::~Window() {
   if (hwnd != nullptr) DestroyWindow(hwnd);
@@ -232,12 +208,10 @@ Dialog::Window::~Window() {
 
 void Dialog::Initialise(const DialogTemplate& t) {
   Release();
-  window_ = std::make_unique<Window>(*this);
+  window_.reset(new Window(*this));
   Window& w = *window_;
   template_id_ = t.id;
-  w.controls.assign(t.controls.begin(), t.controls.end());
-  std::stable_sort(w.controls.begin(), w.controls.end(),
-                   [](const ControlTemplate& a, const ControlTemplate& b) { return a.place < b.place; });
+  w.TakeControls(t.controls);
 
   const TemplateWriter words = WriteTemplate(t, w.controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -278,7 +252,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
     AppendMenuW(menu, MF_STRING, kAboutCommand, L"About Kelvara");
   }
 
-  WidenLabels(w);
+  FitLabelCaptions(w);
 
   // Group boxes lie under the controls they frame.
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
@@ -288,4 +262,4 @@ void Dialog::Initialise(const DialogTemplate& t) {
   }
 }
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit

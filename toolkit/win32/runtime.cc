@@ -8,19 +8,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/launch.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/system_text.h"
 #include "toolkit/win32/win32_internal.h"
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 namespace fs = std::filesystem;
 using namespace win32;
 
 namespace {
-
-fs::path ToPath(std::string_view path) { return fs::path(FromBytes(path)); }
-std::string FromPath(const fs::path& path) { return ToBytes(path.native()); }
 
 // The visible, enabled top-level windows of this thread.
 BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
@@ -48,48 +44,7 @@ bool Runtime::StartGui(std::string* error) {
   return true;
 }
 
-void Runtime::SetAboutText(std::string_view text) { about_ = std::string(text.substr(0, kMaxAboutText)); }
-
-std::string Runtime::CurrentFolder() const {
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
-  if (n == 0 || n > MAX_PATH) return {};
-  const std::string folder = ToBytes(std::wstring_view(buffer, n));
-  return folder.size() > kMaxFolder ? std::string() : folder;
-}
-
-std::string Runtime::Argument(int n) const {
-  if (n < 0 || n >= argc_ || argv_[n] == nullptr) return {};
-  return argv_[n];
-}
-
-PathParts Runtime::SplitPath(std::string_view path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(ToPath(path), ec);
-  if (ec) p = ToPath(path);
-  PathParts parts;
-  parts.drive = FromPath(p.root_name());
-  const fs::path folder = p.parent_path().relative_path();
-  parts.folder = FromPath(p.root_directory()) + FromPath(folder);
-  if (!folder.empty()) parts.folder += '\\';
-  parts.name = FromPath(p.stem());
-  parts.extension = FromPath(p.extension());
-  return parts;
-}
-
-std::string Runtime::ExecutableFolder() { return kelvara::ExecutableFolder(); }
-
 Runtime::DefaultProgram Runtime::DefaultEditor() { return {"notepad.exe", "the system's text editor"}; }
-
-std::string Runtime::FindProgram(const std::vector<std::string>& folders, const std::string& name) {
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    const fs::path candidate = ToPath(folder) / ToPath(name + ".exe");
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec)) return FromPath(candidate);
-  }
-  return {};
-}
 
 Image Runtime::LoadImageFile(const std::string& path, ImageKind kind) const {
   auto data = std::make_shared<Image::Data>();
@@ -137,11 +92,17 @@ bool Runtime::AskQuestion(const MessageRequest& request) {
          IDYES;
 }
 
-namespace {
+namespace system {
+
+fs::path ToPath(std::string_view text) { return fs::path(FromBytes(text)); }
+std::string FromPath(const fs::path& path) { return ToBytes(path.native()); }
+
+std::string ProgramFileName(const std::string& name) { return name + ".exe"; }
+bool MayRun(const fs::path&) { return true; }
 
 // The file chooser on the common file dialog: a new name can be typed,
 // nothing asks about overwriting.
-FileAnswer RealFileDialog(const FileRequest& request) {
+FileAnswer ShowFileDialog(const FileRequest& request) {
   std::wstring filters;
   for (const FileFilter& f : request.filters) {
     filters += FromBytes(f.caption);
@@ -175,26 +136,7 @@ FileAnswer RealFileDialog(const FileRequest& request) {
   return {true, ToBytes(file)};
 }
 
-}  // namespace
-
-FileAnswer Runtime::ChooseFile(const FileRequest& request) {
-  FileAnswer answer = file_handler_ ? file_handler_(request) : RealFileDialog(request);
-  if (!answer.chosen || answer.path.empty()) return {};
-  std::error_code ec;
-  fs::path path = fs::absolute(ToPath(answer.path), ec);
-  if (ec) return {};
-  if (!request.default_extension.empty() && !path.has_extension() && !fs::exists(path, ec)) {
-    path += L"." + FromBytes(request.default_extension);
-  }
-  const fs::path folder = path.parent_path();
-  if (!fs::is_directory(folder, ec)) {
-    ShowMessage({"Message", FromPath(folder) + ": the folder does not exist", MessageIcon::kError});
-    return {};
-  }
-  // Choosing a file makes its folder the current folder.
-  fs::current_path(folder, ec);
-  return {true, FromPath(path)};
-}
+}  // namespace system
 
 ProgramResult Runtime::RunProgram(const ProgramRequest& request) {
   if (program_handler_) return program_handler_(request);
@@ -248,4 +190,4 @@ ProgramResult Runtime::RunProgram(const ProgramRequest& request) {
   return result;
 }
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit

@@ -9,7 +9,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 
 // The dialog window; nullptr before Initialise and after Release.
 HWND DialogWindow(Dialog& dialog);
@@ -24,6 +24,6 @@ HWND ControlAtPlace(Dialog& dialog, int place);
 // when the message was handled and must not be dispatched.
 bool HandleDialogMessage(Dialog& dialog, MSG& message);
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit
 
 #endif  // KELVARA_TOOLKIT_WIN32_TOOLKIT_WIN32_H_

@@ -9,7 +9,7 @@
 
 #include <commctrl.h>
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 using namespace win32;
 
 namespace {
@@ -28,18 +28,6 @@ int IconSizeFor(HWND button) {
 }
 
 }  // namespace
-
-void Dialog::SetCallback(int id, Callback callback) {
-  if (window_) window_->callbacks[id] = std::move(callback);
-}
-
-void Dialog::Run(int id, int reason) {
-  if (!window_) return;
-  auto it = window_->callbacks.find(id);
-  if (it == window_->callbacks.end()) return;
-  Callback callback = it->second;  // the map may change while it runs
-  callback(*this, id, reason);
-}
 
 INT_PTR CALLBACK Dialog::Window::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
@@ -100,7 +88,7 @@ INT_PTR Dialog::Window::Handle(UINT message, WPARAM wparam) {
         case ControlKind::kDefaultPushButton:
           if (code == BN_CLICKED) {
             if (!IsWindowEnabled(c->hwnd)) break;  // Enter or Esc for a disabled button
-            if (callbacks.count(id) != 0) {
+            if (owner.HasCallback(id)) {
               owner.Run(id, kClicked);
             } else {
               Close(id);
@@ -133,15 +121,10 @@ INT_PTR Dialog::Window::Handle(UINT message, WPARAM wparam) {
 }
 
 void Dialog::Window::Close(int id) {
-  if (owner.close_check_ && !owner.close_check_(owner, id)) return;
+  if (!owner.MayClose(id)) return;
   ended = true;
   result = id;
   ShowWindow(hwnd, SW_HIDE);
-}
-
-void Dialog::Window::ShowAbout() {
-  Runtime& runtime = owner.runtime();
-  runtime.ShowMessage({"About Kelvara", runtime.AboutText(), MessageIcon::kInformation});
 }
 
 void Dialog::SetInteger(int id, int value, Index index) {
@@ -246,12 +229,6 @@ std::string Dialog::GetText(int id) const {
   }
 }
 
-std::string Dialog::GetText(int id, std::size_t length) const {
-  std::string text = GetText(id);
-  text.resize(length, ' ');
-  return text;
-}
-
 void Dialog::SetLogical(int id, bool value, Index index) {
   Window::Control* c = window_ ? window_->Find(id) : nullptr;
   if (c == nullptr || index != Index::kEnabled) return;
@@ -346,20 +323,11 @@ bool HandleDialogMessage(Dialog& dialog, MSG& message) {
 HWND DialogWindow(Dialog& dialog) { return dialog.window() ? dialog.window()->hwnd : nullptr; }
 
 HWND ControlWindow(Dialog& dialog, int id) {
-  Dialog::Window* w = dialog.window();
-  if (w == nullptr) return nullptr;
-  Dialog::Window::Control* c = w->Find(id);
+  const Dialog::Window::Control* c = dialog.window() ? dialog.window()->Find(id) : nullptr;
   return c == nullptr ? nullptr : c->hwnd;
 }
 
-HWND ControlAtPlace(Dialog& dialog, int place) {
-  Dialog::Window* w = dialog.window();
-  if (w == nullptr) return nullptr;
-  for (std::size_t i = 0; i < w->controls.size(); ++i) {
-    if (w->controls[i].place == place) return w->by_place[i];
-  }
-  return nullptr;
-}
+HWND ControlAtPlace(Dialog& dialog, int place) { return dialog.window() ? dialog.window()->AtPlace(place) : nullptr; }
 
 void Dialog::SetToolTip(int id, std::string_view text) {
   Window::Control* c = window_ ? window_->Find(id) : nullptr;
@@ -383,4 +351,4 @@ void Dialog::SetToolTip(int id, std::string_view text) {
   SendMessageW(w.tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit

@@ -14,10 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/implementation.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace kelvara::platform {
+namespace kelvara::toolkit {
 
 struct Image::Data {
   ~Data() {
@@ -29,9 +30,6 @@ struct Image::Data {
 };
 
 namespace win32 {
-
-inline constexpr std::size_t kMaxAboutText = 512;
-inline constexpr std::size_t kMaxFolder = 260;
 
 // The system menu's entry that shows the About text (a multiple of 16 below
 // the system's own commands).
@@ -46,15 +44,18 @@ std::string ToBytes(std::wstring_view text);
 // The text of a window.
 std::wstring WindowText(HWND window);
 
+// What the dialog keeps for a control with an id.
+struct Control {
+  const ControlTemplate* t = nullptr;
+  HWND hwnd = nullptr;
+  std::string caption;  // a button's text, also when it shows an image
+  int selection = -1;   // a list's selection as the user last left it
+};
+
 }  // namespace win32
 
-struct Dialog::Window {
-  struct Control {
-    const ControlTemplate* t = nullptr;
-    HWND hwnd = nullptr;
-    std::string caption;  // a button's text, also when it shows an image
-    int selection = -1;  // a list's selection as the user last left it
-  };
+struct Dialog::Window : ControlTable<win32::Control, HWND> {
+  using Control = win32::Control;
 
   explicit Window(Dialog& d) : owner(d) {}
   ~Window();
@@ -66,23 +67,10 @@ struct Dialog::Window {
 
   // Ends the modal run with id unless the close check keeps the dialog open.
   void Close(int id);
-  void ShowAbout();
-
-  Control* Find(int id) {
-    auto it = by_id.find(id);
-    return it == by_id.end() ? nullptr : &it->second;
-  }
-  const Control* Find(int id) const {
-    auto it = by_id.find(id);
-    return it == by_id.end() ? nullptr : &it->second;
-  }
+  void ShowAbout() { owner.ShowAbout(); }
 
   Dialog& owner;
   HWND hwnd = nullptr;
-  std::vector<ControlTemplate> controls;  // by place
-  std::map<int, Control> by_id;
-  std::vector<HWND> by_place;
-  std::map<int, Callback> callbacks;
   int quiet = 0;  // > 0 while the program sets a value: no callback runs
   bool shown = false;
   bool ended = false;
@@ -92,6 +80,6 @@ struct Dialog::Window {
   std::vector<Image> images;  // bitmaps shown on buttons, kept while shown
 };
 
-}  // namespace kelvara::platform
+}  // namespace kelvara::toolkit
 
 #endif  // KELVARA_TOOLKIT_WIN32_WIN32_INTERNAL_H_

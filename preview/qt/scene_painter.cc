@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "preview/qt/truss_drawing.h"
+#include "preview/qt/scene_painter.h"
 
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPolygonF>
 #include <QString>
@@ -9,23 +10,16 @@
 #include <algorithm>
 #include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace kelvara::preview {
 namespace {
-
-// The files hold titles and units in Latin-1; one edited by hand may hold
-// UTF-8, shown as such when it is valid.
-QString Text(const std::string& s) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-  return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
-}
 
 // Beyond this many segments in one batch the lines are drawn without
 // antialiasing: on a raster the difference is not visible, the time is.
 constexpr std::size_t kSmoothLines = 4000;
 
-QPointF ToQPoint(const ScenePoint& p) { return {p.x, p.y}; }
 QRectF ToQRect(const SceneRect& r) { return {r.left, r.top, r.width, r.height}; }
 
 QPen ToQPen(const ScenePen& pen) {
@@ -34,11 +28,10 @@ QPen ToQPen(const ScenePen& pen) {
 
 }  // namespace
 
-void ViewTransform::ZoomAround(const QPointF& device, double factor) {
-  const QPointF m = ToModel(device);
-  scale *= factor;
-  tx = device.x() - m.x() * scale;
-  ty = device.y() + m.y() * scale;
+QString FileText(const std::string& s) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+  return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
 }
 
 QColor ToQColor(const Colour& c) { return QColor(c.r, c.g, c.b, c.a); }
@@ -120,51 +113,12 @@ void PaintScene(QPainter& painter, const Scene& scene) {
           } else if constexpr (std::is_same_v<T, SceneText>) {
             painter.setFont(SceneQFont(it.font));
             painter.setPen(ToQColor(it.colour));
-            painter.drawText(ToQPoint(it.baseline), Text(it.text));
+            painter.drawText(ToQPoint(it.baseline), FileText(it.text));
           }
         },
         item);
   }
   painter.restore();
-}
-
-TrussDrawing::TrussDrawing(const AnalysisModel& model) : scene_(model) {}
-
-QColor TrussDrawing::GroupColour(std::int32_t g) { return ToQColor(TrussScene::GroupColour(g)); }
-
-ViewTransform TrussDrawing::Fit(const QRectF& area) const {
-  return ViewTransform::FromScene(scene_.Fit(ToSceneRect(area)));
-}
-
-void TrussDrawing::Paint(QPainter& painter, const ViewTransform& t, const QRectF& area, const DrawOptions& options,
-                         Pick hover, Pick selected) const {
-  SceneOptions scene_options;
-  scene_options.numbers = options;
-  scene_options.hover = hover;
-  scene_options.selected = selected;
-  const Scene scene = scene_.Build(t.ToScene(), ToSceneRect(area), scene_options, QtTextMeasure());
-  painter.save();
-  painter.setClipRect(area);
-  PaintScene(painter, scene);
-  painter.restore();
-}
-
-Pick TrussDrawing::PickAt(const ViewTransform& t, const QPointF& device, double tolerance) const {
-  return scene_.PickAt(t.ToScene(), {device.x(), device.y()}, tolerance);
-}
-
-std::vector<TrussDrawing::Label> TrussDrawing::PlaceLabels(const ViewTransform& t, const QRectF& area,
-                                                          const DrawOptions& options,
-                                                          const QFontMetricsF& metrics) const {
-  const MeasureText measure = [&metrics](std::string_view text, const SceneFont&) {
-    return TextSize{metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
-                    metrics.ascent(), metrics.descent()};
-  };
-  std::vector<Label> labels;
-  for (const SceneLabel& l : scene_.PlaceLabels(t.ToScene(), ToSceneRect(area), options, Detail::kScreen, measure)) {
-    labels.push_back({ToQRect(l.box), l.item});
-  }
-  return labels;
 }
 
 }  // namespace kelvara::preview
