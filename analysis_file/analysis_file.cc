@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -130,15 +131,34 @@ class AnalysisText {
  private:
   static constexpr std::size_t kTopologyLine = format::kTopology.size() + format::kLineEnd.size();
 
+  // The two nodes of a station share their x, so a line whose x is the
+  // previous line's, bit for bit, copies that line's text of it.
   char* RenderCoordinateLines(std::int64_t first, std::int64_t last, char* p) const {
     float xy[2 * kRowBlock];
+    const char* x_text = nullptr;  // the previous line's x
+    std::size_t x_length = 0;
+    std::uint32_t x_bits = 0;
     for (std::int64_t block = first; block <= last; block += kRowBlock) {
       const std::int64_t count = std::min(kRowBlock, last - block + 1);
       CoordinateRows(tables_, block, count, xy);
       for (std::int64_t i = 0; i < count; ++i) {
         p = AppendIntegerField(block + i, node_width_, p);
         p = AppendSeparator(p);
-        p = AppendValueText(xy[2 * i], p);
+        const auto bits = std::bit_cast<std::uint32_t>(xy[2 * i]);
+        if (x_text != nullptr && bits == x_bits) {
+          // A fixed-size move, one load and one store: 16 characters hold
+          // every real text, what follows is overwritten, the slack keeps it
+          // inside the buffer, and the texts may overlap.
+          static_assert(kRealFieldWidth <= 16 && kSlack >= 16);
+          std::memmove(p, x_text, 16);
+          x_text = p;
+          p += x_length;
+        } else {
+          x_text = p;
+          p = AppendValueText(xy[2 * i], p);
+          x_length = static_cast<std::size_t>(p - x_text);
+          x_bits = bits;
+        }
         p = AppendSeparator(p);
         p = AppendValueText(xy[2 * i + 1], p);
         p = EndLine(p);
@@ -179,30 +199,53 @@ std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::unique_ptr<cha
 
 Status OutOfMemory() { return Status::Error("not enough memory to render the Analysis geometry file"); }
 
-// Puts the chunks of two workers in their order: a worker waits for its
-// chunk's turn, puts it and passes the turn on. After a failure nothing more
-// is put and every worker stops; the first failure is kept.
-class OrderedPuts {
+// Renders the chunks of a large file with two workers and puts them in
+// order. A worker claims the next chunk that nobody renders yet, renders it
+// into a free buffer of a small pool and leaves it ready; whichever worker
+// finds the next chunk in the file's order ready, while nobody else puts,
+// puts it and every ready chunk after it. Neither worker waits for the other
+// while a buffer is free, so a worker that the system holds back (a busy
+// machine) costs the other nothing but buffers. After a failure nothing more
+// is put and both workers stop; the first failure is kept.
+class ChunkPipeline {
  public:
-  explicit OrderedPuts(TextSink& sink) : sink_(sink) {}
+  // Buffers in the pool: enough that one worker can render ahead while the
+  // other is held back, few enough that memory stays small at any NM.
+  static constexpr std::size_t kBuffers = 8;
 
-  bool Put(std::int64_t k, std::string_view text) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    turn_.wait(lock, [&] { return next_ == k || !status_.ok(); });
-    if (!status_.ok()) return false;
-    lock.unlock();
-    const Status s = sink_.Put(text);  // only the holder of the turn puts
-    lock.lock();
-    if (!s.ok()) status_ = s;
-    ++next_;
-    turn_.notify_all();
-    return s.ok();
+  ChunkPipeline(const AnalysisText& text, TextSink& sink) : text_(text), sink_(sink) {}
+
+  // Allocates the pool; false when there is not enough memory.
+  bool Allocate() {
+    const std::size_t capacity = text_.Capacity(text_.chunk_nodes());
+    for (std::size_t i = 0; i < kBuffers; ++i) {
+      buffers_[i] = NewBuffer(capacity);
+      if (buffers_[i] == nullptr) return false;
+      free_[free_count_++] = buffers_[i].get();
+    }
+    return true;
   }
 
-  void Fail(const Status& s) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (status_.ok()) status_ = s;
-    turn_.notify_all();
+  // One worker's share: returns when every chunk is put or a failure stopped
+  // the file.
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (status_.ok() && next_put_ < text_.chunks()) {
+      Ready& next = ready_[static_cast<std::size_t>(next_put_) % kBuffers];
+      if (!putting_ && next.buffer != nullptr) {
+        PutReadyChunks(lock);
+      } else if (next_claim_ < text_.chunks() && free_count_ > 0) {
+        const std::int64_t k = next_claim_++;
+        char* const buffer = free_[--free_count_];
+        lock.unlock();
+        const char* end = text_.RenderChunk(k, buffer);
+        lock.lock();
+        ready_[static_cast<std::size_t>(k) % kBuffers] = {buffer, static_cast<std::size_t>(end - buffer)};
+        changed_.notify_all();
+      } else {
+        changed_.wait(lock);
+      }
+    }
   }
 
   Status status() {
@@ -211,31 +254,49 @@ class OrderedPuts {
   }
 
  private:
+  struct Ready {
+    char* buffer = nullptr;  // null: the chunk is not ready
+    std::size_t size = 0;
+  };
+
+  // Puts the chunks that are ready, in order, without holding the lock while
+  // it puts: only the worker that set putting_ puts.
+  void PutReadyChunks(std::unique_lock<std::mutex>& lock) {
+    putting_ = true;
+    while (status_.ok() && next_put_ < text_.chunks()) {
+      Ready& next = ready_[static_cast<std::size_t>(next_put_) % kBuffers];
+      if (next.buffer == nullptr) break;
+      const Ready chunk = next;
+      lock.unlock();
+      const Status s = sink_.Put(std::string_view(chunk.buffer, chunk.size));
+      lock.lock();
+      next = Ready{};
+      free_[free_count_++] = chunk.buffer;
+      ++next_put_;
+      if (!s.ok()) status_ = s;
+      changed_.notify_all();
+    }
+    putting_ = false;
+    changed_.notify_all();
+  }
+
+  const AnalysisText& text_;
   TextSink& sink_;
+  std::array<std::unique_ptr<char[]>, kBuffers> buffers_;
   std::mutex mutex_;
-  std::condition_variable turn_;
-  std::int64_t next_ = 0;
+  std::condition_variable changed_;
+  std::array<char*, kBuffers> free_{};
+  std::size_t free_count_ = 0;
+  std::array<Ready, kBuffers> ready_{};  // chunk k in slot k % kBuffers
+  std::int64_t next_claim_ = 0;
+  std::int64_t next_put_ = 0;
+  bool putting_ = false;
   Status status_;
 };
 
-// Renders chunks first, first + stride, ... into a buffer of its own and puts
-// each in its turn.
-void RenderChunks(const AnalysisText& text, std::int64_t first, std::int64_t stride, OrderedPuts& puts) {
-  const std::size_t capacity = text.Capacity(text.chunk_nodes());
-  const std::unique_ptr<char[]> buffer = NewBuffer(capacity);
-  if (buffer == nullptr) {
-    puts.Fail(OutOfMemory());
-    return;
-  }
-  for (std::int64_t k = first; k < text.chunks(); k += stride) {
-    const char* end = text.RenderChunk(k, buffer.get());
-    if (!puts.Put(k, std::string_view(buffer.get(), static_cast<std::size_t>(end - buffer.get())))) return;
-  }
-}
-
 // Renders the whole body into sink: a small file into one buffer sized to
 // it and put at once; a large one in chunks by two workers, this thread and
-// one more, each rendering the next chunk while the other puts its own.
+// one more (ChunkPipeline).
 Status RenderBody(const ModelTables& tables, std::string head, std::string tail, TextSink& sink) {
   const std::int64_t nn = tables.node_count;
   if (nn < kTwoWorkersFrom) {
@@ -248,18 +309,17 @@ Status RenderBody(const ModelTables& tables, std::string head, std::string tail,
     return sink.Put(std::string_view(buffer.get(), static_cast<std::size_t>(p - buffer.get())));
   }
   const AnalysisText text(tables, std::move(head), std::move(tail), kChunkNodes);
-  OrderedPuts puts(sink);
+  ChunkPipeline pipeline(text, sink);
+  if (!pipeline.Allocate()) return OutOfMemory();
   std::thread second;
   try {
-    second = std::thread([&] { RenderChunks(text, 1, 2, puts); });
+    second = std::thread([&] { pipeline.Work(); });
   } catch (const std::system_error&) {
-    // No second thread to be had: one worker renders every chunk.
-    RenderChunks(text, 0, 1, puts);
-    return puts.status();
+    // No second thread to be had: one worker renders and puts every chunk.
   }
-  RenderChunks(text, 0, 2, puts);
-  second.join();
-  return puts.status();
+  pipeline.Work();
+  if (second.joinable()) second.join();
+  return pipeline.status();
 }
 
 void AppendLine(std::string* out, std::string_view text) {

@@ -124,6 +124,23 @@ constexpr FourDigitTables MakeFourDigitTables() {
 
 inline constexpr FourDigitTables kFourDigits = MakeFourDigitTables();
 
+// The eight-column, right-justified text of v < 10^8 as one word, first
+// column in the lowest byte (on a little-endian machine), from its two
+// 4-digit halves. The choices (are there high digits?) are selections, not
+// branches: the topology lines mix 0 with large numbers, which a branch
+// would guess wrong.
+inline std::uint64_t EightColumns(std::uint32_t v) {
+  const std::uint32_t high = v / 10000;
+  const std::uint32_t low = v % 10000;
+  std::uint32_t left = 0;
+  std::memcpy(&left, kFourDigits.blank_padded[high], 4);
+  left = high != 0 ? left : 0x20202020u;  // four blanks
+  const char* const right_text = high != 0 ? kFourDigits.zero_padded[low] : kFourDigits.blank_padded[low];
+  std::uint32_t right = 0;
+  std::memcpy(&right, right_text, 4);
+  return left | (std::uint64_t{right} << 32);
+}
+
 }  // namespace detail
 
 // IntegerField for the writers' hot loops: writes `value` right-justified in
@@ -132,26 +149,12 @@ inline constexpr FourDigitTables kFourDigits = MakeFourDigitTables();
 // room. A value that does not fit gives asterisks, as IntegerField.
 inline char* AppendIntegerField(std::int64_t value, int width, char* out) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (value >= 0 && width >= 1 && width <= 8) {
-      constexpr std::int64_t kLimit[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-      if (value < kLimit[width]) {
-        const auto v = static_cast<std::uint32_t>(value);
-        const std::uint32_t high = v / 10000;
-        const std::uint32_t low = v % 10000;
-        std::uint32_t left = 0x20202020u;  // four blanks
-        std::uint32_t right = 0;
-        if (high != 0) {
-          std::memcpy(&left, detail::kFourDigits.blank_padded[high], 4);
-          std::memcpy(&right, detail::kFourDigits.zero_padded[low], 4);
-        } else {
-          std::memcpy(&right, detail::kFourDigits.blank_padded[low], 4);
-        }
-        // Eight right-justified columns; keep the last `width` of them.
-        const std::uint64_t eight = left | (std::uint64_t{right} << 32);
-        const std::uint64_t field = eight >> (8 * (8 - width));
-        std::memcpy(out, &field, 8);
-        return out + width;
-      }
+    static constexpr std::int64_t kLimit[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (value >= 0 && width >= 1 && width <= 8 && value < kLimit[width]) [[likely]] {
+      // Eight right-justified columns; keep the last `width` of them.
+      const std::uint64_t field = detail::EightColumns(static_cast<std::uint32_t>(value)) >> (8 * (8 - width));
+      std::memcpy(out, &field, 8);
+      return out + width;
     }
   }
   IntegerField(value, width, out);
