@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "analysis_file/analysis_format.h"
 #include "io/file_system.h"
 #include "io/files.h"
 #include "model/generate.h"
@@ -19,6 +21,8 @@
 
 namespace kelvara {
 namespace {
+
+namespace format = analysis_format;
 
 // Where the text of the file goes, piece after piece, in order.
 class TextSink {
@@ -68,6 +72,9 @@ inline char* AppendText(char* p, std::string_view text) {
   return p + text.size();
 }
 
+static_assert(format::kSeparator == "   " && format::kLineEnd == "\r\n",
+              "AppendSeparator and EndLine store the separator and the line end as they are");
+
 inline char* AppendSeparator(char* p) {
   std::memcpy(p, "    ", 4);  // the fourth blank is overwritten by what follows
   return p + 3;
@@ -104,7 +111,7 @@ class AnalysisText {
   // Characters that rendering `lines` lines may need, with the text around
   // them and the slack.
   std::size_t Capacity(std::int64_t lines) const {
-    return head_.size() + tail_.size() + sizeof kTopologyKeyword + static_cast<std::size_t>(lines * longest_line_) +
+    return head_.size() + tail_.size() + kTopologyLine + static_cast<std::size_t>(lines * longest_line_) +
            kSlack;
   }
 
@@ -115,24 +122,43 @@ class AnalysisText {
     const std::int64_t first = (topology ? k - coordinate_chunks_ : k) * chunk_nodes_ + 1;
     const std::int64_t last = std::min(first + chunk_nodes_ - 1, node_count_);
     if (k == 0) p = AppendText(p, head_);
-    if (k == coordinate_chunks_) p = AppendText(p, kTopologyKeyword);
+    if (k == coordinate_chunks_) p = EndLine(AppendText(p, format::kTopology));
     p = topology ? RenderTopologyLines(first, last, p) : RenderCoordinateLines(first, last, p);
     if (k == chunks() - 1) p = AppendText(p, tail_);
     return p;
   }
 
  private:
-  static constexpr char kTopologyKeyword[] = "NOD&TOPOLOGIE:\r\n";
+  static constexpr std::size_t kTopologyLine = format::kTopology.size() + format::kLineEnd.size();
 
+  // The two nodes of a station share their x, so a line whose x is the
+  // previous line's, bit for bit, copies that line's text of it.
   char* RenderCoordinateLines(std::int64_t first, std::int64_t last, char* p) const {
     float xy[2 * kRowBlock];
+    const char* x_text = nullptr;  // the previous line's x
+    std::size_t x_length = 0;
+    std::uint32_t x_bits = 0;
     for (std::int64_t block = first; block <= last; block += kRowBlock) {
       const std::int64_t count = std::min(kRowBlock, last - block + 1);
       CoordinateRows(tables_, block, count, xy);
       for (std::int64_t i = 0; i < count; ++i) {
         p = AppendIntegerField(block + i, node_width_, p);
         p = AppendSeparator(p);
-        p = AppendValueText(xy[2 * i], p);
+        const auto bits = std::bit_cast<std::uint32_t>(xy[2 * i]);
+        if (x_text != nullptr && bits == x_bits) {
+          // A fixed-size move, one load and one store: 16 characters hold
+          // every real text, what follows is overwritten, the slack keeps it
+          // inside the buffer, and the texts may overlap.
+          static_assert(kRealFieldWidth <= 16 && kSlack >= 16);
+          std::memmove(p, x_text, 16);
+          x_text = p;
+          p += x_length;
+        } else {
+          x_text = p;
+          p = AppendValueText(xy[2 * i], p);
+          x_length = static_cast<std::size_t>(p - x_text);
+          x_bits = bits;
+        }
         p = AppendSeparator(p);
         p = AppendValueText(xy[2 * i + 1], p);
         p = EndLine(p);
@@ -173,30 +199,53 @@ std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::unique_ptr<cha
 
 Status OutOfMemory() { return Status::Error("not enough memory to render the Analysis geometry file"); }
 
-// Puts the chunks of two workers in their order: a worker waits for its
-// chunk's turn, puts it and passes the turn on. After a failure nothing more
-// is put and every worker stops; the first failure is kept.
-class OrderedPuts {
+// Renders the chunks of a large file with two workers and puts them in
+// order. A worker claims the next chunk that nobody renders yet, renders it
+// into a free buffer of a small pool and leaves it ready; whichever worker
+// finds the next chunk in the file's order ready, while nobody else puts,
+// puts it and every ready chunk after it. Neither worker waits for the other
+// while a buffer is free, so a worker that the system holds back (a busy
+// machine) costs the other nothing but buffers. After a failure nothing more
+// is put and both workers stop; the first failure is kept.
+class ChunkPipeline {
  public:
-  explicit OrderedPuts(TextSink& sink) : sink_(sink) {}
+  // Buffers in the pool: enough that one worker can render ahead while the
+  // other is held back, few enough that memory stays small at any NM.
+  static constexpr std::size_t kBuffers = 8;
 
-  bool Put(std::int64_t k, std::string_view text) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    turn_.wait(lock, [&] { return next_ == k || !status_.ok(); });
-    if (!status_.ok()) return false;
-    lock.unlock();
-    const Status s = sink_.Put(text);  // only the holder of the turn puts
-    lock.lock();
-    if (!s.ok()) status_ = s;
-    ++next_;
-    turn_.notify_all();
-    return s.ok();
+  ChunkPipeline(const AnalysisText& text, TextSink& sink) : text_(text), sink_(sink) {}
+
+  // Allocates the pool; false when there is not enough memory.
+  bool Allocate() {
+    const std::size_t capacity = text_.Capacity(text_.chunk_nodes());
+    for (std::size_t i = 0; i < kBuffers; ++i) {
+      buffers_[i] = NewBuffer(capacity);
+      if (buffers_[i] == nullptr) return false;
+      free_[free_count_++] = buffers_[i].get();
+    }
+    return true;
   }
 
-  void Fail(const Status& s) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (status_.ok()) status_ = s;
-    turn_.notify_all();
+  // One worker's share: returns when every chunk is put or a failure stopped
+  // the file.
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (status_.ok() && next_put_ < text_.chunks()) {
+      Ready& next = ready_[static_cast<std::size_t>(next_put_) % kBuffers];
+      if (!putting_ && next.buffer != nullptr) {
+        PutReadyChunks(lock);
+      } else if (next_claim_ < text_.chunks() && free_count_ > 0) {
+        const std::int64_t k = next_claim_++;
+        char* const buffer = free_[--free_count_];
+        lock.unlock();
+        const char* end = text_.RenderChunk(k, buffer);
+        lock.lock();
+        ready_[static_cast<std::size_t>(k) % kBuffers] = {buffer, static_cast<std::size_t>(end - buffer)};
+        changed_.notify_all();
+      } else {
+        changed_.wait(lock);
+      }
+    }
   }
 
   Status status() {
@@ -205,31 +254,49 @@ class OrderedPuts {
   }
 
  private:
+  struct Ready {
+    char* buffer = nullptr;  // null: the chunk is not ready
+    std::size_t size = 0;
+  };
+
+  // Puts the chunks that are ready, in order, without holding the lock while
+  // it puts: only the worker that set putting_ puts.
+  void PutReadyChunks(std::unique_lock<std::mutex>& lock) {
+    putting_ = true;
+    while (status_.ok() && next_put_ < text_.chunks()) {
+      Ready& next = ready_[static_cast<std::size_t>(next_put_) % kBuffers];
+      if (next.buffer == nullptr) break;
+      const Ready chunk = next;
+      lock.unlock();
+      const Status s = sink_.Put(std::string_view(chunk.buffer, chunk.size));
+      lock.lock();
+      next = Ready{};
+      free_[free_count_++] = chunk.buffer;
+      ++next_put_;
+      if (!s.ok()) status_ = s;
+      changed_.notify_all();
+    }
+    putting_ = false;
+    changed_.notify_all();
+  }
+
+  const AnalysisText& text_;
   TextSink& sink_;
+  std::array<std::unique_ptr<char[]>, kBuffers> buffers_;
   std::mutex mutex_;
-  std::condition_variable turn_;
-  std::int64_t next_ = 0;
+  std::condition_variable changed_;
+  std::array<char*, kBuffers> free_{};
+  std::size_t free_count_ = 0;
+  std::array<Ready, kBuffers> ready_{};  // chunk k in slot k % kBuffers
+  std::int64_t next_claim_ = 0;
+  std::int64_t next_put_ = 0;
+  bool putting_ = false;
   Status status_;
 };
 
-// Renders chunks first, first + stride, ... into a buffer of its own and puts
-// each in its turn.
-void RenderChunks(const AnalysisText& text, std::int64_t first, std::int64_t stride, OrderedPuts& puts) {
-  const std::size_t capacity = text.Capacity(text.chunk_nodes());
-  const std::unique_ptr<char[]> buffer = NewBuffer(capacity);
-  if (buffer == nullptr) {
-    puts.Fail(OutOfMemory());
-    return;
-  }
-  for (std::int64_t k = first; k < text.chunks(); k += stride) {
-    const char* end = text.RenderChunk(k, buffer.get());
-    if (!puts.Put(k, std::string_view(buffer.get(), static_cast<std::size_t>(end - buffer.get())))) return;
-  }
-}
-
 // Renders the whole body into sink: a small file into one buffer sized to
 // it and put at once; a large one in chunks by two workers, this thread and
-// one more, each rendering the next chunk while the other puts its own.
+// one more (ChunkPipeline).
 Status RenderBody(const ModelTables& tables, std::string head, std::string tail, TextSink& sink) {
   const std::int64_t nn = tables.node_count;
   if (nn < kTwoWorkersFrom) {
@@ -242,23 +309,22 @@ Status RenderBody(const ModelTables& tables, std::string head, std::string tail,
     return sink.Put(std::string_view(buffer.get(), static_cast<std::size_t>(p - buffer.get())));
   }
   const AnalysisText text(tables, std::move(head), std::move(tail), kChunkNodes);
-  OrderedPuts puts(sink);
+  ChunkPipeline pipeline(text, sink);
+  if (!pipeline.Allocate()) return OutOfMemory();
   std::thread second;
   try {
-    second = std::thread([&] { RenderChunks(text, 1, 2, puts); });
+    second = std::thread([&] { pipeline.Work(); });
   } catch (const std::system_error&) {
-    // No second thread to be had: one worker renders every chunk.
-    RenderChunks(text, 0, 1, puts);
-    return puts.status();
+    // No second thread to be had: one worker renders and puts every chunk.
   }
-  RenderChunks(text, 0, 2, puts);
-  second.join();
-  return puts.status();
+  pipeline.Work();
+  if (second.joinable()) second.join();
+  return pipeline.status();
 }
 
 void AppendLine(std::string* out, std::string_view text) {
   out->append(text);
-  out->append("\r\n");
+  out->append(format::kLineEnd);
 }
 
 void AppendInteger(std::string* out, std::int64_t value, int width) {
@@ -272,9 +338,21 @@ void AppendReal(std::string* out, float x) {
   out->append(text, AppendValueText(x, text));
 }
 
-void AppendTwoDigits(std::string* out, int v) {
-  out->push_back(static_cast<char>('0' + (v / 10) % 10));
-  out->push_back(static_cast<char>('0' + v % 10));
+// The date line: the digits of `now` in the places kDateLine marks.
+std::string DateLine(const std::tm& now) {
+  const int year = now.tm_year + 1900;
+  const int fields[] = {now.tm_mday, now.tm_mon + 1, year / 100, year % 100, now.tm_hour, now.tm_min, now.tm_sec};
+  std::string digits;
+  for (const int v : fields) {
+    digits.push_back(static_cast<char>('0' + (v / 10) % 10));
+    digits.push_back(static_cast<char>('0' + v % 10));
+  }
+  std::string line(format::kDateLine);
+  std::size_t next = 0;
+  for (char& c : line) {
+    if (c == '0') c = digits[next++];
+  }
+  return line;
 }
 
 // The lines before the node lines: header, title, counts, supports, units and
@@ -284,35 +362,35 @@ std::string HeadText(const ParameterSet& ps, const ModelTables& tables) {
   const std::int32_t ne = tables.element_count;
   const int node_width = FieldWidth(nn);
   std::string out;
-  AppendLine(&out, "// This file was generated by KELVARA");
-  AppendLine(&out, "// It is the \"Geometry File\" for VESTRA: INPUT program");
-  AppendLine(&out, ps.cables_meet ? "// Cables connected at central node" : "// Cables connected with hangers");
-  AppendLine(&out, "//");
+  AppendLine(&out, format::kGeneratedBy);
+  AppendLine(&out, format::kGeometryFile);
+  AppendLine(&out, ps.cables_meet ? format::kAtCentralNode : format::kWithHangers);
+  AppendLine(&out, format::kCommentEnd);
   AppendLine(&out, ps.title.Trimmed());
   AppendInteger(&out, nn, node_width);
-  out += "   ";
+  out += format::kSeparator;
   AppendInteger(&out, ne, FieldWidth(ne));
-  out += "   ";
+  out += format::kSeparator;
   AppendInteger(&out, ps.dimensions, 1);
-  out += "   ";
+  out += format::kSeparator;
   AppendInteger(&out, 0, 1);
-  out += "   ";
+  out += format::kSeparator;
   AppendInteger(&out, ps.topology_columns, FieldWidth(ps.topology_columns));
-  out += "\r\n";
+  out += format::kLineEnd;
   AppendInteger(&out, std::int64_t{nn} - 3, node_width);
-  out += "   ";
+  out += format::kSeparator;
   AppendInteger(&out, nn, node_width);
-  out += "   ";
+  out += format::kSeparator;
   AppendInteger(&out, 1, node_width);
-  out += "   ";
+  out += format::kSeparator;
   AppendInteger(&out, 1, 1);
-  out += "\r\n";
-  AppendLine(&out, "Reazeme_Elastice:Nici_unul:");
-  AppendLine(&out, "Unitati:");
+  out += format::kLineEnd;
+  AppendLine(&out, format::kSupports);
+  AppendLine(&out, format::kUnits);
   AppendLine(&out, ps.unit_length.View());
   AppendLine(&out, ps.unit_area.View());
   AppendLine(&out, ps.unit_force.View());
-  AppendLine(&out, "NOD&Coordonate:");
+  AppendLine(&out, format::kNodes);
   return out;
 }
 
@@ -322,48 +400,36 @@ std::string HeadText(const ParameterSet& ps, const ModelTables& tables) {
 std::string TailText(const ParameterSet& ps, const ModelTables& tables, const std::tm& now, std::string_view path) {
   const int elem_width = FieldWidth(tables.element_count);
   std::string out;
-  AppendLine(&out, "ELEMENTE:");
+  AppendLine(&out, format::kElements);
   for (int g = 0; g < kMaxGroups && tables.group_end[static_cast<std::size_t>(g)] != 0; ++g) {
     const std::int32_t last = tables.group_end[static_cast<std::size_t>(g)];
     const std::int32_t first = g == 0 ? 1 : tables.group_end[static_cast<std::size_t>(g) - 1] + 1;
     float props[2];
     PropertyRows(tables, last, 1, props);
     AppendInteger(&out, first, elem_width);
-    out += "   ";
+    out += format::kSeparator;
     AppendInteger(&out, last, elem_width);
-    out += "   ";
+    out += format::kSeparator;
     AppendReal(&out, props[0]);
-    out += "   ";
+    out += format::kSeparator;
     AppendReal(&out, props[1]);
-    out += "\r\n";
+    out += format::kLineEnd;
   }
-  AppendLine(&out, "MATERIALE:");
+  AppendLine(&out, format::kMaterials);
   for (int m = 1; m <= ps.material_rows && m <= kMaxMaterials; ++m) {
     AppendInteger(&out, m, 1);
-    out += "   ";
+    out += format::kSeparator;
     AppendInteger(&out, tables.type_end[static_cast<std::size_t>(m - 1)], elem_width);
     for (float v : ps.Material(m)) {
-      out += "   ";
+      out += format::kSeparator;
       AppendReal(&out, v);
     }
-    out += "\r\n";
+    out += format::kLineEnd;
   }
-  out += "END_of_FILE: ";
+  out += format::kEnd;
+  out += ' ';
   AppendLine(&out, path);
-  AppendTwoDigits(&out, now.tm_mday);
-  out += '/';
-  AppendTwoDigits(&out, now.tm_mon + 1);
-  out += '/';
-  const int year = now.tm_year + 1900;
-  AppendTwoDigits(&out, year / 100);
-  AppendTwoDigits(&out, year % 100);
-  out += "   ";
-  AppendTwoDigits(&out, now.tm_hour);
-  out += ':';
-  AppendTwoDigits(&out, now.tm_min);
-  out += ':';
-  AppendTwoDigits(&out, now.tm_sec);
-  out += "\r\n";
+  AppendLine(&out, DateLine(now));
   return out;
 }
 

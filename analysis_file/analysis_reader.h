@@ -12,24 +12,27 @@
 //    covers the elements up to its last element type_end(m) that no material
 //    before it covers, so an entry 0 covers none.
 //
-// On success the model is whole: there are exactly node_count nodes and element_count elements,
-// each element joins two different nodes, and every element has a group and
-// a material. Anything else is refused with a Status naming the file, the
-// line and the fault, and *model is left as it was. In particular:
+// On success the model is whole: there are exactly node_count nodes and
+// element_count elements, each element joins two different nodes, and every
+// element has a group and a material. Anything else is refused with a Status
+// naming the file, the line and the fault, and *model is left as it was. In
+// particular:
 //  - a header, keyword, count, node, topology, group or material line that
 //    is missing, out of order or not of its shape;
 //  - a node, group or material numbered out of turn, a value that is not a
 //    number or too large for single precision;
-//  - an element number outside 1 .. element_count in a topology row, an element that
-//    appears twice in one row, at only one node, at no node or at more than
-//    two nodes;
-//  - groups that are not consecutive ranges covering elements 1 .. element_count, and
-//    material ranges that leave elements without a material;
+//  - an element number outside 1 .. element_count in a topology row, an
+//    element that appears twice in one row, at only one node, at no node or
+//    at more than two nodes;
+//  - groups that are not consecutive ranges covering elements
+//    1 .. element_count, and material ranges that leave elements without a
+//    material;
 //  - a support line that names nodes outside 1 .. node_count.
 // The reader never trusts the counts of the count line for storage: nodes
 // are stored as their lines arrive, and the per-element tables are sized only
-// once node_count topology lines are really there (element_count is at most 2 x node_count, since each
-// element sits at two of the four places a node row has).
+// once node_count topology lines are really there (element_count is at most
+// 2 x node_count, since each element sits at two of the four places a node
+// row has).
 #ifndef KELVARA_ANALYSIS_FILE_ANALYSIS_READER_H_
 #define KELVARA_ANALYSIS_FILE_ANALYSIS_READER_H_
 

@@ -22,7 +22,7 @@ namespace {
 
 // The difference, if any, for one value; false when both agree.
 bool DiffersFromPrintf(float f, char* what, std::size_t size) {
-  const kelvara::Rounded7 r = kelvara::RoundTo7Digits(f);
+  const kelvara::detail::Rounded7 r = kelvara::detail::RoundTo7Digits(f);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(f));
   std::uint32_t digits = static_cast<std::uint32_t>(buf[0] - '0');

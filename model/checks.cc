@@ -152,7 +152,8 @@ std::vector<Refusal> GeomWriteRefusals(const ParameterSet& ps, unsigned rows_pre
   AddNonFinite(ps, ps.material_rows, &out);
   if (ps.material_rows < 0 || ps.material_rows > kMaxMaterials) {
     out.push_back({Field::kMaterials,
-                   "NMAT (material rows in use) is " + std::to_string(ps.material_rows) + "; it runs from 0 to 5"});
+                   "the number of material rows in use is " + std::to_string(ps.material_rows) +
+                       "; it runs from 0 to 5"});
   }
   if (AddTypeRange(ps, &out)) {
     for (const NamedType& t : Types(ps)) {

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Generation: from a Geom file to the Model tables.
 //
-// GenerateModel reads the Geom file named by geom_file into the
-// Parameter set (the model is always built from the file on disk, never from
-// values typed since), clears the material table before the file's rows are
-// stored, sets material_rows to the largest member material type, sets half_span
-// and cables_meet, refuses a model that cannot be built
+// GenerateModel reads the Geom file named by geom_file into the Parameter set
+// (the model is always built from the file on disk, never from values typed
+// since), clears the material table before the file's rows are stored, sets
+// material_rows to the largest member material type, sets half_span and
+// cables_meet, refuses a model that cannot be built
 // right (see checks.h), and runs BuildTopology, NodeCoordinates and
-// ElementProperties in that order. On any failure the Parameter set and the Model tables are left as they were.
+// ElementProperties in that order. On any failure the Parameter set and the
+// Model tables are left as they were.
 //
 // The generators trust the driver's checks but never describe anything
 // outside their tables: BuildTopology drops topology entries for rows beyond

@@ -10,9 +10,6 @@
 namespace kelvara {
 namespace {
 
-constexpr const char* kColumnNames[kMaterialColumns] = {
-    "mass density", "elasticity modulus", "tension sigma", "compression sigma", "fifth value", "sixth value"};
-
 void SetLine(GeomContents* c, Field f, int line) { c->line_of[static_cast<std::size_t>(f)] = line; }
 
 // One free-form read of reals and integers into the given targets.
@@ -53,7 +50,8 @@ Status ToRow(const std::vector<Token>& tokens, const std::string& file, GeomCont
                          "material row number " + std::to_string(row->k) + " is outside 1 to 5");
   }
   for (int j = 0; j < kMaterialColumns; ++j) {
-    const std::string what = "the " + std::string(kColumnNames[j]) + " of material row " + std::to_string(row->k);
+    const MaterialColumnName& column = kMaterialColumnNames[static_cast<std::size_t>(j)];
+    const std::string what = "the " + std::string(column.name) + " of material row " + std::to_string(row->k);
     s = TokenToReal(tokens[static_cast<std::size_t>(j) + 1], file, what, &row->values[static_cast<std::size_t>(j)]);
     if (!s.ok()) return s;
   }

@@ -3,10 +3,10 @@
 //
 // Layout (every line ends in CR LF when written): the title; NM; FS, FI, H,
 // LM; area and material type of the upper cable, the bottom cable and the
-// hangers, one family a line; H0; material rows 1 to material_rows, each its row
-// number and six values; the three unit names at their full 20 characters;
-// "END of Geom InputFile". Reals are trimmed number texts, separated by three
-// blanks.
+// hangers, one family a line; H0; material rows 1 to material_rows, each its
+// row number and six values; the three unit names at their full 20
+// characters; "END of Geom InputFile". Reals are trimmed number texts,
+// separated by three blanks.
 //
 // Reading is free-form and accepts LF or CR LF: each group of values starts on
 // a new line, values are separated by blanks or a comma, blank lines are
@@ -67,17 +67,19 @@ Status ReadGeomFile(const ParameterSet& ps, GeomContents* out);
 
 // Loads the Geom file named by geom_file into the Parameter set for editing:
 // every field the file holds is replaced, material rows the file does not
-// name keep their values, and material_rows becomes the larger of the largest member
-// material type and the highest row read. When rows_read is given, bit K-1
-// of it is set for each material row K the file holds, and cleared for the others.
+// name keep their values, and material_rows becomes the larger of the
+// largest member material type and the highest row read. When rows_read is
+// given, bit K-1 of it is set for each material row K the file holds, and
+// cleared for the others.
 Status LoadGeomFile(ParameterSet& ps, unsigned* rows_read = nullptr);
 
 // The text of the Geom file for ps, with "?" in place of an empty unit name.
 std::string GeomFileText(const ParameterSet& ps);
 
 // Writes ps to the file named by geom_file, atomically. Refuses what
-// GeomWriteRefusals refuses for rows 1 to material_rows. On success an empty unit name
-// of ps becomes "?", as written; on failure ps and the file are unchanged.
+// GeomWriteRefusals refuses for rows 1 to material_rows. On success an empty
+// unit name of ps becomes "?", as written; on failure ps and the file are
+// unchanged.
 Status SaveGeomFile(ParameterSet& ps);
 
 // The text the program shows after writing a Geom file (caption

@@ -5,9 +5,9 @@
 // upper-cable node of station j >= 1 is 2j - 1; its bottom-cable node is 2j
 // (with hangers everywhere), or, when the cables meet, 2j before the middle
 // station, none at it, and 2j - 2 after it. The two nodes of station 0 come
-// last, so the four support nodes are always node_count - 3 .. node_count. Elements: the
-// upper cable of module m is m, the bottom cable NM + m, hangers follow from
-// 2 NM + 1 in station order.
+// last, so the four support nodes are always node_count - 3 .. node_count.
+// Elements: the upper cable of module m is m, the bottom cable NM + m,
+// hangers follow from 2 NM + 1 in station order.
 //
 // The counts and the two small tables live here for the whole run. The three
 // large tables (topology, coordinates, element properties) are never stored:
@@ -52,16 +52,17 @@ struct PropertyForm {
 };
 
 struct ModelTables {
-  std::int32_t node_count = 0;  // nodes
-  std::int32_t element_count = 0;  // elements
+  std::int32_t node_count = 0;
+  std::int32_t element_count = 0;
   // Last element of each member-family group; 0 after the last group.
   std::array<std::int32_t, kMaxGroups> group_end{};
-  // Entry m: last element of the range that uses material type m.
+  // Entry m - 1: last element of the range that uses material type m.
   std::array<std::int32_t, kMaxMaterials> type_end{};
 
-  TopologyForm topology;      // node_count x 4 integers, node by node
-  CoordinateForm coordinates;  // node_count x 2 reals: x1, y1, x2, y2, ...
-  PropertyForm properties;     // element_count x 2 reals: area 1, force 1, area 2, ...
+  // What the three large tables are computed from (generate.h):
+  TopologyForm topology;       // TopologyRows: 4 elements a node
+  CoordinateForm coordinates;  // CoordinateRows: x, y a node
+  PropertyForm properties;     // PropertyRows: area, force an element
 };
 
 }  // namespace kelvara

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "io/free_form.h"
-#include "io/latin1.h"
+#include "io/text_encoding.h"
 #include "model/checks.h"
 #include "number_text/number_text.h"
 

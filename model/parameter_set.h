@@ -41,6 +41,23 @@ enum MaterialColumn : int {
 
 using MaterialRow = std::array<float, kMaterialColumns>;
 
+// What each column of a material row is called, in MaterialColumn order: in
+// a message ("the mass density of material row 2") and as a table's heading.
+// The one table for the Geom file's reader, the Analysis geometry file's
+// reader and the preview's tables.
+struct MaterialColumnName {
+  const char* name;
+  const char* heading;
+};
+inline constexpr std::array<MaterialColumnName, kMaterialColumns> kMaterialColumnNames = {{
+    {"mass density", "Mass density"},
+    {"elasticity modulus", "Elasticity modulus"},
+    {"tension sigma", "Tension sigma"},
+    {"compression sigma", "Compression sigma"},
+    {"fifth value", "Value 5"},
+    {"sixth value", "Value 6"},
+}};
+
 struct ParameterSet {
   // User fields.
   Title title;

@@ -9,6 +9,11 @@
 #include <cstring>
 
 namespace kelvara {
+
+using detail::kFourDigits;
+using detail::Rounded7;
+using detail::RoundTo7Digits;
+
 namespace {
 
 // A small unsigned integer of fixed size, enough for every exact product that
@@ -314,7 +319,7 @@ Rounded7 RoundTo7DigitsQuickly(float magnitude) {
 
 }  // namespace
 
-Rounded7 RoundTo7Digits(float magnitude) {
+Rounded7 detail::RoundTo7Digits(float magnitude) {
   const Binary b = Decompose(magnitude);
   const int n = DecadeOf(magnitude, b);
   const std::uint64_t q = RoundScaled(b, 7 - n);

@@ -29,16 +29,6 @@ namespace kelvara {
 inline constexpr std::size_t kRealFieldWidth = 14;
 inline constexpr std::size_t kNumberTextLength = 24;
 
-// A real rounded to 7 significant digits: 0.d1...d7 times 10^exponent, with
-// digits in [1000000, 9999999].
-struct Rounded7 {
-  std::uint32_t digits;
-  int exponent;
-};
-
-// Rounds a finite, positive single-precision value exactly (see above).
-Rounded7 RoundTo7Digits(float magnitude);
-
 // Writes the 14-character general real field of x to out[0..13].
 void GeneralRealField(float x, char* out);
 
@@ -92,6 +82,21 @@ inline void IntegerField(std::int64_t value, int width, char* out) {
 // value.
 char* AppendValueText(float x, char* out);
 
+// The inner steps of the routines here, not for other callers: the exact
+// 7-digit rounding, which the tests and the sweep benchmark check on its own,
+// and the tables of the inline integer field.
+namespace detail {
+
+// A real rounded to 7 significant digits: 0.d1...d7 times 10^exponent, with
+// digits in [1000000, 9999999].
+struct Rounded7 {
+  std::uint32_t digits;
+  int exponent;
+};
+
+// Rounds a finite, positive single-precision value exactly (see above).
+Rounded7 RoundTo7Digits(float magnitude);
+
 // Tables for building decimal text four digits at a time.
 struct FourDigitTables {
   char zero_padded[10000][4];   // "0042"
@@ -119,32 +124,37 @@ constexpr FourDigitTables MakeFourDigitTables() {
 
 inline constexpr FourDigitTables kFourDigits = MakeFourDigitTables();
 
+// The eight-column, right-justified text of v < 10^8 as one word, first
+// column in the lowest byte (on a little-endian machine), from its two
+// 4-digit halves. The choices (are there high digits?) are selections, not
+// branches: the topology lines mix 0 with large numbers, which a branch
+// would guess wrong.
+inline std::uint64_t EightColumns(std::uint32_t v) {
+  const std::uint32_t high = v / 10000;
+  const std::uint32_t low = v % 10000;
+  std::uint32_t left = 0;
+  std::memcpy(&left, kFourDigits.blank_padded[high], 4);
+  left = high != 0 ? left : 0x20202020u;  // four blanks
+  const char* const right_text = high != 0 ? kFourDigits.zero_padded[low] : kFourDigits.blank_padded[low];
+  std::uint32_t right = 0;
+  std::memcpy(&right, right_text, 4);
+  return left | (std::uint64_t{right} << 32);
+}
+
+}  // namespace detail
+
 // IntegerField for the writers' hot loops: writes `value` right-justified in
 // `width` columns at out and returns out + width. It may store up to 8
 // characters at out, past out + width, so the caller keeps 8 characters of
 // room. A value that does not fit gives asterisks, as IntegerField.
 inline char* AppendIntegerField(std::int64_t value, int width, char* out) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (value >= 0 && width >= 1 && width <= 8) {
-      constexpr std::int64_t kLimit[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-      if (value < kLimit[width]) {
-        const auto v = static_cast<std::uint32_t>(value);
-        const std::uint32_t high = v / 10000;
-        const std::uint32_t low = v % 10000;
-        std::uint32_t left = 0x20202020u;  // four blanks
-        std::uint32_t right = 0;
-        if (high != 0) {
-          std::memcpy(&left, kFourDigits.blank_padded[high], 4);
-          std::memcpy(&right, kFourDigits.zero_padded[low], 4);
-        } else {
-          std::memcpy(&right, kFourDigits.blank_padded[low], 4);
-        }
-        // Eight right-justified columns; keep the last `width` of them.
-        const std::uint64_t eight = left | (std::uint64_t{right} << 32);
-        const std::uint64_t field = eight >> (8 * (8 - width));
-        std::memcpy(out, &field, 8);
-        return out + width;
-      }
+    static constexpr std::int64_t kLimit[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (value >= 0 && width >= 1 && width <= 8 && value < kLimit[width]) [[likely]] {
+      // Eight right-justified columns; keep the last `width` of them.
+      const std::uint64_t field = detail::EightColumns(static_cast<std::uint32_t>(value)) >> (8 * (8 - width));
+      std::memcpy(out, &field, 8);
+      return out + width;
     }
   }
   IntegerField(value, width, out);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_file/figures.h"
+#include "io/text_encoding.h"
 #include "preview/summary.h"
 
 namespace kelvara::preview {
@@ -56,7 +57,7 @@ std::string Computed(double v) {
 // A text for a comment line: UTF-8, without control characters, so it can
 // never end the comment.
 std::string CommentText(std::string_view text) {
-  std::string out = DisplayText(text);
+  std::string out = ShownText(text);
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }

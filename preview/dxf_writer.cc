@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "io/text_encoding.h"
 #include "preview/summary.h"
 
 namespace kelvara::preview {
@@ -68,20 +69,13 @@ std::string Hex(std::uint64_t v) {
   return s;
 }
 
-// The code points of a file's text: UTF-8 where it is valid UTF-8 (as the
-// preview shows it), Latin-1 bytes otherwise.
+// The code points of a file's text, as the preview shows it (ShownText,
+// io/text_encoding.h): UTF-8 where it is valid UTF-8, Latin-1 bytes
+// otherwise; never a surrogate or a value beyond U+10FFFF.
 std::vector<char32_t> CodePoints(std::string_view text) {
-  const std::string utf8 = DisplayText(text);
+  const std::string utf8 = ShownText(text);
   std::vector<char32_t> points;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    n = std::min(n, utf8.size() - i);
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    points.push_back(cp);
-    i += n;
-  }
+  for (std::size_t i = 0; i < utf8.size();) points.push_back(NextCharacter(utf8, &i));
   return points;
 }
 

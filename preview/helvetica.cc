@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "io/text_encoding.h"
+
 namespace kelvara::preview {
 namespace {
 
@@ -56,48 +58,11 @@ constexpr std::array<char32_t, 32> kCodes128 = {
 
 }  // namespace
 
-char32_t NextCodePoint(std::string_view text, std::size_t* i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(*i);
-  int extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    ++*i;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    c = lead & 0x07;
-  } else {
-    ++*i;
-    return 0xFFFD;
-  }
-  if (*i + static_cast<std::size_t>(extra) >= text.size()) {
-    ++*i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(*i + static_cast<std::size_t>(k));
-    if ((b & 0xC0) != 0x80) {
-      ++*i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  *i += static_cast<std::size_t>(extra) + 1;
-  return c;
-}
-
 std::string WinAnsiText(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextCodePoint(utf8, &i);
+    const char32_t c = NextCharacter(utf8, &i);
     unsigned char code = '?';
     if (c < 0x20 || c == 0x7F) {
       code = ' ';
@@ -123,8 +88,8 @@ double WinAnsiWidth(std::string_view win_ansi, bool bold) {
   return units / 1000;
 }
 
-TextSize MeasureHelvetica(std::string_view utf8, const SceneFont& font) {
-  return {WinAnsiWidth(WinAnsiText(utf8), font.bold) * font.pixel_size, kAscent / 1000 * font.pixel_size,
+TextSize MeasureHelvetica(std::string_view text, const SceneFont& font) {
+  return {WinAnsiWidth(WinAnsiText(ShownText(text)), font.bold) * font.pixel_size, kAscent / 1000 * font.pixel_size,
           kDescent / 1000 * font.pixel_size};
 }
 

@@ -19,20 +19,17 @@
 
 namespace kelvara::preview {
 
-// The code point of the UTF-8 text at *i, moving *i past it; U+FFFD for a
-// byte that starts no valid sequence, which is then passed alone.
-// Expects *i < text.size().
-char32_t NextCodePoint(std::string_view text, std::size_t* i);
-
 // `utf8` in WinAnsiEncoding, one byte a character (see above).
 std::string WinAnsiText(std::string_view utf8);
 
 // The advance of WinAnsi text in em (multiply by the font size).
 double WinAnsiWidth(std::string_view win_ansi, bool bold);
 
-// The size of UTF-8 text set in Helvetica (bold: Helvetica-Bold) of
-// font.pixel_size units: a MeasureText for the scene and the report.
-TextSize MeasureHelvetica(std::string_view utf8, const SceneFont& font);
+// The size of a text set in Helvetica (bold: Helvetica-Bold) of
+// font.pixel_size units: a MeasureText for the scene and the report. The
+// text is UTF-8 or, as a scene's title and units may be, a file's own bytes,
+// read as the PDF writer draws them (ShownText, io/text_encoding.h).
+TextSize MeasureHelvetica(std::string_view text, const SceneFont& font);
 
 }  // namespace kelvara::preview
 

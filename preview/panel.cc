@@ -4,17 +4,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 #include "preview/summary.h"
 
 namespace kelvara::preview {
-namespace {
-
-// " (unit)" after a caption, nothing when the file names no unit.
-std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + DisplayText(unit) + ")"; }
-
-}  // namespace
-
 std::string RangeText(std::int32_t first, std::int32_t last) {
   if (last < first) return "none";
   if (first == last) return std::to_string(first);
@@ -36,7 +30,7 @@ PanelTable SummaryTable(const AnalysisModel& m) {
   row("Elements", std::to_string(sum.elements));
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
-    const std::string name = DisplayText(GroupName(m, g));
+    const std::string name = ShownText(GroupName(m, g));
     row(name + ": length" + InUnit(m.unit_length), NumberText(gs.length));
     row(name + ": mass" + (mass_unit.empty() ? std::string() : " (" + mass_unit + ")"), NumberText(gs.mass));
   }
@@ -49,7 +43,7 @@ PanelTable GroupsTable(const AnalysisModel& m) {
   t.left_aligned = {true, false, false, false};
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
     const AnalysisGroup& group = m.Group(g);
-    t.cells.push_back({DisplayText(GroupName(m, g)), RangeText(group.first, group.last), ValueText(group.area),
+    t.cells.push_back({ShownText(GroupName(m, g)), RangeText(group.first, group.last), ValueText(group.area),
                        ValueText(group.force)});
   }
   return t;
@@ -57,8 +51,8 @@ PanelTable GroupsTable(const AnalysisModel& m) {
 
 PanelTable MaterialsTable(const AnalysisModel& m) {
   PanelTable t;
-  t.row_names = {"Elements", "Mass density", "Elasticity modulus", "Tension sigma", "Compression sigma",
-                 "Value 5", "Value 6"};
+  t.row_names = {"Elements"};
+  for (const MaterialColumnName& column : kMaterialColumnNames) t.row_names.emplace_back(column.heading);
   t.cells.resize(t.row_names.size());
   std::int32_t covered = 0;
   for (std::int32_t k = 1; k <= static_cast<std::int32_t>(m.materials.size()); ++k) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <type_traits>
 
+#include "io/text_encoding.h"
 #include "preview/helvetica.h"
 #include "preview/sha256.h"
 
@@ -52,7 +53,7 @@ std::string HexTextString(std::string_view utf8) {
     for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(u >> shift) & 15];
   };
   for (std::size_t i = 0; i < utf8.size();) {
-    std::uint32_t c = NextCodePoint(utf8, &i);
+    std::uint32_t c = NextCharacter(utf8, &i);
     if (c < 0x20) c = ' ';
     if (c >= 0x10000) {
       c -= 0x10000;
@@ -143,9 +144,11 @@ std::string PageContent(const Scene& page, std::set<std::uint8_t>* alphas) {
           } else if constexpr (std::is_same_v<T, SceneText>) {
             with_alpha(it.colour.a, [&] {
               // The text matrix turns the page's y back upward for the glyphs.
+              // A scene's text may be a file's own bytes (a title, a unit
+              // name): ShownText reads them as the characters they stand for.
               s += "BT\n" + std::string(it.font.bold ? "/F2 " : "/F1 ") + Number(it.font.pixel_size) + " Tf\n" +
                    Rgb(it.colour) + " rg\n1 0 0 -1 " + Number(it.baseline.x) + ' ' + Number(it.baseline.y) +
-                   " Tm\n" + LiteralString(WinAnsiText(it.text)) + " Tj\nET\n";
+                   " Tm\n" + LiteralString(WinAnsiText(ShownText(it.text))) + " Tj\nET\n";
             });
           }
         },

@@ -7,7 +7,8 @@
 // downward, and its items are painted in order, as the SVG writer paints
 // them. Texts are set in Helvetica (bold: Helvetica-Bold) at the font's
 // pixel size in points, in WinAnsiEncoding (preview/helvetica.h says which
-// characters become '?'). Colours with an alpha below 255 are painted
+// characters become '?'); a text that is a file's own bytes is read as
+// ShownText (io/text_encoding.h) reads it, as the SVG writer does. Colours with an alpha below 255 are painted
 // translucent; an alpha of 0 paints nothing.
 //
 // The document is PDF 1.4 with the two fonts every reader has, one content

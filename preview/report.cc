@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "io/files.h"
+#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 #include "preview/helvetica.h"
 #include "preview/panel.h"
@@ -45,10 +46,7 @@ const Colour kBlack{0, 0, 0};
 const Colour kGrey{90, 90, 90};
 const Colour kLightGrey{170, 170, 170};
 
-// " (unit)" after a caption, nothing when the file names no unit.
-std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + DisplayText(unit) + ")"; }
-
-std::string UnitOrQuery(const std::string& unit) { return unit.empty() ? std::string("?") : DisplayText(unit); }
+std::string UnitOrQuery(const std::string& unit) { return unit.empty() ? std::string("?") : ShownText(unit); }
 
 double TextWidth(const std::string& text, double points, bool bold = false) {
   return MeasureHelvetica(text, {points, bold}).width;
@@ -405,7 +403,7 @@ namespace {
 
 void TitleBlock(Pages& pages, const AnalysisModel& model, const ReportSource& source) {
   std::vector<std::string> lines;
-  lines.push_back("File: " + (source.name.empty() ? DisplayText(model.own_path) : source.name));
+  lines.push_back("File: " + (source.name.empty() ? ShownText(model.own_path) : source.name));
   if (source.geom) {
     lines.push_back("Date line: none (a Geom file has none)");
   } else {
@@ -425,7 +423,7 @@ void TitleBlock(Pages& pages, const AnalysisModel& model, const ReportSource& so
                                           : "SHA-256 of the Analysis geometry file: " + source.sha256);
   }
   const double inner = pages.width() - 20;
-  const std::string title = model.title.empty() ? std::string("(no title)") : DisplayText(model.title);
+  const std::string title = model.title.empty() ? std::string("(no title)") : ShownText(model.title);
   const double tag_w = TextWidth("Kelvara report", kBodyPoints);
   const std::vector<std::string> title_lines = WrapText(title, kTitlePoints, true, inner - tag_w - 12);
   std::vector<std::string> body;
@@ -518,7 +516,7 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
                 {"Element groups", std::to_string(model.groups.size())},
                 {"Materials", std::to_string(model.materials.size())}};
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
-    shown.rows.push_back({"Initial force, " + DisplayText(GroupName(model, g)) + InUnit(model.unit_force),
+    shown.rows.push_back({"Initial force, " + ShownText(GroupName(model, g)) + InUnit(model.unit_force),
                           ValueText(model.Group(g).force)});
   }
   pages.Heading("Inputs", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(shown));
@@ -585,7 +583,7 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ExportOptions& opti
   const double row_y = pages.y() + legend_h / 2;
   double x = pages.left();
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
-    const std::string name = DisplayText(GroupName(model, g));
+    const std::string name = ShownText(GroupName(model, g));
     const double w = 18 + 4 + TextWidth(name, kSmallPoints) + 12;
     if (x + w > pages.left() + pages.width() * 0.7 && x > pages.left()) break;  // the rest would crowd the bar
     pages.page().items.emplace_back(SceneFill{{x, row_y - 1, 18, 2}, TrussScene::GroupColour(g)});
@@ -659,7 +657,7 @@ void Figures(Pages& pages, const AnalysisModel& model) {
   std::int64_t total_elements = 0;
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
-    totals.rows.push_back({DisplayText(GroupName(model, g)), std::to_string(gs.elements), NumberText(gs.length),
+    totals.rows.push_back({ShownText(GroupName(model, g)), std::to_string(gs.elements), NumberText(gs.length),
                            NumberText(gs.mass)});
     total_elements += gs.elements;
   }
@@ -718,7 +716,7 @@ void Appendix(Pages& pages, const AnalysisModel& model, const ExportOptions& opt
     const AnalysisElement& el = model.Element(e);
     const AnalysisGroup& group = model.Group(el.group);
     element_table.rows.push_back({std::to_string(e), std::to_string(el.node1), std::to_string(el.node2),
-                                  DisplayText(GroupName(model, el.group)), NumberText(ElementLength(model, e)),
+                                  ShownText(GroupName(model, el.group)), NumberText(ElementLength(model, e)),
                                   ValueText(group.area), ValueText(group.force), std::to_string(el.material)});
   }
   pages.Heading("Appendix: elements", Pages::LineHeight(kBodyPoints) * 2 + Pages::TableStart(element_table));
@@ -744,7 +742,7 @@ std::vector<Scene> LayOutReport(const AnalysisModel& model, const ReportSource& 
   Appendix(pages, model, options, outcome);
   pages.Paragraph("Made by Kelvara " KELVARA_VERSION ".", kSmallPoints, kGrey);
   std::string foot = source.name.empty() ? std::string("Kelvara report") : source.name;
-  if (!model.title.empty()) foot = DisplayText(model.title) + " \u2013 " + foot;
+  if (!model.title.empty()) foot = ShownText(model.title) + " \u2013 " + foot;
   return pages.Finish(foot);
 }
 
@@ -752,7 +750,7 @@ Status WriteReportFile(const AnalysisModel& model, const std::string& path, cons
                        ExportOutcome* outcome) {
   const ReportSource source = ReadReportSource(options.source, model);
   const std::vector<Scene> pages = LayOutReport(model, source, options, outcome);
-  const std::string title = model.title.empty() ? std::string("Cable truss") : DisplayText(model.title);
+  const std::string title = model.title.empty() ? std::string("Cable truss") : ShownText(model.title);
   const std::string pdf = PdfDocument(pages, title, "Kelvara " KELVARA_VERSION);
   // A failure names the path and the reason already.
   return WriteFileAtomically(path, pdf);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 
 namespace kelvara::preview {
@@ -17,54 +18,12 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g) {
   return "Group " + std::to_string(g);
 }
 
+std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + ShownText(unit) + ")"; }
+
 std::string GroupKeyword(const AnalysisModel& model, std::int32_t g) {
   std::string name = GroupName(model, g);
   for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
-}
-
-namespace {
-
-bool ValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    if (c < 0x80) {
-      n = 0;
-    } else if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
-      n = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2;
-    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
-      n = 3;
-    } else {
-      return false;
-    }
-    if (n > 0 && i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string DisplayText(std::string_view text) {
-  if (ValidUtf8(text)) return std::string(text);
-  std::string utf8;
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      utf8 += ch;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
 }
 
 namespace {

@@ -28,15 +28,16 @@ using kelvara::MassUnit;
 using kelvara::NodeExtent;
 using kelvara::NumberText;
 
-// A title, unit or group name of a file as UTF-8 for display: text that is
-// valid UTF-8 (a file edited by hand) stays as it is, any other is read as
-// the files' Latin-1.
-std::string DisplayText(std::string_view file_text);
-
 // What the preview calls group g: the three groups of a Kelvara model are
 // its member families ("Upper cable", "Bottom cable", "Hangers"); a file with
 // another number of groups gets "Group g".
 std::string GroupName(const AnalysisModel& model, std::int32_t g);
+
+// " (unit)" after a caption, nothing when the file names no unit: the
+// unit name as stored in the file, read as its characters (ShownText,
+// io/text_encoding.h). The window's tables, the report and a study's table
+// caption a figure alike.
+std::string InUnit(const std::string& unit);
 
 // GroupName as one upper-case word (UPPER_CABLE, BOTTOM_CABLE, HANGERS,
 // GROUP_4), as other programs name the group's layer or set.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "io/text_encoding.h"
+
 namespace kelvara::preview {
 namespace {
 
@@ -32,21 +34,6 @@ std::string Stroke(const ScenePen& pen) {
 }
 
 }  // namespace
-
-std::string XmlText(std::string_view text) {
-  const std::string utf8 = DisplayText(text);
-  std::string out;
-  for (const char ch : utf8) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += static_cast<unsigned char>(ch) < 0x20 ? ' ' : ch;
-    }
-  }
-  return out;
-}
 
 void WriteSvg(const Scene& scene, std::string_view title, std::string_view description, std::ostream& out) {
   const std::string w = Number(scene.width), h = Number(scene.height);

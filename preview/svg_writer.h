@@ -6,8 +6,11 @@
 // each batch of lines a group carrying the pen with one <polyline> per
 // segment, dots as <circle>, fills as <rect>, support symbols as <polygon>,
 // texts as <text> at their baseline in the scene's font family and pixel
-// size, polylines as <polyline> with their name as its <title>. Coordinates are written with three decimals, independent of the
-// locale. Texts that are not UTF-8 are read as Latin-1.
+// size, polylines as <polyline> with their name as its <title>. Coordinates
+// are written with three decimals, independent of the locale. Titles, unit
+// names and every other text go through XmlText (io/text_encoding.h): a
+// file's bytes that are not UTF-8 are read as Latin-1, and what XML cannot
+// hold becomes a blank.
 #ifndef KELVARA_PREVIEW_SVG_WRITER_H_
 #define KELVARA_PREVIEW_SVG_WRITER_H_
 
@@ -22,10 +25,6 @@ namespace kelvara::preview {
 // Writes the scene as an SVG document to `out`, with `title` and
 // `description` as its <title> and <desc>.
 void WriteSvg(const Scene& scene, std::string_view title, std::string_view description, std::ostream& out);
-
-// `text` made fit for XML character data: UTF-8 (Latin-1 bytes converted),
-// markup characters escaped, control characters as blanks.
-std::string XmlText(std::string_view text);
 
 }  // namespace kelvara::preview
 

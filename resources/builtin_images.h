@@ -11,9 +11,10 @@
 // The button images of the dialog are not built in: they are files in the
 // uir folder, loaded at start-up.
 //
-// On Windows the same images are resources of each program instead
-// (builtin_images.rc: icon 1 and bitmap 103), which the system finds by
-// number; InitBuiltinImages then has nothing to do.
+// On Windows the images are resources of each program instead, which the
+// system finds by number: the schematic is bitmap 103 (builtin_images.rc),
+// the program icon is icon 1 of the resources every Kelvara program carries
+// (app/windows/kelvara.rc.in). InitBuiltinImages then has nothing to do.
 
 #ifndef KELVARA_RESOURCES_BUILTIN_IMAGES_H_
 #define KELVARA_RESOURCES_BUILTIN_IMAGES_H_

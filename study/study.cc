@@ -173,10 +173,6 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string InUnit(const std::string& unit) {
-  return unit.empty() ? std::string() : " (" + preview::DisplayText(unit) + ")";
-}
-
 }  // namespace
 
 Status ReadVariation(const ParameterName& name, std::string_view spec, const std::string& source,
@@ -350,8 +346,8 @@ std::string StudyTable(const StudyResult& result) {
     if (sample == nullptr) sample = &v;
     one_mass_unit = one_mass_unit && v.mass_unit == sample->mass_unit;
   }
-  const std::string length = InUnit(result.unit_length);
-  const std::string mass = sample != nullptr && one_mass_unit ? InUnit(sample->mass_unit) : std::string();
+  const std::string length = preview::InUnit(result.unit_length);
+  const std::string mass = sample != nullptr && one_mass_unit ? preview::InUnit(sample->mass_unit) : std::string();
   std::vector<std::string> header;
   for (const ParameterName* name : result.names) {
     std::string unit;
@@ -361,7 +357,7 @@ std::string StudyTable(const StudyResult& result) {
       case ValueUnit::kForce: unit = result.unit_force; break;
       case ValueUnit::kNone: break;
     }
-    header.push_back(std::string(name->symbol) + InUnit(unit));
+    header.push_back(std::string(name->symbol) + preview::InUnit(unit));
   }
   const std::vector<std::string> groups =
       sample != nullptr ? sample->group_names : std::vector<std::string>{"Upper cable", "Bottom cable", "Hangers"};
@@ -375,7 +371,9 @@ std::string StudyTable(const StudyResult& result) {
   header.push_back("Total mass" + mass);
   header.push_back("Shortest hanger" + length);
   header.push_back("Longest hanger" + length);
-  for (const std::string& group : groups) header.push_back(group + ": initial force" + InUnit(result.unit_force));
+  for (const std::string& group : groups) {
+    header.push_back(group + ": initial force" + preview::InUnit(result.unit_force));
+  }
   if (!one_mass_unit) header.emplace_back("Mass unit");
   header.emplace_back("Refused");
 

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "model/generate.h"
 #include "model/geom_file.h"
+#include "number_text/number_text.h"
 #include "tests/sags_that_add_up.h"
 #include "tests/test_util.h"
 
@@ -166,6 +168,77 @@ TEST(AnalysisFileTest, LargeModelsKeepEveryLineInOrder) {
   // Node 20001 is the upper node of station 10001, the middle of the span.
   EXPECT_EQ(lines[nodes + 20000], "20001   50005.   2.\r");
   EXPECT_EQ(lines[topo + 20000], "20001   10001   10002       0   50003\r");
+}
+
+// The real text the long way: the general field, trimmed.
+std::string TrimmedGeneralField(float x) {
+  std::string text(kNumberTextLength, ' ');
+  GeneralRealField(x, text.data());
+  TrimZeros(text.data(), text.size());
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string GeneralIntegerField(std::int64_t value, int width) {
+  std::string text(static_cast<std::size_t>(width), '#');
+  IntegerField(value, width, text.data());
+  return text;
+}
+
+TEST(AnalysisFileTest, EveryNodeLineOfALargeFileIsItsRowInTheGeneralFields) {
+  // Each coordinate and topology line, rebuilt from the model's rows with
+  // the general fields, against the file that the two workers rendered in
+  // chunks (the two nodes of a station share their x, whose text is copied;
+  // integer fields mix 0 with numbers of every length): with hangers, with
+  // the cables meeting at the central node, and fields of 5 to 7 columns.
+  const std::string geom = ReadFile(KELVARA_FIXTURES "/test_truss.geo");
+  const struct {
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"\r\n4\r\n", "\r\n20001\r\n"},
+      {"\r\n4\r\n1.   1.   3.", "\r\n40000\r\n1.5   1.5   3."},
+      {"\r\n4\r\n", "\r\n500001\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    TempDir dir;
+    WriteFile(dir.File("truss.geo"), Replace(geom, c.from, c.to));
+    ParameterSet ps;
+    ps.geom_file.Assign(dir.File("truss.geo"));
+    ps.analysis_file.Assign(dir.File("big.dat"));
+    ModelTables tables;
+    std::ostringstream report;
+    ASSERT_TRUE(WriteAnalysisFile(ps, tables, report, ExampleTime()).ok());
+    const std::string text = ReadFile(dir.File("big.dat"));
+    const std::int64_t nn = tables.node_count;
+    const int node_width = FieldWidth(tables.node_count);
+    const int element_width = FieldWidth(tables.element_count);
+    std::size_t at = text.find("NOD&Coordonate:\r\n");
+    ASSERT_NE(at, std::string::npos);
+    at += 17;
+    std::string want;
+    for (std::int64_t n = 1; n <= nn; ++n) {
+      float xy[2];
+      CoordinateRows(tables, n, 1, xy);
+      want = GeneralIntegerField(n, node_width) + "   " + TrimmedGeneralField(xy[0]) + "   " +
+             TrimmedGeneralField(xy[1]) + "\r\n";
+      ASSERT_EQ(text.compare(at, want.size(), want), 0) << "coordinates of node " << n << ": " << want;
+      at += want.size();
+    }
+    want = "NOD&TOPOLOGIE:\r\n";
+    ASSERT_EQ(text.compare(at, want.size(), want), 0);
+    at += want.size();
+    for (std::int64_t n = 1; n <= nn; ++n) {
+      std::int32_t row[4];
+      TopologyRows(tables, n, 1, row);
+      want = GeneralIntegerField(n, node_width);
+      for (const std::int32_t e : row) want += "   " + GeneralIntegerField(e, element_width);
+      want += "\r\n";
+      ASSERT_EQ(text.compare(at, want.size(), want), 0) << "topology of node " << n << ": " << want;
+      at += want.size();
+    }
+    EXPECT_EQ(text.compare(at, 9, "ELEMENTE:"), 0);
+  }
 }
 
 #if !defined(_WIN32)

@@ -67,6 +67,42 @@ TEST(AtomicFileTest, ReplacedFileKeepsItsSpecialBits) {
   }
 }
 
+// Pieces of every size, small ones through the stream's buffer and large
+// ones written directly, reach the file in the order written; until the
+// commit an unnamed temporary file shows nothing in the folder, and the
+// replaced file keeps its special bits.
+TEST(AtomicFileTest, PiecesOfEverySizeKeepTheirOrder) {
+  std::string large(200000, ' ');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
+  const std::string pieces[] = {"head ", large, " middle ", std::string(1 << 16, 'x'), std::string(1 << 16, 'y'),
+                                "z", std::string((1 << 16) - 1, 'w'), " tail"};
+  std::string whole;
+  for (const std::string& piece : pieces) whole += piece;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+    TempDir dir;
+    const std::string path = dir.File("a.dat");
+    WriteFile(path, "old");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::set_gid;
+    fs::permissions(path, mode);
+    AtomicFile file;
+    if (named) file.UseNamedTemporaryFile();
+    ASSERT_TRUE(file.Open(path).ok());
+    for (const std::string& piece : pieces) ASSERT_TRUE(file.Write(piece).ok());
+    const std::string listing = testing::Listing(dir.path());
+    if (named) {
+      EXPECT_EQ(listing.rfind("a.dat\na.dat.kelvara-unfinished-", 0), 0u) << listing;
+    } else {
+      EXPECT_EQ(listing, "a.dat\n");
+    }
+    EXPECT_EQ(ReadFile(path), "old");
+    ASSERT_TRUE(file.Commit().ok());
+    EXPECT_TRUE(ReadFile(path) == whole);  // not EXPECT_EQ: the texts are large
+    EXPECT_EQ(fs::status(path).permissions(), mode);
+    EXPECT_EQ(testing::Listing(dir.path()), "a.dat\n");
+  }
+}
+
 // When the last step fails (here a folder is put where the file was to go
 // while it was being written), the temporary file goes too, whether it had
 // a name from the start or was given one only at the end.

@@ -110,6 +110,8 @@ TEST(GeomFileWriteTest, RefusesWhatCannotBeReadBackAndKeepsTheOldFile) {
        "not written: the material type of the hangers is 7; material types run from 1 to 5"},
       {[](ParameterSet& p) { p.material_rows = 1; },
        "not written: the hangers use material type 2, but material row 2 was never set"},
+      {[](ParameterSet& p) { p.material_rows = 6; },
+       "not written: the number of material rows in use is 6; it runs from 0 to 5"},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -14,6 +14,9 @@
 namespace kelvara {
 namespace {
 
+using detail::Rounded7;
+using detail::RoundTo7Digits;
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 std::string Field(float x) {
@@ -216,7 +219,8 @@ TEST(IntegerFieldTest, AppendedFieldsMatchTheGeneralOne) {
   const std::int64_t values[] = {0,        1,        9,         10,        99,        100,        999,
                                  1000,     9999,     10000,     10001,     99999,     100000,     999999,
                                  1000000,  9999999,  10000000,  12345678,  99999999,  100000000,  2147483647,
-                                 -1,       -42,      -9999999,  40004,     3000000,   20000003};
+                                 -1,       -42,      -9999999,  40004,     3000000,   20000003,  70000,
+                                 1010101,  909,      5000000};
   for (int width = 0; width <= 11; ++width) {
     for (const std::int64_t v : values) {
       char want[16];

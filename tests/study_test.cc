@@ -219,6 +219,16 @@ TEST(SetOnTheCommandLine, RefusalsNameTheirOptionAndWriteNothing) {
       {{"deck.geo", "--set", "TITLE=\xE6\x9D\xB1\xE4\xBA\xAC x"}, 1,
        "kelvara: --set TITLE=\xE6\x9D\xB1\xE4\xBA\xAC x: the title cannot hold '\xE6\x9D\xB1' and '\xE4\xBA\xAC': "
        "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
+#if !defined(_WIN32)  // a Windows command line is UTF-16 and cannot carry such bytes
+      // Bytes that are no UTF-8 (an overlong NUL, a Latin-1 byte) store
+      // nothing and are named as the replacement character.
+      {{"deck.geo", "--set", "TITLE=a\xC0\x80" "b"}, 1,
+       "kelvara: --set TITLE=a\xC0\x80" "b: the title cannot hold '\xEF\xBF\xBD': "
+       "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
+      {{"deck.geo", "--set", "TITLE=Br\xFC" "cke"}, 1,
+       "kelvara: --set TITLE=Br\xFC" "cke: the title cannot hold '\xEF\xBF\xBD': "
+       "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
+#endif
       {{"deck.geo", "--set", "TITLE=" + title81}, 1,
        "kelvara: --set TITLE=" + title81 + ": the title is 81 characters long; it may have at most 80\n"},
       {{"deck.geo", "--set", "TITLE=a\nb"}, 1,

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Kelvara's dialog toolkit and window runtime.
 //
-// The dialog code in ui/ sees this header only, never Qt. It offers what a
-// dialog-template toolkit offers: a dialog record built from a template (a
-// table of controls placed in dialog units), one callback per control, set
-// and get of integer, text and logical values, a modal run and a release;
-// and a window runtime for the rest: the About text, the current folder, the
-// command line, splitting a path, images, message boxes, the file chooser and
-// running a program until it ends.
+// The dialog code in ui/ sees this header only, never Qt or Win32. It offers
+// what a dialog-template toolkit offers: a dialog record built from a
+// template (a table of controls placed in dialog units), one callback per
+// control, set and get of integer, text and logical values, a modal run and a
+// release; and a window runtime for the rest: the About text, the current
+// folder, the command line, splitting a path, images, message boxes, the file
+// chooser and running a program until it ends.
 //
 // Guarantees:
 //  - A callback runs only for a change the user made: a click on a button, an
@@ -24,9 +24,11 @@
 //  - Texts cross this header as bytes: edits, labels, captions and messages
 //    use UTF-8, so every character the user types arrives unchanged (what a
 //    file can hold is the dialog code's decision, not the toolkit's); text
-//    that is not valid UTF-8 is shown as Latin-1. Controls with the kPathText
-//    style and every path use the local 8-bit file name encoding, so a path
-//    names the same file on both sides.
+//    that is not valid UTF-8 is shown as Latin-1 (ShownText,
+//    io/text_encoding.h). Controls with the kPathText style and every path
+//    use the encoding the core's file functions use (the local 8-bit file
+//    name encoding on Linux, UTF-8 on Windows), so a path names the same file
+//    on both sides.
 //  - Message boxes, questions, the file chooser and program runs go through replaceable
 //    handlers on the Runtime. The defaults show the system's real dialogs and start
 //    the real program; tests set handlers that answer them.
@@ -183,9 +185,10 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Makes the windowing system available (a no-op when the program already
-  // has a Qt application object). Returns false, with the reason in *error,
-  // when there is no display to show windows on.
+  // Makes the windowing system available (a no-op when it already is, as in
+  // a program that made its own Qt application, and always on Windows).
+  // Returns false, with the reason in *error, when there is no display to
+  // show windows on.
   bool StartGui(std::string* error);
 
   // The About text, at most 512 characters (a longer one is cut). The dialog
@@ -334,12 +337,14 @@ class Dialog {
   // returns the id that ended it.
   int RunModal();
 
-  // Frees the widgets; the record can be initialised again.
+  // Frees the controls and the window; the record can be initialised again.
   void Release();
 
   Runtime& runtime() { return runtime_; }
 
-  struct Window;  // the toolkit's side, for toolkit/qt/toolkit_qt.h and toolkit/win32/toolkit_win32.h
+  // The toolkit's side, for toolkit/qt/toolkit_qt.h and
+  // toolkit/win32/toolkit_win32.h.
+  struct Window;
   Window* window() { return window_.get(); }
   // Frees a Window; defined by each system's half, where Window is complete.
   struct WindowDeleter {

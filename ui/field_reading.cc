@@ -2,7 +2,6 @@
 // OnFieldEdited: every user edit of a field reaches the Parameter set at once;
 // the material list shows a row, APPLY stores one.
 #include <charconv>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,7 +10,7 @@
 #include <vector>
 
 #include "io/free_form.h"
-#include "io/latin1.h"
+#include "io/text_encoding.h"
 #include "ui/field_reading.h"
 #include "number_text/number_text.h"
 
@@ -40,22 +39,23 @@ struct EditField {
 
 // The edit's text as the files store it, in Latin-1. Characters Latin-1
 // cannot hold are refused: they leave the edit, and a message names them.
-// The caret stays after the character it followed, so typing goes on where
-// it was.
+// The edit then holds exactly the characters kept, never a reading of
+// their bytes as UTF-8 (typed "Ã¼" stays two characters and does not
+// turn into "ü"), and the caret stays after the character it followed, so
+// typing goes on where it was.
 std::string StoredTextOfEdit(toolkit::Dialog& dialog, int id, const std::string& what) {
   const std::string typed = dialog.GetText(id);
   std::vector<std::string> refused;
   const std::string stored = Latin1FromUtf8(typed, &refused);
   if (refused.empty()) return stored;
   const std::string names = QuotedCharacters(refused);
-  const std::size_t caret = std::min(static_cast<std::size_t>(std::max(dialog.GetInteger(id, toolkit::Index::kCaret), 0)), typed.size());
+  const int caret_at = std::max(dialog.GetInteger(id, toolkit::Index::kCaret), 0);
+  const std::size_t caret = std::min(static_cast<std::size_t>(caret_at), typed.size());
   std::vector<std::string> ignored;
-  std::size_t caret_after = 0;  // in the shown text: Latin-1 beyond ASCII takes two UTF-8 bytes
-  for (const char c : Latin1FromUtf8(std::string_view(typed).substr(0, caret), &ignored)) {
-    caret_after += static_cast<unsigned char>(c) < 0x80 ? 1 : 2;
-  }
-  dialog.SetText(id, ShownText(stored));
-  dialog.SetInteger(id, static_cast<int>(caret_after), toolkit::Index::kCaret);
+  const std::string kept_before_caret =
+      Utf8FromLatin1(Latin1FromUtf8(std::string_view(typed).substr(0, caret), &ignored));
+  dialog.SetText(id, Utf8FromLatin1(stored));
+  dialog.SetInteger(id, static_cast<int>(kept_before_caret.size()), toolkit::Index::kCaret);
   dialog.runtime().ShowMessage(
       {"Message",
        what + " cannot hold " + names +
@@ -67,54 +67,6 @@ std::string StoredTextOfEdit(toolkit::Dialog& dialog, int id, const std::string&
 }
 
 }  // namespace
-
-std::string ShownText(std::string_view stored) {
-  // Valid UTF-8 (a file edited in UTF-8) is shown as its editor showed it.
-  std::size_t i = 0;
-  while (i < stored.size()) {
-    const unsigned char lead = static_cast<unsigned char>(stored[i]);
-    std::size_t length = 0;
-    unsigned code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      length = 3;
-      code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-      length = 4;
-      code = lead & 0x07u;
-    } else {
-      break;
-    }
-    if (i + length > stored.size()) break;
-    bool ok = true;
-    for (std::size_t k = 1; k < length && ok; ++k) {
-      const unsigned char c = static_cast<unsigned char>(stored[i + k]);
-      ok = (c & 0xC0u) == 0x80u;
-      code = (code << 6) | (c & 0x3Fu);
-    }
-    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!ok || code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) break;
-    i += length;
-  }
-  if (i == stored.size()) return std::string(stored);
-  // Latin-1, one byte a character.
-  std::string out;
-  for (const char c : stored) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
-  }
-  return out;
-}
 
 std::int32_t TextToInteger(std::string_view buffer) {
   std::size_t i = 0;

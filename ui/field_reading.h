@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Field reading: how the dialog's edits become Parameter set values, and how
-// texts kept in Latin-1 are shown in the dialog (UTF-8).
+// Field reading: how the dialog's edits become Parameter set values. Texts
+// kept in Latin-1 are shown in the dialog by the one rule of
+// io/text_encoding.h.
 #ifndef KELVARA_UI_FIELD_READING_H_
 #define KELVARA_UI_FIELD_READING_H_
 
@@ -16,10 +17,6 @@ namespace kelvara {
 
 // OnFieldEdited: the callback of the edits that hold Parameter set fields.
 void OnFieldEdited(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason);
-
-// The UTF-8 text to show for stored bytes: bytes that are valid UTF-8 (a file
-// edited by hand in UTF-8) as they are, any others read as Latin-1.
-std::string ShownText(std::string_view stored);
 
 // Text to integer: leading white space, an optional sign, then the decimal
 // digits up to the first other character; no digits give 0.

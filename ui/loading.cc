@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "io/file_system.h"
+#include "io/text_encoding.h"
 #include "ui/field_reading.h"
 #include "ui/file_choosing.h"
 #include "ui/main_dialog.h"

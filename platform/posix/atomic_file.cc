@@ -48,6 +48,9 @@ struct AtomicFile::System {
 
 namespace {
 
+// The stream's buffer; a piece at least this large is written directly.
+constexpr std::size_t kStreamBuffer = 1 << 16;
+
 std::string Reason(int error) { return std::strerror(error); }
 
 // The file a write to `path` should replace: symbolic links are followed.
@@ -178,7 +181,7 @@ Status AtomicFile::Open(const std::string& path) {
     ::close(fd);
     return sys.Fail("cannot write", error);
   }
-  static_cast<void>(std::setvbuf(sys.file, nullptr, _IOFBF, 1 << 16));
+  static_cast<void>(std::setvbuf(sys.file, nullptr, _IOFBF, kStreamBuffer));
   return Status::Ok();
 }
 
@@ -186,6 +189,21 @@ Status AtomicFile::Write(std::string_view text) {
   System& sys = *system_;
   if (sys.file == nullptr) return Status::Error("cannot write " + sys.path + ": the file is not open");
   if (text.empty()) return Status::Ok();
+  if (text.size() >= kStreamBuffer) {
+    // A large piece goes to the file with write itself, after what the
+    // stream holds: through the stream's buffer, part of it would be copied
+    // twice and cut into more system calls.
+    errno = 0;
+    if (std::fflush(sys.file) != 0) return sys.Fail("cannot write", errno);
+    const int fd = fileno(sys.file);
+    while (!text.empty()) {
+      const ssize_t n = ::write(fd, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return sys.Fail("cannot write", n < 0 ? errno : EIO);
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return Status::Ok();
+  }
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), sys.file) != text.size()) {
     return sys.Fail("cannot write", errno);

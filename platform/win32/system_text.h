@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Text at the edge of the Windows API: Kelvara holds UTF-8, Windows takes and
-// gives UTF-16; and the reason for a failed Windows call, worded as the same
-// failure is worded on Linux wherever there is such a wording, so that
-// messages read alike on both systems.
+// gives UTF-16 (these routines only convert; which characters a file's bytes
+// stand for is io/text_encoding.h's to say); and the reason for a failed
+// Windows call, worded as the same failure is worded on Linux wherever there
+// is such a wording, so that messages read alike on both systems.
 #ifndef KELVARA_PLATFORM_WIN32_SYSTEM_TEXT_H_
 #define KELVARA_PLATFORM_WIN32_SYSTEM_TEXT_H_
 
@@ -17,6 +18,10 @@ namespace kelvara::system_text {
 // converted then names no existing file and fails where it is used.
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
+
+// The characters a file's bytes stand for (a title, a unit name, a message
+// that quotes them), as ShownText (io/text_encoding.h) reads them, in UTF-16.
+std::wstring WideFromFileText(std::string_view file_bytes);
 
 // "No such file or directory", "Permission denied", "No space left on
 // device", ... for the common codes; the system's own text otherwise.

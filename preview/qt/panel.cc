@@ -21,6 +21,7 @@
 #include "preview/qt/preview_window.h"
 #include "preview/qt/scene_painter.h"
 #include "preview/summary.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {
@@ -81,7 +82,7 @@ QTableWidget* NewPanelTable(QWidget* parent) {
 void FillPanelTable(QTableWidget* table, const PanelTable& cells) {
   auto strings = [](const std::vector<std::string>& texts) {
     QStringList list;
-    for (const std::string& t : texts) list << QString::fromStdString(t);
+    for (const std::string& t : texts) list << qt_text::FromUtf8(t);
     return list;
   };
   const int columns = static_cast<int>(cells.cells.empty() ? cells.columns.size() : cells.cells.front().size());
@@ -96,7 +97,7 @@ void FillPanelTable(QTableWidget* table, const PanelTable& cells) {
     for (int c = 0; c < static_cast<int>(row.size()); ++c) {
       const bool left = static_cast<std::size_t>(c) < cells.left_aligned.size() &&
                         cells.left_aligned[static_cast<std::size_t>(c)];
-      auto* item = new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(c)]));
+      auto* item = new QTableWidgetItem(qt_text::FromUtf8(row[static_cast<std::size_t>(c)]));
       item->setTextAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
       table->setItem(r, c, item);
     }
@@ -152,7 +153,7 @@ void QtPreviewWindow::FillTables() {
   const std::vector<std::string> warnings = GeometryWarnings(m);
   if (!warnings.empty()) {
     QStringList lines;
-    for (const std::string& w : warnings) lines << FileText(w);
+    for (const std::string& w : warnings) lines << qt_text::FromFileText(w);
     warnings_->setText(lines.join('\n'));
     warnings_box_->show();
   }
@@ -160,7 +161,7 @@ void QtPreviewWindow::FillTables() {
 
 void QtPreviewWindow::ShowDetails(const Pick& pick) {
   const std::string text = model_ ? Describe(*model_, pick) : std::string();
-  details_->setText(text.empty() ? tr(kNothingPicked) : FileText(text));
+  details_->setText(text.empty() ? tr(kNothingPicked) : qt_text::FromFileText(text));
 }
 
 }  // namespace kelvara::preview

@@ -20,6 +20,7 @@
 #include "preview/qt/preview_window.h"
 #include "preview/read_model.h"
 #include "analysis_file/analysis_reader.h"
+#include "toolkit/qt/qt_text.h"
 
 #if KELVARA_BUILTIN_IMAGES
 #include "resources/builtin_images.h"
@@ -63,7 +64,7 @@ int Show(const PreviewArguments& args, std::string_view about_text) {
     const Status s = window.Open(path);
     if (!s.ok()) {
       std::cerr << PreviewMessage(args.file, s) << '\n';
-      QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), QString::fromStdString(s.ToString()));
+      QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromFileText(s.ToString()));
       return 1;
     }
   } else {
@@ -73,7 +74,7 @@ int Show(const PreviewArguments& args, std::string_view about_text) {
                                                           QString(), QStringLiteral("Analysis geometry files (*.dat);;Geom files (*.geo);;All files (*)"));
       if (chosen.isEmpty()) return 0;
       const Status s = window.Open(chosen);
-      if (!s.ok()) QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), QString::fromStdString(s.ToString()));
+      if (!s.ok()) QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromFileText(s.ToString()));
     }
   }
   window.show();

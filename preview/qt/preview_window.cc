@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -32,6 +31,7 @@
 #include "preview/read_model.h"
 #include "preview/qt/truss_view.h"
 #include "number_text/number_text.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {
@@ -168,7 +168,7 @@ void QtPreviewWindow::CreateActions() {
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(tr("&About"), this, [this] {
     QMessageBox::about(this, tr("About %1").arg(kAppName),
-                       QString(kAppName) + "\n\n" + FileText(about_));
+                       QString(kAppName) + "\n\n" + qt_text::FromFileText(about_));
   });
 }
 
@@ -237,13 +237,13 @@ void QtPreviewWindow::ShowHover(Pick pick) {
     return;
   }
   ShowDetails(pick);
-  statusBar()->showMessage(FileText(Describe(*model_, pick)).replace('\n', QStringLiteral(" · ")));
+  statusBar()->showMessage(qt_text::FromFileText(Describe(*model_, pick)).replace('\n', QStringLiteral(" · ")));
 }
 
 void QtPreviewWindow::ShowSelection(Pick pick) { ShowDetails(pick); }
 
 void QtPreviewWindow::Complain(const Status& status) {
-  QMessageBox::critical(this, kAppName, FileText(status.ToString()));
+  QMessageBox::critical(this, kAppName, qt_text::FromFileText(status.ToString()));
 }
 
 void QtPreviewWindow::ChooseFile() {
@@ -268,9 +268,9 @@ void QtPreviewWindow::Reload() {
   loaded_size_ = info.size();
   Watch();
   reload_message_->setText(tr("The file changed and no longer reads; this is the model as it was.\n%1")
-                               .arg(FileText(s.ToString())));
+                               .arg(qt_text::FromFileText(s.ToString())));
   reload_message_->show();
-  statusBar()->showMessage(FileText(s.ToString()));
+  statusBar()->showMessage(qt_text::FromFileText(s.ToString()));
 }
 
 void QtPreviewWindow::ExportAs() {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// QtPreviewWindow: the main window of kelvara-preview.
+// QtPreviewWindow: the main window of kelvara-preview on Qt (Linux); the
+// Windows preview has its own, preview/win32/preview_window.h.
 //
-// The drawing (TrussView) fills the window; beside it a panel lists the
-// groups, the materials, the summary figures, warnings about the geometry
-// and the details of the node or element under the pointer or last clicked.
+// The drawing (TrussView) fills the window; beside it a panel shows the
+// summary figures, the groups and the materials (the tables of panel.h, which
+// both systems share), warnings about the geometry and the details of the
+// node or element under the pointer or last clicked.
 // Open() replaces the model only when the new file reads without fault; on
 // failure the window keeps what it showed and the caller decides how to
 // report the message.
@@ -45,7 +47,8 @@ class QtPreviewWindow : public QMainWindow {
   explicit QtPreviewWindow(QWidget* parent = nullptr);
   ~QtPreviewWindow() override;
 
-  // Reads the Analysis geometry file at `path` and shows it.
+  // Reads the Analysis geometry file at `path`, or generates the model of a
+  // Geom file (.geo) in memory, writing nothing, and shows it.
   Status Open(const QString& path);
 
   // Switches the node and element numbers of the drawing.

@@ -5,13 +5,14 @@
 #include <QLineF>
 #include <QPolygonF>
 #include <QString>
-#include <QStringDecoder>
 #include <QVector>
 #include <algorithm>
 #include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "toolkit/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {
@@ -23,12 +24,6 @@ QPen ToQPen(const ScenePen& pen) {
 }
 
 }  // namespace
-
-QString FileText(const std::string& s) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-  return utf8.hasError() ? QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())) : decoded;
-}
 
 QColor ToQColor(const Colour& c) { return QColor(c.r, c.g, c.b, c.a); }
 
@@ -53,7 +48,7 @@ MeasureText QtTextMeasure() {
       found = metrics->end() - 1;
     }
     const QFontMetricsF& m = found->second;
-    return TextSize{m.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+    return TextSize{m.horizontalAdvance(qt_text::FromFileText(text)),
                     m.ascent(), m.descent()};
   };
 }
@@ -109,7 +104,7 @@ void PaintScene(QPainter& painter, const Scene& scene) {
           } else if constexpr (std::is_same_v<T, SceneText>) {
             painter.setFont(SceneQFont(it.font));
             painter.setPen(ToQColor(it.colour));
-            painter.drawText(ToQPoint(it.baseline), FileText(it.text));
+            painter.drawText(ToQPoint(it.baseline), qt_text::FromFileText(it.text));
           }
         },
         item);

@@ -6,6 +6,7 @@
 // Texts are measured with the pixel-sized scene fonts and no device, so a
 // scene built here has the same label places on screen, in a PNG and in a
 // PDF, and the SVG writer painting the same scene puts them there too.
+// Texts of the file are shown by the one rule of io/text_encoding.h.
 #ifndef KELVARA_PREVIEW_QT_SCENE_PAINTER_H_
 #define KELVARA_PREVIEW_QT_SCENE_PAINTER_H_
 
@@ -20,10 +21,6 @@
 #include "preview/scene.h"
 
 namespace kelvara::preview {
-
-// The files hold titles and units in Latin-1; one edited by hand may hold
-// UTF-8, shown as such when it is valid.
-QString FileText(const std::string& s);
 
 QColor ToQColor(const Colour& c);
 QFont SceneQFont(const SceneFont& font);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/text_encoding.h"
 #include "preview/panel.h"
 #include "preview/summary.h"
 #include "preview/win32/preview_window.h"
@@ -151,7 +152,7 @@ void Win32PreviewWindow::FillPanel() {
   std::string warnings;
   for (const std::string& w : GeometryWarnings(m)) {
     if (!warnings.empty()) warnings += '\n';
-    warnings += DisplayText(w);
+    warnings += ShownText(w);
   }
   SetText(warnings_, warnings);
   ShowDetails({});
@@ -212,7 +213,7 @@ void Win32PreviewWindow::Layout() {
 
 void Win32PreviewWindow::ShowDetails(const Pick& pick) {
   const std::string text = model_ ? Describe(*model_, pick) : std::string();
-  SetText(details_, text.empty() ? std::string(kNothingPicked) : DisplayText(text));
+  SetText(details_, text.empty() ? std::string(kNothingPicked) : ShownText(text));
 }
 
 std::string Win32PreviewWindow::DetailsText() const { return GetText(details_); }

@@ -18,7 +18,6 @@
 #include "platform/win32/system_text.h"
 #include "preview/arguments.h"
 #include "preview/read_model.h"
-#include "preview/summary.h"
 #include "preview/win32/export_win32.h"
 #include "preview/win32/preview_window.h"
 
@@ -26,7 +25,7 @@ namespace kelvara::preview {
 namespace {
 
 void ShowError(const Status& s) {
-  MessageBoxW(nullptr, system_text::WideFromUtf8(DisplayText(s.ToString())).c_str(), L"Kelvara Preview",
+  MessageBoxW(nullptr, system_text::WideFromFileText(s.ToString()).c_str(), L"Kelvara Preview",
               MB_OK | MB_ICONERROR);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "io/text_encoding.h"
 #include "platform/win32/display.h"
 #include "platform/win32/system_text.h"
 #include "preview/read_model.h"
@@ -251,7 +252,7 @@ std::string Win32PreviewWindow::StatusText() const {
 }
 
 void Win32PreviewWindow::Complain(const Status& s) {
-  MessageBoxW(window_, Wide(DisplayText(s.ToString())).c_str(), kAppName, MB_OK | MB_ICONERROR);
+  MessageBoxW(window_, system_text::WideFromFileText(s.ToString()).c_str(), kAppName, MB_OK | MB_ICONERROR);
 }
 
 void Win32PreviewWindow::CheckFile() {
@@ -283,8 +284,8 @@ void Win32PreviewWindow::Reload() {
   FileStamp(path_, &loaded_time_, &loaded_size_);
   change_seen_ = false;
   SetText(reload_message_, "The file changed and no longer reads; this is the model as it was.\n" +
-                               DisplayText(s.ToString()));
-  SetStatus(DisplayText(s.ToString()));
+                               ShownText(s.ToString()));
+  SetStatus(ShownText(s.ToString()));
   Layout();
 }
 
@@ -360,7 +361,7 @@ void Win32PreviewWindow::OnCommand(int id) {
     case kNodeNumbers: SetNumbers({!numbers_.node_numbers, numbers_.element_numbers}); break;
     case kElementNumbers: SetNumbers({numbers_.node_numbers, !numbers_.element_numbers}); break;
     case kAbout:
-      MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + Wide(DisplayText(about_))).c_str(),
+      MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + system_text::WideFromFileText(about_)).c_str(),
                   L"About Kelvara Preview", MB_OK | MB_ICONINFORMATION);
       break;
     default: break;

@@ -157,6 +157,8 @@ TEST_F(FieldReading, LatinOneEndsAtYWithDiaeresis) {
       {kUnitForceEdit, "k\u0100", "k", "k", {"A unit name cannot hold '\u0100'" + why}},
       {kTitleEdit, "a\U0001F600b", "ab", "ab", {"The title cannot hold '\U0001F600'" + why}},
       {kUnitLengthEdit, "m\U0001F600", "m", "m", {"A unit name cannot hold '\U0001F600'" + why}},
+      // Kept characters whose Latin-1 bytes also read as UTF-8 stay as typed.
+      {kTitleEdit, "\u00c3\u00bc\u20ac", "\u00c3\u00bc", "\xc3\xbc", {"The title cannot hold '\u20ac'" + why}},
   };
   Run([&] {
     for (const auto& c : cases) {

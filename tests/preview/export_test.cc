@@ -285,6 +285,93 @@ TEST(ReportTest, MassesWithoutAUnitSaySo) {
   EXPECT_EQ(words.find("Mass (kg)"), std::string::npos);
 }
 
+// A title as a file holds it, and the characters every output shows for it.
+struct TitleCase {
+  const char* what;
+  std::string bytes;
+  std::string shown;
+};
+
+// The test truss with another title line.
+std::string TestTrussTitled(const std::string& title) {
+  std::string text = testing::kTestTrussText;
+  text.replace(text.find("Test truss\n"), 10, title);
+  return text;
+}
+
+// The report shows a title in Latin-1, as the dialog stores it, with the
+// characters that were typed, as the drawing and the SVG show it.
+TEST(ReportTest, TitleReadsBackAsTyped) {
+  const TitleCase cases[] = {
+      {"Latin-1", "Br\xfc" "cke \xfc" "ber den Fluss", "Br\u00fccke \u00fcber den Fluss"},
+      {"UTF-8, edited by hand", "Br\xc3\xbc" "cke \xc3\xbc" "ber den Fluss", "Br\u00fccke \u00fcber den Fluss"},
+  };
+  const std::string folder = testing::TempFolder();
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dat = folder + "/t.dat";
+    WriteText(dat, TestTrussTitled(c.bytes));
+    const std::string pdf = folder + "/t.pdf";
+    ASSERT_EQ(Preview({QString::fromStdString(dat), "--export", QString::fromStdString(pdf)}).exit_code, 0);
+    const std::string text = PdfText(pdf);
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.shown) << text;  // the title block's first line
+    EXPECT_EQ(text.find("\ufffd"), std::string::npos) << text;
+    std::string info;
+    RunProgram("pdfinfo", {QString::fromStdString(pdf)}, &info);
+    static const QRegularExpression title("Title: *([^\n]*)");
+    EXPECT_EQ(title.match(QString::fromStdString(info)).captured(1).toStdString(), c.shown);
+  }
+}
+
+// What xmllint, an XML reader we did not write, says of a file: its exit
+// status, its messages and its standard output.
+struct XmlLintRun {
+  int exit_code = -1;
+  std::string messages;
+  std::string out;
+};
+
+XmlLintRun XmlLint(const QStringList& args) {
+  testing::App();
+  QProcess process;
+  process.start("xmllint", args);
+  XmlLintRun run;
+  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return run;
+  run.exit_code = process.exitCode();
+  run.out = process.readAllStandardOutput().toStdString();
+  run.messages = process.readAllStandardError().toStdString();
+  return run;
+}
+
+// Whatever bytes a title holds, the SVG is well-formed XML, and its <title>
+// reads back as the characters the file's bytes stand for.
+TEST(SvgTest, TitleIsWellFormedXmlAndReadsBackAsShown) {
+  const TitleCase cases[] = {
+      {"Latin-1", "Br\xfc" "cke \xfc" "ber den Fluss", "Br\u00fccke \u00fcber den Fluss"},
+      {"UTF-8, edited by hand", "Br\xc3\xbc" "cke \xc3\xbc" "ber den Fluss", "Br\u00fccke \u00fcber den Fluss"},
+      {"a UTF-16 surrogate written as UTF-8: not UTF-8, so Latin-1", "Pier \xed\xa0\x80 3",
+       "Pier \u00ed\u00a0\u0080 3"},
+      {"an overlong form: not UTF-8, so Latin-1", "Pier \xe0\x80\xaf 3", "Pier \u00e0\u0080\u00af 3"},
+      {"beyond U+10FFFF: not UTF-8, so Latin-1", "Pier \xf4\x90\x80\x80 3", "Pier \u00f4\u0090\u0080\u0080 3"},
+      {"U+FFFE, valid UTF-8 but no XML character", "Pier \xef\xbf\xbe 3", "Pier   3"},
+      {"control characters", "Pier\x01\t3", "Pier  3"},
+      {"markup characters", "A & B <C> \"D\"", "A & B <C> \"D\""},
+  };
+  const std::string folder = testing::TempFolder();
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dat = folder + "/t.dat";
+    WriteText(dat, TestTrussTitled(c.bytes));
+    const QString svg = QString::fromStdString(folder + "/t.svg");
+    ASSERT_EQ(Preview({QString::fromStdString(dat), "--export", svg}).exit_code, 0);
+    const XmlLintRun valid = XmlLint({"--noout", svg});
+    EXPECT_EQ(valid.exit_code, 0);
+    EXPECT_EQ(valid.messages, "");
+    const XmlLintRun title = XmlLint({"--xpath", "string(/*[local-name()='svg']/*[local-name()='title'])", svg});
+    EXPECT_EQ(title.out, c.shown + "\n");
+  }
+}
+
 TEST(ReportTest, FortyModulesFromTheCommandLine) {
   const std::string folder = testing::TempFolder();
   const std::string dat = testing::WriteAnalysisFile(testing::Truss(40, false), folder, "forty");

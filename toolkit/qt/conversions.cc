@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The Qt toolkit's small conversions between bytes, dialog units and fonts.
 #include "toolkit/qt/qt_internal.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace kelvara::toolkit::qt {
 
 QString FromBytes(std::string_view text, bool path) {
-  const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-  if (path) return QFile::decodeName(bytes);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8.decode(bytes);
-  return utf8.hasError() ? QString::fromLatin1(bytes) : decoded;
+  if (path) return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  return qt_text::FromFileText(text);
 }
 
 std::string ToBytes(const QString& text, bool path) {
-  const QByteArray bytes = path ? QFile::encodeName(text) : text.toUtf8();
+  if (!path) return qt_text::ToUtf8(text);
+  const QByteArray bytes = QFile::encodeName(text);
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -63,7 +63,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
   std::vector<PixelBox> boxes;  // by place
   for (const ControlTemplate& c : w.controls) {
     const QRect rect(px_x(c.x), px_y(c.y), px_x(c.width), px_y(c.height));
-    const QString caption = QString::fromLatin1(c.caption != nullptr ? c.caption : "");
+    const QString caption = FromBytes(c.caption != nullptr ? c.caption : "", false);
     QWidget* widget = nullptr;
     switch (c.kind) {
       case ControlKind::kEdit: {

@@ -37,7 +37,7 @@ inline constexpr UINT kAboutCommand = 0x0010;
 
 // A text held in bytes, as UTF-16 and back. Texts and paths alike are UTF-8
 // (the core turns paths into UTF-16 the same way); bytes that are not valid
-// UTF-8 are shown as Latin-1 rather than lost.
+// UTF-8 are read as Latin-1 (ShownText, io/text_encoding.h).
 std::wstring FromBytes(std::string_view text);
 std::string ToBytes(std::wstring_view text);
 
