@@ -9,10 +9,12 @@
 
 #include "app/about.h"
 #include "app/command_line.h"
+#include "platform/console.h"
 #include "toolkit/toolkit.h"
 #include "ui/main_dialog.h"
 
 int main(int argc, char** argv) {
+  kelvara::SetUpMessageOutput();
   kelvara::toolkit::Runtime runtime(argc, argv);
   runtime.SetAboutText(kelvara::AboutText());
   std::vector<std::string> arguments;

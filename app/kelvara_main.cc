@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/console.h"
 #include "platform/launch.h"
 
 int main(int argc, char** argv) {
+  kelvara::SetUpMessageOutput();
   // On Windows from the system's UTF-16 command line, so no character is lost.
   const std::vector<std::string> all = kelvara::CommandLineArguments(argc, argv);
   const std::vector<std::string> arguments(all.begin() + std::min<std::size_t>(all.size(), 1), all.end());

@@ -23,9 +23,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "analysis_file/analysis_file.h"
-#include "analysis_file/analysis_reader.h"
-#include "model/model.h"
+#include "paint_bench_model.h"
 #include "preview/summary.h"
 #include "preview/qt/scene_painter.h"
 #include "preview/view_navigation.h"
@@ -49,45 +47,18 @@ int main(int argc, char** argv) {
   const int nm = argc > 1 ? std::atoi(argv[1]) : 100000;
 
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("kelvara-preview-bench-" + std::to_string(QCoreApplication::applicationPid()));
-  fs::create_directories(folder);
-  kelvara::ParameterSet ps;
-  ps.title.Assign("Bench truss");
-  ps.NM = nm;
-  ps.LM = 5;
-  ps.FS = 1;
-  ps.FI = 1;
-  ps.H = 3;
-  ps.H0 = 100;
-  ps.area_upper = ps.area_bottom = ps.area_hanger = 0.001f;
-  ps.material_type_upper = ps.material_type_bottom = ps.material_type_hanger = 1;
-  ps.material_rows = 1;
-  ps.Material(1) = {7850, 210000000, 1600000, 0, 0, 0};
-  ps.unit_length.Assign("m");
-  ps.unit_area.Assign("m2");
-  ps.unit_force.Assign("kN");
-  (void)ps.geom_file.TryAssign((folder / "bench.geo").string());
-  (void)ps.analysis_file.TryAssign((folder / "bench.dat").string());
-  kelvara::Status s = kelvara::SaveGeomFile(ps);
-  kelvara::ModelTables tables;
-  std::ostringstream report;
-  if (s.ok()) s = kelvara::WriteAnalysisFile(ps, tables, report, kelvara::LocalTimeNow());
-  if (!s.ok()) {
-    std::cerr << s.ToString() << '\n';
-    return 1;
-  }
-
+  const fs::path folder =
+      fs::temp_directory_path() / ("kelvara-preview-bench-" + std::to_string(QCoreApplication::applicationPid()));
   auto start = Clock::now();
   kelvara::AnalysisModel model;
-  s = kelvara::ReadAnalysisFile((folder / "bench.dat").string(), &model);
-  fs::remove_all(folder);
+  const kelvara::Status s = kelvara::bench::MakeBenchModel(nm, folder, &model);
   if (!s.ok()) {
     std::cerr << s.ToString() << '\n';
     return 1;
   }
   std::cout << std::fixed << std::setprecision(2);
   std::cout << "NM " << nm << ": " << model.node_count << " nodes, " << model.element_count << " elements\n";
-  std::cout << "read file        " << Ms(start) << " ms\n";
+  std::cout << "write and read   " << Ms(start) << " ms\n";
 
   start = Clock::now();
   kp::ViewNavigation navigation;  // the view as the window keeps it
@@ -95,29 +66,28 @@ int main(int argc, char** argv) {
   std::cout << "prepare          " << Ms(start) << " ms (sorting and the coarse raster, once per file)\n\n";
 
   const kp::DrawOptions options;
-  const QSize sizes[] = {{640, 400}, {1600, 900}, {2560, 1440}, {3840, 2160}};
-  const double zooms[] = {1, 3, 10, 30, 100, 300, 1000, 3000, 10000, 30000};
-  constexpr int kRounds = 6;
+  using kelvara::bench::kRounds;
   double worst = 0, worst_cpu = 0;
   std::cout << "repaint while panning, ms per frame: wall clock mean / worst, processor time worst;\n"
                "baseline: the same view with every element drawn (no numbers), wall clock\n";
   std::cout << "size        zoom      mean /  worst      cpu    baseline   ratio\n";
-  for (const QSize& size : sizes) {
+  for (const kelvara::bench::ViewSize& view : kelvara::bench::kViewSizes) {
+    const QSize size(view.width, view.height);
     // A window paints into the same backing store again and again: the
     // image is touched once before the clock runs.
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     const QRectF area(QPointF(0, 0), QSizeF(size));
     navigation.Resize(area.width(), area.height());
-    for (double zoom : zooms) {
+    for (double zoom : kelvara::bench::kZooms) {
       navigation.Fit();
       navigation.ZoomBy({area.width() * 0.3, area.height() / 2}, zoom);
-      // Panning: the pointer drags the drawing 37 pixels to the left a frame.
+      // Panning: the pointer drags the drawing to the left a little each frame.
       kp::ScenePoint pointer{area.width() / 2, area.height() / 2};
       navigation.Press(pointer);
       double total = 0, most = 0, cpu = 0;
       for (int i = 0; i < kRounds; ++i) {
-        pointer.x -= 37;
+        pointer.x -= kelvara::bench::kPanStep;
         navigation.Move(pointer);
         const auto frame = Clock::now();
         const std::clock_t frame_cpu = std::clock();

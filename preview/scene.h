@@ -204,6 +204,10 @@ struct SceneOptions {
   bool frame = true;  // the legend and the scale bar
 };
 
+// A batch of more lines than this is painted without smoothing: on a raster
+// the difference does not show, the time does.
+inline constexpr std::size_t kSmoothLinesAtMost = 3999;
+
 // True when `node` lies above the middle of `bounds`, the extent of the
 // model's nodes. The support symbol of such a node (a support of the upper
 // cable) hangs from above; every drawing of the supports follows this.

@@ -15,7 +15,8 @@ if(KELVARA_HOST_UIR)
   get_filename_component(host_uir ${KELVARA_HOST_UIR} ABSOLUTE)
   get_filename_component(host_images ${host_uir}/../images ABSOLUTE)
   set(copied)
-  foreach(file Icon1.ico Icon2.ico Open.ico Inputfile1.ico Notepad.ico LoadX-1.bmp)
+  foreach(file Icon1.ico Icon2.ico Open.ico Inputfile1.ico Notepad.ico LoadX-1.bmp
+               LoadX-1@125.bmp LoadX-1@150.bmp LoadX-1@200.bmp)
     add_custom_command(
       OUTPUT ${CMAKE_BINARY_DIR}/uir/${file}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/uir

@@ -96,7 +96,7 @@ void ViewFile(toolkit::Dialog& dialog, const PathText& path, bool too_long, cons
     return;
   }
   std::error_code ec;
-  if (!fs::exists(fs::path(file), ec)) {
+  if (!fs::exists(PathFromText(file), ec)) {
     ShowError(dialog, file + ": the file does not exist; create it first with CREATE");
     return;
   }
@@ -141,7 +141,7 @@ void Preview(ProgramRecords& r, toolkit::Dialog& dialog) {
   const toolkit::PathParts parts = toolkit::Runtime::SplitPath(name);
   const std::string file = parts.drive + parts.folder + parts.name + parts.extension;
   std::error_code ec;
-  if (!fs::exists(fs::path(file), ec)) {
+  if (!fs::exists(PathFromText(file), ec)) {
     ShowError(dialog, file + ": the file does not exist; create it first with CREATE");
     return;
   }

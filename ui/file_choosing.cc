@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/file_choosing.h"
+#include "io/file_system.h"
 
 namespace kelvara {
 
@@ -43,7 +44,7 @@ bool ShowFileChooser(toolkit::Runtime& runtime, const std::string& initial_folde
 bool ChooseFile(toolkit::Runtime& runtime, PathText& file_name, int filter, std::string_view title) {
   std::string initial_folder;
   const std::string current = runtime.CurrentFolder();
-  if (!current.empty()) initial_folder = (std::filesystem::path(current) / "Dat" / "").string();
+  if (!current.empty()) initial_folder = TextOfPath(PathFromText(current) / "Dat" / "");
   // The default extension is the first filter's: "*.geo" gives "geo".
   std::string extension;
   const std::vector<toolkit::FileFilter>& filters = FileFilters();

@@ -7,6 +7,7 @@
 
 #include "ui/field_reading.h"
 #include "ui/main_dialog.h"
+#include "io/file_system.h"
 
 #if KELVARA_BUILTIN_IMAGES
 #include "resources/builtin_images.h"
@@ -52,18 +53,20 @@ bool GenerateBeforeDone(ProgramRecords& r, Dialog& dialog) {
 void LoadImages(ProgramRecords& r, toolkit::Runtime& runtime) {
   std::vector<fs::path> folders;
   const std::string start(r.start_folder.Trimmed());
-  if (!start.empty()) folders.push_back(fs::path(start) / "uir");
+  // Folder names are the core's path text (UTF-8 on Windows), so a folder
+  // such as "Prüfung Ω" is found whatever the system's code page.
+  if (!start.empty()) folders.push_back(PathFromText(start) / "uir");
   const std::string beside = toolkit::Runtime::ExecutableFolder();
   if (!beside.empty()) {
-    folders.push_back(fs::path(beside) / "uir");
-    folders.push_back(fs::path(beside) / ".." / "share" / "kelvara" / "uir");
+    folders.push_back(PathFromText(beside) / "uir");
+    folders.push_back(PathFromText(beside) / ".." / "share" / "kelvara" / "uir");
   }
   auto load = [&](const char* file, toolkit::ImageKind kind) {
     for (const fs::path& folder : folders) {
       std::error_code ec;
       const fs::path path = folder / file;
       if (!fs::is_regular_file(path, ec)) continue;
-      toolkit::Image image = runtime.LoadImageFile(path.string(), kind);
+      toolkit::Image image = runtime.LoadImageFile(TextOfPath(path), kind);
       if (!image.empty()) return image;
     }
     return toolkit::Image();

@@ -17,10 +17,6 @@
 namespace kelvara::preview {
 namespace {
 
-// Beyond this many segments in one batch the lines are drawn without
-// antialiasing: on a raster the difference is not visible, the time is.
-constexpr std::size_t kSmoothLines = 4000;
-
 QRectF ToQRect(const SceneRect& r) { return {r.left, r.top, r.width, r.height}; }
 
 QPen ToQPen(const ScenePen& pen) {
@@ -68,7 +64,7 @@ void PaintScene(QPainter& painter, const Scene& scene) {
             QVector<QLineF> lines;
             lines.reserve(static_cast<qsizetype>(it.segments.size()));
             for (const auto& s : it.segments) lines.append(QLineF(ToQPoint(s[0]), ToQPoint(s[1])));
-            const bool smooth = it.segments.size() < kSmoothLines;
+            const bool smooth = it.segments.size() <= kSmoothLinesAtMost;
             painter.setRenderHint(QPainter::Antialiasing, smooth);
             QPen pen = ToQPen(it.pen);
             if (!smooth) pen.setCapStyle(Qt::FlatCap);

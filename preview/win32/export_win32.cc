@@ -20,32 +20,13 @@ Status WriteFailure(const std::string& path, const std::string& reason) {
   return Status::Error("cannot write " + path + ": " + reason);
 }
 
-// GDI+ for the lifetime of this record.
-class GdiPlus {
- public:
-  GdiPlus() {
-    Gdiplus::GdiplusStartupInput input;
-    ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
-  }
-  GdiPlus(const GdiPlus&) = delete;
-  GdiPlus& operator=(const GdiPlus&) = delete;
-  ~GdiPlus() {
-    if (ok_) Gdiplus::GdiplusShutdown(token_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  ULONG_PTR token_ = 0;
-  bool ok_ = false;
-};
-
 // GDI+'s PNG encoder.
 constexpr CLSID kPngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
 
 }  // namespace
 
 std::string EncodePng(const void* pixels, int width, int height) {
-  const GdiPlus gdiplus;
+  const GdiPlusSession gdiplus;
   if (!gdiplus.ok()) return {};
   Gdiplus::GpBitmap* bitmap = nullptr;
   if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppRGB,

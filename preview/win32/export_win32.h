@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Export of the drawing on Windows: the SVG, the DXF drawing and the
 // CalculiX deck through the shared writers (the same bytes as on Linux), the
-// PNG painted by GDI and encoded by GDI+, the PDF report by the shared report
+// PNG painted and encoded by GDI+, the PDF report by the shared report
 // (preview/report.h), the same document as on Linux. The file is written
 // through a temporary file beside it and put in place only when complete, so
 // a failure leaves an existing file as it was.

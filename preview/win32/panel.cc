@@ -104,16 +104,16 @@ int ListHeight(HWND list, int width) {
 }
 
 // A filled square of the group's colour for the groups list's first column.
-HIMAGELIST GroupSwatches(std::int32_t groups) {
-  HIMAGELIST images = ImageList_Create(12, 12, ILC_COLOR24, groups, 1);
+HIMAGELIST GroupSwatches(std::int32_t groups, int size) {
+  HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24, groups, 1);
   HDC screen = GetDC(nullptr);
   for (std::int32_t g = 1; g <= groups; ++g) {
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP swatch = CreateCompatibleBitmap(screen, 12, 12);
+    HBITMAP swatch = CreateCompatibleBitmap(screen, size, size);
     HGDIOBJ old = SelectObject(dc, swatch);
     const Colour c = TrussScene::GroupColour(g);
     HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
-    const RECT all{0, 0, 12, 12};
+    const RECT all{0, 0, size, size};
     FillRect(dc, &all, brush);
     DeleteObject(brush);
     SelectObject(dc, old);
@@ -141,7 +141,7 @@ void Win32PreviewWindow::FillPanel() {
     return;
   }
   const AnalysisModel& m = *model_;
-  ListView_SetImageList(groups_, GroupSwatches(static_cast<std::int32_t>(m.groups.size())), LVSIL_SMALL);
+  ListView_SetImageList(groups_, GroupSwatches(static_cast<std::int32_t>(m.groups.size()), Px(12)), LVSIL_SMALL);
   FillList(summary_, SummaryTable(m));
   FillList(groups_, GroupsTable(m));
   FillList(materials_, MaterialsTable(m));
@@ -166,10 +166,13 @@ void Win32PreviewWindow::Layout() {
   GetWindowRect(status_, &status);
   const int width = client.right;
   const int height = client.bottom - (status.bottom - status.top);
-  const int panel = std::min(std::max({kPanelWidth, ListWidth(groups_) + 2 * kGap, ListWidth(materials_) + 2 * kGap}),
-                             std::max(kPanelWidth, width / 2));
-  const int x = width - panel + kGap;
-  const int w = panel - 2 * kGap;
+  const int gap = Px(kGap);
+  const int caption = Px(kCaptionHeight);
+  const int panel_width = Px(kPanelWidth);
+  const int panel = std::min(std::max({panel_width, ListWidth(groups_) + 2 * gap, ListWidth(materials_) + 2 * gap}),
+                             std::max(panel_width, width / 2));
+  const int x = width - panel + gap;
+  const int w = panel - 2 * gap;
   MoveWindow(view_, 0, 0, std::max(0, width - panel), std::max(0, height), TRUE);
 
   HDC dc = GetDC(window_);
@@ -182,7 +185,7 @@ void Win32PreviewWindow::Layout() {
     DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     return static_cast<int>(box.bottom) + 4;
   };
-  int y = kGap;
+  int y = gap;
   auto place = [&](HWND control, int h) {
     ShowWindow(control, h > 0 ? SW_SHOW : SW_HIDE);
     MoveWindow(control, x, y, w, std::max(h, 0), TRUE);
@@ -190,20 +193,20 @@ void Win32PreviewWindow::Layout() {
   };
   place(reload_message_, text_height(reload_message_));
   const int warnings = text_height(warnings_);
-  place(warnings_caption_, warnings > 0 ? kCaptionHeight : 0);
+  place(warnings_caption_, warnings > 0 ? caption : 0);
   place(warnings_, warnings);
-  place(summary_caption_, kCaptionHeight);
+  place(summary_caption_, caption);
   place(summary_, ListHeight(summary_, w));
   place(mass_note_, text_height(mass_note_));
-  y += kGap;
-  place(groups_caption_, kCaptionHeight);
+  y += gap;
+  place(groups_caption_, caption);
   place(groups_, ListHeight(groups_, w));
-  y += kGap;
-  place(materials_caption_, kCaptionHeight);
+  y += gap;
+  place(materials_caption_, caption);
   place(materials_, ListHeight(materials_, w));
-  y = std::max(y + kGap, height - kDetailsHeight - kCaptionHeight - kGap);
-  place(details_caption_, kCaptionHeight);
-  place(details_, kDetailsHeight);
+  y = std::max(y + gap, height - Px(kDetailsHeight) - caption - gap);
+  place(details_caption_, caption);
+  place(details_, Px(kDetailsHeight));
   SelectObject(dc, old);
   ReleaseDC(window_, dc);
 }

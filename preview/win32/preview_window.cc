@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/text_encoding.h"
+#include "platform/win32/display.h"
 #include "platform/win32/system_text.h"
 #include "preview/read_model.h"
 #include "preview/summary.h"
@@ -127,8 +128,14 @@ Win32PreviewWindow::Win32PreviewWindow() {
   ui_font_ = CreateFontIndirectW(&metrics.lfMessageFont);
   error_brush_ = GetSysColorBrush(COLOR_BTNFACE);
 
+  dpi_ = display::WindowDpi(nullptr);
+  // 1280 x 760 at 100 %, scaled, but no larger than the screen's work area.
+  RECT work{0, 0, Px(1280), Px(760)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   window_ = CreateWindowExW(0, kWindowClass, kAppName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 1280, 760, nullptr, menu_, instance, nullptr);
+                            CW_USEDEFAULT, std::min<int>(Px(1280), work.right - work.left),
+                            std::min<int>(Px(760), work.bottom - work.top), nullptr, menu_, instance, nullptr);
+  dpi_ = display::WindowDpi(window_);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32PreviewWindow::WindowProc));
 
@@ -180,6 +187,7 @@ Win32PreviewWindow::~Win32PreviewWindow() {
   navigation_.SetModel(nullptr);  // the groups list destroyed its swatches with itself
   DestroyAcceleratorTable(accelerators_);
   DeleteObject(ui_font_);
+  if (back_buffer_ != nullptr) DeleteObject(back_buffer_);
 }
 
 int Win32PreviewWindow::Run(int show) {
@@ -373,7 +381,7 @@ LRESULT Win32PreviewWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam
       return 0;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-      info->ptMinTrackSize = {kPanelWidth + 320, 400};
+      info->ptMinTrackSize = {Px(kPanelWidth + 320), Px(400)};
       return 0;
     }
     case WM_COMMAND:
@@ -404,6 +412,21 @@ LRESULT Win32PreviewWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam
         return reinterpret_cast<LRESULT>(error_brush_);
       }
       break;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scaling: the size Windows suggests,
+      // the panel laid out again, the drawing at its physical size.
+      dpi_ = HIWORD(wparam);
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      FillPanel();
+      Layout();
+      RECT view{};
+      GetClientRect(view_, &view);
+      navigation_.Resize(view.right / Scale(), view.bottom / Scale());
+      ViewChanged();
+      return 0;
+    }
     case WM_CLOSE:
       DestroyWindow(window_);
       return 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The preview's main window on Windows, on the Win32 API: the drawing on
-// the left (painted by GDI from the shared scene), the panel on the right
+// the left (painted by GDI+ from the shared scene), the panel on the right
 // with the summary, the element groups, the materials, geometry warnings
 // and the details of the node or element under the pointer or last
 // clicked; a menu and a status bar with the file's path.
@@ -10,7 +10,10 @@
 // table copies it as tab-separated text; the file is read again when it
 // changes on disk, keeping the zoom and the pan, and a file that no longer
 // reads leaves the model shown with a message above the tables. Export
-// writes the drawing as SVG or PNG.
+// writes the drawing as SVG or PNG. On a scaled display (125 %, 150 %) the
+// panel is laid out larger and the drawing keeps the physical size of its
+// lines and texts: the scene is laid out in pixels of 1/96 inch, painted
+// scaled to the window's DPI, and the pointer is read back in them.
 //
 // The class's routines live by concern, as on Qt: the frame in
 // preview_window.cc, the drawing area in truss_view.cc, the panel in
@@ -28,6 +31,7 @@
 #include "io/status.h"
 #include "preview/scene.h"
 #include "preview/view_navigation.h"
+#include "preview/win32/gdi_painter.h"
 
 namespace kelvara::preview {
 
@@ -88,7 +92,12 @@ class Win32PreviewWindow {
   void ChooseFile();
   void ExportAs();
   void UpdateMenu();
+  // Device pixels per scene pixel, and a length of 96-DPI pixels in device
+  // pixels, at the DPI the window is shown at.
+  double Scale() const { return dpi_ / 96.0; }
+  int Px(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
 
+  GdiPlusSession gdiplus_;  // for every repaint while the window lives
   HWND window_ = nullptr;
   HWND view_ = nullptr;
   HWND status_ = nullptr;
@@ -121,6 +130,9 @@ class Win32PreviewWindow {
   ULONGLONG seen_size_ = 0;
   bool change_seen_ = false;
   bool tracking_leave_ = false;
+  UINT dpi_ = 96;
+  HBITMAP back_buffer_ = nullptr;  // the drawing, before it goes on screen
+  SIZE back_size_{};
 };
 
 }  // namespace kelvara::preview

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The preview window's drawing area on Win32: the shared scene painted by
-// GDI, and the pointer's events handed to ViewNavigation.
+// GDI+ at the window's DPI, and the pointer's events handed to
+// ViewNavigation in the scene's pixels (1/96 inch).
 #include <windows.h>
 
 #include <windowsx.h>
@@ -44,14 +45,25 @@ void Win32PreviewWindow::PaintView() {
   HDC dc = BeginPaint(view_, &ps);
   RECT client{};
   GetClientRect(view_, &client);
+  const LONG width = std::max<LONG>(client.right, 1);
+  const LONG height = std::max<LONG>(client.bottom, 1);
+  // One 32-bit back buffer, made again only when the view's size changes.
+  if (back_buffer_ == nullptr || back_size_.cx != width || back_size_.cy != height) {
+    if (back_buffer_ != nullptr) DeleteObject(back_buffer_);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* pixels = nullptr;
+    back_buffer_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    back_size_ = {width, height};
+  }
   HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HGDIOBJ old = SelectObject(memory, back_buffer_);
   if (model_) {
-    GdiPainter painter(memory);
+    // The scene paints its own white ground first.
+    GdiPainter painter(memory, Scale());
     painter.Paint(navigation_.Build(numbers_, painter.Measure()));
   } else {
+    FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     HGDIOBJ font = SelectObject(memory, ui_font_);
     SetTextColor(memory, GetSysColor(COLOR_GRAYTEXT));
     SetBkMode(memory, TRANSPARENT);
@@ -61,7 +73,6 @@ void Win32PreviewWindow::PaintView() {
   }
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
-  DeleteObject(bitmap);
   DeleteDC(memory);
   EndPaint(view_, &ps);
 }
@@ -73,7 +84,8 @@ LRESULT CALLBACK Win32PreviewWindow::ViewProc(HWND hwnd, UINT message, WPARAM wp
 }
 
 LRESULT Win32PreviewWindow::OnViewMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  const ScenePoint at{static_cast<double>(GET_X_LPARAM(lparam)), static_cast<double>(GET_Y_LPARAM(lparam))};
+  // The pointer in the scene's pixels (1/96 inch), as the drawing is laid out.
+  const ScenePoint at{GET_X_LPARAM(lparam) / Scale(), GET_Y_LPARAM(lparam) / Scale()};
   switch (message) {
     case WM_PAINT:
       PaintView();
@@ -81,13 +93,13 @@ LRESULT Win32PreviewWindow::OnViewMessage(UINT message, WPARAM wparam, LPARAM lp
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      navigation_.Resize(LOWORD(lparam), HIWORD(lparam));
+      navigation_.Resize(LOWORD(lparam) / Scale(), HIWORD(lparam) / Scale());
       ViewChanged();
       return 0;
     case WM_MOUSEWHEEL: {
       POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
       ScreenToClient(view_, &p);
-      navigation_.Wheel({static_cast<double>(p.x), static_cast<double>(p.y)}, GET_WHEEL_DELTA_WPARAM(wparam));
+      navigation_.Wheel({p.x / Scale(), p.y / Scale()}, GET_WHEEL_DELTA_WPARAM(wparam));
       ViewChanged();
       return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "dialog_fixture.h"
+#include "io/file_system.h"
 #include "model/checks.h"
 #include "model/generate.h"
 #include "model/geom_file.h"
@@ -692,6 +693,43 @@ TEST_F(MainDialog, PreviewStartsTheProgramWithTheAbsolutePath) {
   ASSERT_EQ(programs_.size(), 1u);
   EXPECT_EQ(programs_[0].program, (folder_ / preview).string());
   EXPECT_EQ(programs_[0].arguments, std::vector<std::string>{(folder_ / "truss.dat").string()});
+}
+
+// A chosen file in a folder whose name is outside every single-byte code
+// page: VIEW and PREVIEW find it and hand the programs its path unchanged
+// (on Windows the path is UTF-8 in the dialog and must reach the system as
+// the same characters, not byte by byte).
+TEST_F(MainDialog, ViewAndPreviewFindFilesUnderANonAsciiFolder) {
+  const fs::path folder = folder_ / fs::path(u8"Zoë Brücke 桥");
+  fs::create_directories(folder);
+  fs::copy_file(kDeck, folder / "deck.geo");
+  const std::string deck = TextOfPath(folder / "deck.geo");
+  const std::string analysis = TextOfPath(folder / fs::path(u8"Brücke 桥.dat"));
+  const std::string preview = std::string("kelvara-preview") + kExecutableSuffix;
+  WriteFile(folder_ / preview, "#!/bin/sh\n");
+  fs::permissions(folder_ / preview, fs::perms::owner_all);
+  answers_.push_back({true, deck});      // Select
+  answers_.push_back({true, deck});      // LOAD
+  answers_.push_back({true, analysis});  // Select
+  Run([&] {
+    Click(kSelectGeomButton);
+    Click(kViewGeomButton);
+    Click(kLoadButton);
+    Click(kSelectAnalysisButton);
+    Click(kCreateAnalysisButton);
+    Click(kViewAnalysisButton);
+    Click(kPreviewButton);
+  });
+  EXPECT_TRUE(fs::is_regular_file(folder / fs::path(u8"Brücke 桥.dat")));
+  for (const toolkit::MessageRequest& m : messages_) {
+    EXPECT_NE(m.icon, MessageIcon::kError) << m.text;
+  }
+  ASSERT_EQ(programs_.size(), 3u);
+  EXPECT_EQ(programs_[0].program, kSystemEditor);
+  EXPECT_EQ(programs_[0].arguments, std::vector<std::string>{deck});
+  EXPECT_EQ(programs_[1].arguments, std::vector<std::string>{analysis});
+  EXPECT_EQ(programs_[2].program, TextOfPath(folder_ / preview));
+  EXPECT_EQ(programs_[2].arguments, std::vector<std::string>{analysis});
 }
 
 TEST_F(MainDialog, AboutOnF1AndInTheMenu) {

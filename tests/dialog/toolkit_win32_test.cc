@@ -3,10 +3,16 @@
 // template 101 as native controls in dialog units, captions that fit, tab
 // order and the default button, images, and the program runner.
 #include <windows.h>
+#include <dlgs.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
 
 #include "dialog_fixture.h"
+#include "platform/win32/display.h"
 #include "toolkit/win32/toolkit_win32.h"
 
 namespace kelvara::testing {
@@ -59,16 +65,98 @@ TEST_F(ToolkitWin32, PathsAndTextsCrossAsUtf8) {
   EXPECT_EQ(kept.substr(kept.size() - typed.size()), typed) << kept;
 }
 
+// The real file chooser, answered the way a user answers it: a full path
+// typed into its file name box, then Open. Runs from a thread timer, which
+// the chooser's own modal loop dispatches.
+struct ChooserAnswer {
+  HWND main = nullptr;   // the Main dialog, not the chooser
+  std::wstring typed;    // what goes into the file name box
+  bool found = false;    // the chooser was seen and answered
+  int waits = 0;
+};
+ChooserAnswer* chooser_answer = nullptr;
+
+BOOL CALLBACK FindOtherWindow(HWND window, LPARAM found) {
+  if (window == chooser_answer->main || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+void CALLBACK AnswerChooser(HWND, UINT, UINT_PTR timer, DWORD) {
+  ChooserAnswer& answer = *chooser_answer;
+  HWND chooser = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindOtherWindow, reinterpret_cast<LPARAM>(&chooser));
+  if (chooser == nullptr) {
+    if (++answer.waits > 200) KillTimer(nullptr, timer);  // 20 s: it never came
+    return;
+  }
+  KillTimer(nullptr, timer);
+  // The name box is a combo box (cmb13) or an edit (edt1), by system.
+  for (int id : {cmb13, edt1}) {
+    if (HWND box = GetDlgItem(chooser, id)) {
+      SetWindowTextW(box, answer.typed.c_str());
+      answer.found = true;
+    }
+  }
+  if (answer.found) {
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDOK)));
+  } else {
+    PostMessageW(chooser, WM_CLOSE, 0, 0);  // not the chooser: end the wait
+  }
+}
+
+std::string Utf8Of(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(std::max(n, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), n, nullptr,
+                      nullptr);
+  return bytes;
+}
+
+// The chooser hands back UTF-16; it must reach the Geom file field as the
+// UTF-8 of those very characters (no conversion through a code page or byte
+// by byte), and the chosen file's folder must become the current folder.
+// The names hold characters of no single-byte code page.
+TEST_F(ToolkitWin32, RealChooserHandsItsUnicodePathOverWhole) {
+  const fs::path folder = folder_ / L"Zo\u00eb" / L"Br\u00fccke \u6865";
+  fs::create_directories(folder);
+  const fs::path file = folder / L"deck \u6865.geo";
+  WriteFile(file, ReadFile(fs::path(KELVARA_EXAMPLES) / "deck.geo"));
+  runtime_.SetFileHandler({});  // the real chooser
+  ChooserAnswer answer;
+  answer.typed = file.native();
+  chooser_answer = &answer;
+  Run([&] {
+    answer.main = toolkit::DialogWindow(dialog_);
+    SetTimer(nullptr, 0, 100, AnswerChooser);
+    Click(kSelectGeomButton);
+    EXPECT_EQ(Text(kGeomFileEdit), Utf8Of(file.native()));
+    EXPECT_EQ(Shown(toolkit::ControlWindow(dialog_, kGeomFileEdit)), file.native());
+  });
+  chooser_answer = nullptr;
+  ASSERT_TRUE(answer.found) << "no file chooser was seen";
+  EXPECT_EQ(records_.ps.geom_file.Trimmed(), Utf8Of(file.native()));
+  EXPECT_EQ(fs::current_path().native(), folder.native());
+}
+
+// At 100 % scaling the controls sit where the system's dialog manager puts
+// them (at other scalings LayoutScalesWithTheDisplay compares with this).
+// At any scaling every caption fits and no two controls overlap.
 TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
   Run([&] {
     HWND d = toolkit::DialogWindow(dialog_);
     ASSERT_NE(d, nullptr);
+    const bool unscaled = display::WindowDpi(d) == 96;
     RECT size = {0, 0, 330, 351};
     MapDialogRect(d, &size);
     RECT client;
     GetClientRect(d, &client);
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
+    if (unscaled) {
+      EXPECT_EQ(client.right, size.right);
+      EXPECT_EQ(client.bottom, size.bottom);
+    }
     ASSERT_GT(size.right, 330);  // dialog units are finer than pixels
 
     HDC dc = GetDC(d);
@@ -97,7 +185,7 @@ TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
         DrawTextW(dc, text, n, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         EXPECT_LE(need.right, got.right - got.left) << c.caption;
         EXPECT_LE(need.bottom, got.bottom - got.top) << c.caption;
-      } else {
+      } else if (unscaled) {
         EXPECT_TRUE(EqualRect(&got, &want)) << c.place << ": " << got.left << "," << got.top << " "
                                             << got.right << "," << got.bottom;
       }
@@ -115,21 +203,70 @@ TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
   });
 }
 
+// On a scaled display (150 %: 144 DPI) every control is as much larger and
+// as much farther from the dialog's corner as the display's scaling says,
+// within a pixel, so the layout keeps its proportions. Compared across two
+// runs of the tests (scripts/test-windows-dialog): at 96 DPI this writes
+// the control rectangles to the file KELVARA_LAYOUT_AT_96 names; at any
+// other DPI it compares with that file. Skipped without the variable.
+TEST_F(ToolkitWin32, LayoutScalesWithTheDisplay) {
+  const char* file = std::getenv("KELVARA_LAYOUT_AT_96");
+  if (file == nullptr || *file == '\0') GTEST_SKIP() << "KELVARA_LAYOUT_AT_96 is not set";
+  std::map<int, RECT> rects;  // by place; -1 is the client area
+  std::set<int> labels;
+  UINT dpi = 0;
+  Run([&] {
+    HWND d = toolkit::DialogWindow(dialog_);
+    ASSERT_NE(d, nullptr);
+    dpi = display::WindowDpi(d);
+    GetClientRect(d, &rects[-1]);
+    for (const ControlTemplate& c : MainDialogTemplate().controls) {
+      rects[c.place] = InDialog(d, toolkit::ControlAtPlace(dialog_, c.place));
+      if (c.kind == ControlKind::kLabel) labels.insert(c.place);
+    }
+  });
+  if (dpi == 96) {
+    std::ofstream out(file);
+    for (const auto& [place, r] : rects) {
+      out << place << ' ' << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << '\n';
+    }
+    ASSERT_TRUE(out.good()) << file;
+    return;
+  }
+  std::ifstream in(file);
+  ASSERT_TRUE(in.good()) << file << ": run the tests at 96 DPI first";
+  const double scale = dpi / 96.0;
+  int place = 0;
+  RECT r96{};
+  std::size_t compared = 0;
+  while (in >> place >> r96.left >> r96.top >> r96.right >> r96.bottom) {
+    ++compared;
+    SCOPED_TRACE("place " + std::to_string(place) + " at " + std::to_string(dpi) + " DPI");
+    ASSERT_EQ(rects.count(place), 1u);
+    const RECT& r = rects[place];
+    EXPECT_LE(std::abs(r.top - r96.top * scale), 1.0) << r.top << " against " << r96.top;
+    // A label may grow sideways and downward by what its caption needs in
+    // the font at each DPI, which is not scaled exactly (that every caption
+    // fits is LayoutInDialogUnitsWithCaptionsThatFit's concern).
+    if (labels.count(place) != 0) continue;
+    EXPECT_LE(std::abs(r.left - r96.left * scale), 1.0) << r.left << " against " << r96.left;
+    EXPECT_LE(std::abs(r.right - r96.right * scale), 1.0) << r.right << " against " << r96.right;
+    EXPECT_LE(std::abs(r.bottom - r96.bottom * scale), 1.0) << r.bottom << " against " << r96.bottom;
+  }
+  EXPECT_EQ(compared, rects.size());
+}
+
 // A label that had to grow keeps a clear gap to the control it names on its
 // right: the template's gap, up to 4 dialog units, as on every system.
 TEST_F(ToolkitWin32, GrownLabelsKeepTheirDistanceFromTheirEdits) {
   Run([&] {
     HWND d = toolkit::DialogWindow(dialog_);
     ASSERT_NE(d, nullptr);
+    // Where the layout puts the template's rectangles, at any DPI.
     auto in_pixels = [&](int x, int y, int width, int height) {
-      RECT r = {x, y, width, height};
-      MapDialogRect(d, &r);
-      r.right += r.left;
-      r.bottom += r.top;
-      return r;
+      return toolkit::LayoutRect(dialog_, x, y, width, height);
     };
-    RECT four = {0, 0, 4, 0};
-    MapDialogRect(d, &four);
+    const RECT four = in_pixels(0, 0, 4, 0);
     const auto& controls = MainDialogTemplate().controls;
     for (const ControlTemplate& label : controls) {
       if (label.kind != ControlKind::kLabel) continue;

@@ -43,14 +43,20 @@ struct ImageFile {
   int bmp_bits;   // bits per pixel of a BMP, 0 for other formats
 };
 
+// Every size a dialog button or caption takes from 100 % to 200 % scaling.
+const std::vector<QSize> kButtonIconSizes = {{16, 16}, {20, 20}, {24, 24}, {32, 32}, {40, 40}, {48, 48}, {64, 64}};
+
 const std::vector<ImageFile>& ImageFiles() {
   static const std::vector<ImageFile> files = {
-      {"uir/Icon1.ico", "ico", {{16, 16}, {32, 32}}, true, 0},
-      {"uir/Icon2.ico", "ico", {{32, 32}}, true, 0},
-      {"uir/Open.ico", "ico", {{16, 16}, {32, 32}}, true, 0},
-      {"uir/Inputfile1.ico", "ico", {{16, 16}, {32, 32}}, true, 0},
-      {"uir/Notepad.ico", "ico", {{16, 16}, {32, 32}}, true, 0},
+      {"uir/Icon1.ico", "ico", kButtonIconSizes, true, 0},
+      {"uir/Icon2.ico", "ico", {{32, 32}, {40, 40}, {48, 48}, {64, 64}}, true, 0},
+      {"uir/Open.ico", "ico", kButtonIconSizes, true, 0},
+      {"uir/Inputfile1.ico", "ico", kButtonIconSizes, true, 0},
+      {"uir/Notepad.ico", "ico", kButtonIconSizes, true, 0},
       {"uir/LoadX-1.bmp", "bmp", {{28, 26}}, false, 24},
+      {"uir/LoadX-1@125.bmp", "bmp", {{35, 33}}, false, 24},
+      {"uir/LoadX-1@150.bmp", "bmp", {{42, 39}}, false, 24},
+      {"uir/LoadX-1@200.bmp", "bmp", {{56, 52}}, false, 24},
       {"images/bitmap103.bmp", "bmp", {{88, 62}}, false, 4},
       {"images/bitmap103.png", "png", {{88, 62}}, false, 0},
       {"images/kelvara-16.png", "png", {{16, 16}}, true, 0},

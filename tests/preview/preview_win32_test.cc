@@ -91,6 +91,67 @@ TEST(GdiPainterTest, PaintsEachItemWhereTheSceneSays) {
   EXPECT_GE(measure("888", {kTitlePixels, true}).width, three.width);
 }
 
+// Lines, dots and texts are smoothed: their edges blend into the ground,
+// as the Linux preview paints them; the coarse blocks of a large model's
+// overview stay crisp.
+TEST(GdiPainterTest, SmoothsLinesDotsAndTextsButNotBlocks) {
+  Canvas canvas(120, 80);
+  Scene scene{120, 80, {}, {}, 0};
+  scene.items.push_back(SceneLines{{{0, 0, 0, 255}, 2, false}, {{ScenePoint{5, 5}, ScenePoint{55, 35}}}});
+  scene.items.push_back(SceneDots{{0, 0, 0, 255}, 6, {ScenePoint{90, 20}}});
+  scene.items.push_back(SceneText{{10, 70}, "88", {kTitlePixels, false}, {0, 0, 0, 255}});
+  scene.items.push_back(SceneBlocks{{0, 0, 0, 255}, {{70, 50, 10.4, 10.4}}});
+  GdiPainter painter(canvas.dc());
+  painter.Paint(scene);
+  // The shades of grey strictly between black and white in a region.
+  const auto blended = [&](int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const std::uint32_t c = canvas.At(x, y);
+        if (c != 0xFFFFFFu && c != 0u) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(blended(8, 50, 40, 75), 8) << "the text";
+  // Where GDI+ cannot smooth shapes (under wine, which runs the cross-built
+  // tests), the painter draws them with GDI, unsmoothed like GDI+ there.
+  EXPECT_EQ(painter.smoothing(), GdiPainter::GdiPlusSmooths());
+  if (GdiPainter::GdiPlusSmooths()) {
+    EXPECT_GT(blended(0, 0, 60, 40), 20) << "the line";
+    EXPECT_GT(blended(82, 12, 98, 28), 8) << "the dot";
+  }
+  EXPECT_EQ(blended(68, 48, 84, 64), 0) << "the block";
+}
+
+// At a display scaling of 150 % a scene is painted 1.5 times as large, so
+// its lines and texts keep their physical size; texts are measured in the
+// scene's own pixels all the same.
+TEST(GdiPainterTest, ScalesToTheDisplayAndMeasuresInScenePixels) {
+  Canvas plain(100, 100);
+  Canvas scaled(100, 100);
+  Scene scene{60, 60, {}, {}, 0};
+  scene.items.push_back(SceneFill{{10, 10, 20, 20}, {0, 0, 255, 255}});
+  scene.items.push_back(SceneLines{{{255, 0, 0, 255}, 2, false}, {{ScenePoint{0, 50}, ScenePoint{60, 50}}}});
+  GdiPainter one(plain.dc());
+  GdiPainter one_and_a_half(scaled.dc(), 1.5);
+  one.Paint(scene);
+  one_and_a_half.Paint(scene);
+  EXPECT_EQ(plain.At(29, 29), 0x0000FFu);
+  EXPECT_EQ(plain.At(31, 31), 0xFFFFFFu);
+  EXPECT_EQ(scaled.At(16, 16), 0x0000FFu);
+  EXPECT_EQ(scaled.At(44, 44), 0x0000FFu);
+  EXPECT_EQ(scaled.At(46, 46), 0xFFFFFFu);
+  EXPECT_EQ(scaled.At(30, 75), 0xFF0000u);  // the line at 50 is at 75, 3 pixels thick
+  EXPECT_EQ(scaled.At(30, 72), 0xFFFFFFu);
+  // In scene pixels: about the width at 100 %, not 1.5 times it (hinting
+  // may round each advance to the device's pixels).
+  const SceneFont font{kNumberPixels, false};
+  const double width = one.Measure()("12345", font).width;
+  EXPECT_NEAR(one_and_a_half.Measure()("12345", font).width, width, 0.15 * width);
+}
+
 class PreviewWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: MIT
 // A dialog template turned into native controls: an in-memory dialog
-// template handed to the system's dialog manager, so dialog units, the dialog
-// font, the tab order, Enter, Esc and the scaling for the screen's DPI are
-// the system's own.
+// template handed to the system's dialog manager, so the dialog font, the
+// tab order, Enter, Esc and the controls are the system's own.
+//
+// Dialog units become pixels as the dialog manager converts them at 96 DPI
+// (100 % scaling), times the display's scaling: at 150 % every control is
+// 1.5 times as large and as far from the corner, whatever the font's own
+// metrics at that size would give, so the layout keeps its proportions
+// (the dialog manager alone would place by the scaled font's rounded
+// metrics, a few per cent off). The font itself is the system's, at the
+// display's DPI; a label whose caption needs more room grows into free room
+// beside it.
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
+#include "platform/win32/display.h"
 #include "toolkit/label_layout.h"
 #include "toolkit/win32/win32_internal.h"
 
@@ -165,9 +174,82 @@ SIZE TextBox(HDC dc, const std::wstring& text, int width) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+// The dialog base units of the template's font at 96 DPI, measured as the
+// dialog manager measures them: the average width of the Latin letters,
+// and the height of a line.
+SIZE BaseUnitsAt96(const DialogTemplate& t) {
+  const bool shell = IsShellFont(t.font_family);
+  const int points = t.font_points > 0 ? t.font_points : 8;
+  const std::wstring face = shell ? L"MS Shell Dlg 2" : FromBytes(t.font_family);
+  HFONT font = CreateFontW(-MulDiv(points, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           face.c_str());
+  HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE letters{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &letters);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  return {(letters.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+// A rectangle of dialog units where the dialog manager puts it at 96 DPI
+// (position and size converted each on its own), with every edge then
+// scaled to the dialog's DPI: each edge lies within half a pixel of the
+// 96-DPI one times the scaling. Without base units of its own the dialog
+// keeps the dialog manager's conversion.
+RECT UnitsToPixels(const Dialog::Window& w, int x, int y, int width, int height) {
+  const SIZE base = w.base_at_96;
+  if (base.cx <= 0 || base.cy <= 0) {
+    RECT r = {x, y, width, height};
+    MapDialogRect(w.hwnd, &r);
+    return {r.left, r.top, r.left + r.right, r.top + r.bottom};
+  }
+  const auto scaled = [&](int pixels_at_96) { return MulDiv(pixels_at_96, w.dpi, 96); };
+  const int left = MulDiv(x, base.cx, 4);
+  const int top = MulDiv(y, base.cy, 8);
+  const int right = left + MulDiv(width, base.cx, 4);
+  const int bottom = top + MulDiv(height, base.cy, 8);
+  return {scaled(left), scaled(top), scaled(right), scaled(bottom)};
+}
+
+// Places the dialog and its controls as UnitsToPixels converts them at the
+// DPI the dialog is shown at.
+void ScaleLayout(Dialog::Window& w, const DialogTemplate& t) {
+  const SIZE base = BaseUnitsAt96(t);
+  if (base.cx <= 0 || base.cy <= 0) return;  // no such font: the dialog manager's layout stays
+  w.base_at_96 = base;
+  w.dpi = static_cast<int>(display::WindowDpi(w.hwnd));
+  for (std::size_t i = 0; i < w.controls.size(); ++i) {
+    const ControlTemplate& c = w.controls[i];
+    const RECT r = UnitsToPixels(w, c.x, c.y, c.width, c.height);
+    SetWindowPos(w.by_place[i], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  }
+  const RECT size = UnitsToPixels(w, 0, 0, t.width, t.height);
+  RECT window;
+  RECT client;
+  GetWindowRect(w.hwnd, &window);
+  GetClientRect(w.hwnd, &client);
+  const int width = size.right + (window.right - window.left) - client.right;
+  const int height = size.bottom + (window.bottom - window.top) - client.bottom;
+  // Centred on the work area of its monitor, as DS_CENTER placed it.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(w.hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int left = work.left + std::max(0, static_cast<int>(work.right - work.left - width) / 2);
+  const int top = work.top + std::max(0, static_cast<int>(work.bottom - work.top - height) / 2);
+  SetWindowPos(w.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Labels whose captions need more room than the template gives them grow
-// into the free space beside them, keeping up to 4 dialog units from the
-// control on their right.
+// into the free space beside them, keeping up to 4 dialog units (as the
+// layout converts them) from the control on their right.
 void FitLabelCaptions(Dialog::Window& w) {
   HDC dc = GetDC(w.hwnd);
   const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(w.hwnd, WM_GETFONT, 0, 0)));
@@ -175,8 +257,7 @@ void FitLabelCaptions(Dialog::Window& w) {
   GetTextMetricsW(dc, &tm);
   RECT client;
   GetClientRect(w.hwnd, &client);
-  RECT gap = {0, 0, 4, 0};
-  MapDialogRect(w.hwnd, &gap);
+  const RECT gap = UnitsToPixels(w, 0, 0, 4, 0);
   std::vector<PixelBox> boxes;
   for (HWND h : w.by_place) {
     const RECT r = Bounds(w.hwnd, h);
@@ -199,11 +280,17 @@ void FitLabelCaptions(Dialog::Window& w) {
 
 }  // namespace
 
+RECT LayoutRect(Dialog& dialog, int x, int y, int width, int height) {
+  if (!dialog.window()) return {};
+  return UnitsToPixels(*dialog.window(), x, y, width, height);
+}
+
 void Dialog::WindowDeleter::operator()(Window* window) const { delete window; }
 
 Dialog::Window::~Window() {
   if (hwnd != nullptr) DestroyWindow(hwnd);
   for (HICON icon : icons) DestroyIcon(icon);
+  for (HBITMAP bitmap : bitmaps) DeleteObject(bitmap);
 }
 
 void Dialog::Initialise(const DialogTemplate& t) {
@@ -252,6 +339,7 @@ void Dialog::Initialise(const DialogTemplate& t) {
     AppendMenuW(menu, MF_STRING, kAboutCommand, L"About Kelvara");
   }
 
+  ScaleLayout(w, t);
   FitLabelCaptions(w);
 
   // Group boxes lie under the controls they frame.

@@ -19,6 +19,13 @@ HWND DialogWindow(Dialog& dialog);
 HWND ControlWindow(Dialog& dialog, int id);
 HWND ControlAtPlace(Dialog& dialog, int place);
 
+// Where the dialog's layout puts a rectangle of the template, given in
+// dialog units, in pixels of the client area: the dialog manager's
+// conversion at 96 DPI, scaled to the DPI the dialog is shown at (a label
+// that grew to fit its caption lies beyond its rectangle). Empty before
+// Initialise and after Release.
+RECT LayoutRect(Dialog& dialog, int x, int y, int width, int height);
+
 // Does with a queued message what the modal run does before dispatching it:
 // F1 shows the About text; Tab, Enter and Esc work as in any dialog. True
 // when the message was handled and must not be dispatched.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/win32/display.h"
 #include "toolkit/win32/win32_internal.h"
 
 #include <commctrl.h>
@@ -25,6 +26,23 @@ int IconSizeFor(HWND button) {
     if (s <= room) size = s;
   }
   return size;
+}
+
+// A bitmap drawn for a scaled display, beside the one for 100 %: for
+// "LoadX-1.bmp" at 150 % "LoadX-1@150.bmp", else the next smaller scaling
+// there is a drawing for. nullptr when there is none (the 100 % drawing is
+// then shown as it is, small but sharp).
+HBITMAP BitmapForDpi(const std::wstring& path, UINT dpi) {
+  const std::size_t dot = path.find_last_of(L'.');
+  if (dot == std::wstring::npos || dpi <= 96) return nullptr;
+  for (const int percent : {200, 175, 150, 125}) {
+    if (percent * 96 > static_cast<int>(dpi) * 100) continue;
+    const std::wstring scaled = path.substr(0, dot) + L"@" + std::to_wstring(percent) + path.substr(dot);
+    if (auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, scaled.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))) {
+      return bitmap;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -268,9 +286,15 @@ void Dialog::SetImage(int id, const Image& image) {
     SetWindowLongPtrW(c->hwnd, GWL_STYLE, (GetWindowLongPtrW(c->hwnd, GWL_STYLE) & ~BS_BITMAP) | BS_ICON);
     SendMessageW(c->hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
   } else if (data.bitmap != nullptr) {
-    window_->images.push_back(image);
+    HBITMAP shown = BitmapForDpi(data.path, display::WindowDpi(window_->hwnd));
+    if (shown != nullptr) {
+      window_->bitmaps.push_back(shown);
+    } else {
+      window_->images.push_back(image);
+      shown = data.bitmap;
+    }
     SetWindowLongPtrW(c->hwnd, GWL_STYLE, (GetWindowLongPtrW(c->hwnd, GWL_STYLE) & ~BS_ICON) | BS_BITMAP);
-    SendMessageW(c->hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(data.bitmap));
+    SendMessageW(c->hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown));
   }
   InvalidateRect(c->hwnd, nullptr, TRUE);
 }
