@@ -111,8 +111,7 @@ class AnalysisText {
   // Characters that rendering `lines` lines may need, with the text around
   // them and the slack.
   std::size_t Capacity(std::int64_t lines) const {
-    return head_.size() + tail_.size() + kTopologyLine + static_cast<std::size_t>(lines * longest_line_) +
-           kSlack;
+    return head_.size() + tail_.size() + kTopologyLine + static_cast<std::size_t>(lines * longest_line_) + kSlack;
   }
 
   // Renders chunk k at p (which has Capacity(chunk_nodes()) characters) and
@@ -434,8 +433,8 @@ std::string TailText(const ParameterSet& ps, const ModelTables& tables, const st
 }
 
 // The whole file for a generated model, into sink.
-Status RenderAnalysisFile(const ParameterSet& ps, const ModelTables& tables, const std::tm& now,
-                          std::string_view path, TextSink& sink) {
+Status RenderAnalysisFile(const ParameterSet& ps, const ModelTables& tables, const std::tm& now, std::string_view path,
+                          TextSink& sink) {
   if (!tables.topology.ready || !tables.coordinates.ready || !tables.properties.ready) {
     return Status::Error("the model tables were not generated");
   }

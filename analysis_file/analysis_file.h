@@ -52,8 +52,8 @@ std::string AnalysisCreatedMessage(const ParameterSet& ps);
 // replaced by ".dat"; a path beyond 260 characters is refused, never cut.
 // Then WriteAnalysisFile. Every failure names the Geom file. On success
 // *message is the created-file message with a plain line feed for a console.
-Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::string& geom,
-                           const std::string& analysis, std::ostream& report, std::string* message);
+Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::string& geom, const std::string& analysis,
+                           std::ostream& report, std::string* message);
 
 // A path up to its first NUL character or its trailing blanks.
 std::string_view PathWithoutPadding(std::string_view path);

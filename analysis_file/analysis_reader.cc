@@ -107,8 +107,8 @@ Status Reader::Expect(std::string_view text, const std::string& what) {
 Status Reader::Split(std::size_t count, const std::string& shape) {
   if (!SplitValues(line_, &values_)) return Error("empty value between commas in " + shape);
   if (values_.size() != count) {
-    return Error(shape + " must hold " + std::to_string(count) + " values, found " +
-                 std::to_string(values_.size()) + ": " + Quoted(line_));
+    return Error(shape + " must hold " + std::to_string(count) + " values, found " + std::to_string(values_.size()) +
+                 ": " + Quoted(line_));
   }
   return Status::Ok();
 }
@@ -129,8 +129,8 @@ Status Reader::Header(AnalysisModel* m) {
   } else if (layout == kAtCentralNode) {
     m->layout = AnalysisLayout::kCentralNode;
   } else {
-    return Error("the layout line must be " + Quoted(kWithHangers) + " or " + Quoted(kAtCentralNode) +
-                 ", found " + Quoted(line_));
+    return Error("the layout line must be " + Quoted(kWithHangers) + " or " + Quoted(kAtCentralNode) + ", found " +
+                 Quoted(line_));
   }
   s = Expect(kCommentEnd, "the header");
   if (!s.ok()) return s;
@@ -152,11 +152,14 @@ Status Reader::Counts(AnalysisModel* m) {
   if (s.ok()) s = Integer(4, "TOPO_COLS", &cols);
   if (!s.ok()) return s;
   if (m->node_count < 4) {
-    return Error("NN (the number of nodes) must be at least 4, the support nodes; found " + std::to_string(m->node_count));
+    return Error("NN (the number of nodes) must be at least 4, the support nodes; found " +
+                 std::to_string(m->node_count));
   }
-  if (m->element_count < 1) return Error("NE (the number of elements) must be at least 1; found " + std::to_string(m->element_count));
+  if (m->element_count < 1)
+    return Error("NE (the number of elements) must be at least 1; found " + std::to_string(m->element_count));
   if (std::int64_t{m->element_count} > 2 * std::int64_t{m->node_count}) {
-    return Error("NE = " + std::to_string(m->element_count) + " elements cannot meet at NN = " + std::to_string(m->node_count) +
+    return Error("NE = " + std::to_string(m->element_count) +
+                 " elements cannot meet at NN = " + std::to_string(m->node_count) +
                  " nodes: a node row names at most 4 elements and every element sits at 2 nodes");
   }
   if (ndim != 2) return Error("NDIM must be 2 (a plane model); found " + std::to_string(ndim));
@@ -217,7 +220,8 @@ Status Reader::Topology(AnalysisModel* m) {
   if (!s.ok()) return s;
   topology_line_ = lines_.line_number();
   for (std::int32_t n = 1; n <= m->node_count; ++n) {
-    const std::string progress = std::to_string(n - 1) + " of NN = " + std::to_string(m->node_count) + " topology lines";
+    const std::string progress =
+        std::to_string(n - 1) + " of NN = " + std::to_string(m->node_count) + " topology lines";
     s = Next("the topology of node " + std::to_string(n) + ", after " + progress);
     if (!s.ok()) return s;
     if (IsKeywordLine(line_)) return Error("found " + Quoted(line_) + " after " + progress);
@@ -233,10 +237,10 @@ Status Reader::Topology(AnalysisModel* m) {
       s = Integer(c + 1, "an element of node " + std::to_string(n), &e);
       if (!s.ok()) break;
       if (e < 0 || e > m->element_count) {
-        s = Error("element " + std::to_string(e) + " at node " + std::to_string(n) + " is outside 1 to NE = " +
-                  std::to_string(m->element_count));
+        s = Error("element " + std::to_string(e) + " at node " + std::to_string(n) +
+                  " is outside 1 to NE = " + std::to_string(m->element_count));
       } else if (e != 0 && std::find(node.topo.begin(), node.topo.begin() + static_cast<std::ptrdiff_t>(c), e) !=
-                                node.topo.begin() + static_cast<std::ptrdiff_t>(c)) {
+                               node.topo.begin() + static_cast<std::ptrdiff_t>(c)) {
         s = Error("element " + std::to_string(e) + " appears twice at node " + std::to_string(n));
       }
       node.topo[c] = e;
@@ -269,8 +273,8 @@ Status Reader::Elements(AnalysisModel* m) {
   for (std::int32_t e = 1; e <= m->element_count; ++e) {
     const AnalysisElement& el = m->Element(e);
     if (el.node1 == 0) {
-      return ErrorAt(topology_line_, "element " + std::to_string(e) + " appears at no node (NE = " +
-                                         std::to_string(m->element_count) + ")");
+      return ErrorAt(topology_line_, "element " + std::to_string(e) +
+                                         " appears at no node (NE = " + std::to_string(m->element_count) + ")");
     }
     if (el.node2 == 0) {
       return ErrorAt(topology_line_ + el.node1, "element " + std::to_string(e) + " appears only at node " +
@@ -281,14 +285,16 @@ Status Reader::Elements(AnalysisModel* m) {
 }
 
 Status Reader::Groups(AnalysisModel* m) {
-  Status s = Expect(kElements, Quoted(kElements) + " after the NN = " + std::to_string(m->node_count) + " topology lines");
+  Status s =
+      Expect(kElements, Quoted(kElements) + " after the NN = " + std::to_string(m->node_count) + " topology lines");
   if (!s.ok()) return s;
   std::int32_t covered = 0;  // the last element of the groups so far
   for (;;) {
     s = Next(Quoted(kMaterials));
     if (!s.ok()) return s;
     if (TrimRight(line_) == kMaterials) break;
-    if (IsKeywordLine(line_)) return Error("expected a group line or " + Quoted(kMaterials) + ", found " + Quoted(line_));
+    if (IsKeywordLine(line_))
+      return Error("expected a group line or " + Quoted(kMaterials) + ", found " + Quoted(line_));
     const std::int32_t g = static_cast<std::int32_t>(m->groups.size()) + 1;
     if (g > kMaxGroups) return Error("more than " + std::to_string(kMaxGroups) + " group lines");
     const std::string name = "group " + std::to_string(g);
@@ -312,7 +318,8 @@ Status Reader::Groups(AnalysisModel* m) {
     m->groups.push_back(group);
   }
   if (covered != m->element_count) {
-    return Error("elements " + std::to_string(covered + 1) + " to " + std::to_string(m->element_count) + " are in no group");
+    return Error("elements " + std::to_string(covered + 1) + " to " + std::to_string(m->element_count) +
+                 " are in no group");
   }
   return Status::Ok();
 }
@@ -332,11 +339,12 @@ Status Reader::MaterialLines(AnalysisModel* m) {
     std::int32_t number = 0;
     AnalysisMaterial material;
     if (s.ok()) s = Integer(0, "the material number", &number);
-    if (s.ok() && number != mat) s = Error("expected material " + std::to_string(mat) + ", found " + std::string(values_[0]));
+    if (s.ok() && number != mat)
+      s = Error("expected material " + std::to_string(mat) + ", found " + std::string(values_[0]));
     if (s.ok()) s = Integer(1, "the last element of " + name, &material.type_end);
     if (s.ok() && (material.type_end < 0 || material.type_end > m->element_count)) {
-      s = Error("the last element of " + name + ", " + std::to_string(material.type_end) + ", is outside 0 to NE = " +
-                std::to_string(m->element_count));
+      s = Error("the last element of " + name + ", " + std::to_string(material.type_end) +
+                ", is outside 0 to NE = " + std::to_string(m->element_count));
     }
     for (std::size_t c = 0; c < kMaterialColumns && s.ok(); ++c) {
       s = Real(c + 2, "the " + std::string(kMaterialColumnNames[c].name) + " of " + name, &material.values[c]);

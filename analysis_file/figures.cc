@@ -106,9 +106,8 @@ std::string MassUnit(const AnalysisModel& model, std::string* density_unit) {
     const char* density;
     const char* mass;
   } kUnits[] = {
-      {"m", 100, 25000, "kg/m3", "kg"},       {"m", 0.1, 25, "t/m3", "t"},
-      {"cm", 0.1, 25, "g/cm3", "g"},          {"cm", 1e-4, 0.025, "kg/cm3", "kg"},
-      {"mm", 1e-10, 2.5e-8, "t/mm3", "t"},   {"mm", 1e-7, 2.5e-5, "kg/mm3", "kg"},
+      {"m", 100, 25000, "kg/m3", "kg"},    {"m", 0.1, 25, "t/m3", "t"},         {"cm", 0.1, 25, "g/cm3", "g"},
+      {"cm", 1e-4, 0.025, "kg/cm3", "kg"}, {"mm", 1e-10, 2.5e-8, "t/mm3", "t"}, {"mm", 1e-7, 2.5e-5, "kg/mm3", "kg"},
   };
   for (const auto& u : kUnits) {
     if (length == u.length && low >= u.low && high <= u.high) {

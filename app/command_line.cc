@@ -302,8 +302,8 @@ std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream&
       return RunStudyCommand(command, out, errors);
     case Action::kGenerate: {
       if (!command.settings.empty() || !command.save_geom.empty()) {
-        return RunSetJob({command.geom_file, command.analysis_file, Values(command.settings), command.save_geom},
-                         out, errors);
+        return RunSetJob({command.geom_file, command.analysis_file, Values(command.settings), command.save_geom}, out,
+                         errors);
       }
       ParameterSet ps;
       ModelTables tables;

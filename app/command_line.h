@@ -45,8 +45,8 @@ struct CommandLine {
   std::string analysis_file;  // kGenerate; empty: the default name
   std::string error;          // kUsageError: what is wrong, one line
 
-  std::vector<NamedValueOption> settings;  // kGenerate and kStudy, in order
-  std::string save_geom;                   // kGenerate: --save-geom
+  std::vector<NamedValueOption> settings;    // kGenerate and kStudy, in order
+  std::string save_geom;                     // kGenerate: --save-geom
   std::vector<NamedValueOption> variations;  // kStudy, in order
   std::string out_folder;                    // kStudy: --out
   std::int64_t max_combinations = 10000;     // kStudy: --max

@@ -48,15 +48,19 @@ int main(int argc, char** argv) {
   const std::string minimal = (here / "kelvara_minimal_program").string();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
-    if (opt == "--files") files = std::stoi(argv[i + 1]);
-    else if (opt == "--dir") dir = argv[i + 1];
-    else if (opt == "--kelvara") program = argv[i + 1];
+    if (opt == "--files")
+      files = std::stoi(argv[i + 1]);
+    else if (opt == "--dir")
+      dir = argv[i + 1];
+    else if (opt == "--kelvara")
+      program = argv[i + 1];
   }
   const fs::path work = fs::path(dir) / ("kelvara-batch-" + std::to_string(getpid()));
   fs::create_directories(work);
   for (int i = 0; i < files; ++i) {
     std::ofstream g(work / ("truss" + std::to_string(i) + ".geo"), std::ios::binary);
-    g << "Batch truss " << i << "\r\n" << 4 + 2 * (i % 20) << "\r\n1.5   1.2   4.   6.\r\n0.2E-02   1\r\n"
+    g << "Batch truss " << i << "\r\n"
+      << 4 + 2 * (i % 20) << "\r\n1.5   1.2   4.   6.\r\n0.2E-02   1\r\n"
       << "0.2E-02   1\r\n0.5E-03   2\r\n100.\r\n1      7850.   0.21E+09   1600000.   0.   0.   0.\r\n"
       << "2      7850.   0.2E+09   500000.   0.   0.   0.\r\nm\r\nm2\r\nkN\r\n";
   }

@@ -91,7 +91,8 @@ double Median(std::vector<double> v) {
 
 void WriteGeom(const fs::path& path, long nm, const std::string& title) {
   std::ofstream g(path, std::ios::binary);
-  g << title << "\r\n" << nm << "\r\n1.5   1.2   4.   6.\r\n0.2E-02   1\r\n0.2E-02   1\r\n0.5E-03   2\r\n100.\r\n"
+  g << title << "\r\n"
+    << nm << "\r\n1.5   1.2   4.   6.\r\n0.2E-02   1\r\n0.2E-02   1\r\n0.5E-03   2\r\n100.\r\n"
     << "1      7850.   0.21E+09   1600000.   0.   0.   0.\r\n2      7850.   0.2E+09   500000.   0.   0.   0.\r\n"
     << "m                   \r\nm2                  \r\nkN                  \r\nEND of Geom InputFile\r\n";
 }
@@ -130,13 +131,20 @@ int main(int argc, char** argv) {
   if (!fs::exists(fortran)) fortran.clear();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
-    if (opt == "--nm") nm = std::stol(argv[i + 1]);
-    else if (opt == "--rounds" || opt == "--runs") rounds = std::max(1, std::stoi(argv[i + 1]));
-    else if (opt == "--files") files = std::max(1, std::stoi(argv[i + 1]));
-    else if (opt == "--dir") dir = argv[i + 1];
-    else if (opt == "--kelvara") program = fs::absolute(argv[i + 1]).string();
-    else if (opt == "--compare") compare = fs::absolute(argv[i + 1]).string();
-    else if (opt == "--fortran") fortran = *argv[i + 1] == '\0' ? "" : fs::absolute(argv[i + 1]).string();
+    if (opt == "--nm")
+      nm = std::stol(argv[i + 1]);
+    else if (opt == "--rounds" || opt == "--runs")
+      rounds = std::max(1, std::stoi(argv[i + 1]));
+    else if (opt == "--files")
+      files = std::max(1, std::stoi(argv[i + 1]));
+    else if (opt == "--dir")
+      dir = argv[i + 1];
+    else if (opt == "--kelvara")
+      program = fs::absolute(argv[i + 1]).string();
+    else if (opt == "--compare")
+      compare = fs::absolute(argv[i + 1]).string();
+    else if (opt == "--fortran")
+      fortran = *argv[i + 1] == '\0' ? "" : fs::absolute(argv[i + 1]).string();
   }
   const fs::path work = fs::path(dir) / ("kelvara-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
@@ -155,7 +163,8 @@ int main(int argc, char** argv) {
   const std::array<double, 3> load_start = LoadAverages();
   PrintLoad("at the start", load_start);
   std::vector<double> compare_t, compare_ratio, compare_one_core_ratio, builds_ratio;
-  std::vector<double> run_t, copy_t, large_ratio, one_core_t, one_core_ratio, fortran_t, fortran_ratio, batch_t, bare_t, small_ratio;
+  std::vector<double> run_t, copy_t, large_ratio, one_core_t, one_core_ratio, fortran_t, fortran_ratio, batch_t, bare_t,
+      small_ratio;
   long peak_kb = 0;
   bool ok = true;
   for (int r = 0; r < rounds && ok; ++r) {
@@ -236,8 +245,8 @@ int main(int argc, char** argv) {
     std::printf("  kelvara against the compared build: %.2f x its time\n", Median(builds_ratio));
   }
   if (!fortran.empty()) {
-    std::printf("  Fortran WRITE program %7.3f s   %7.1f MB/s   %.1f x kelvara's time (for scale)\n",
-                Median(fortran_t), bytes / 1e6 / Median(fortran_t), Median(fortran_ratio));
+    std::printf("  Fortran WRITE program %7.3f s   %7.1f MB/s   %.1f x kelvara's time (for scale)\n", Median(fortran_t),
+                bytes / 1e6 / Median(fortran_t), Median(fortran_ratio));
   }
   std::printf("%d small Geom files, one after another\n", files);
   std::printf("  kelvara               %7.3f s   %6.2f ms a file\n", Median(batch_t), 1000 * Median(batch_t) / files);
@@ -245,9 +254,10 @@ int main(int argc, char** argv) {
   PrintLoad("at the end", load_end);
   const double busy = static_cast<double>(cores) / 2;
   if (std::max(load_start[0], load_end[0]) > busy) {
-    std::printf("WARNING: the load average exceeded %.1f (half a core for each of the %ld cores): other work shared the "
-                "machine, so these ratios are not comparable with an idle machine's\n",
-                busy, cores);
+    std::printf(
+        "WARNING: the load average exceeded %.1f (half a core for each of the %ld cores): other work shared the "
+        "machine, so these ratios are not comparable with an idle machine's\n",
+        busy, cores);
   }
   const double one_core = Median(one_core_ratio);
   const bool large_met = large <= 1.5;
@@ -256,7 +266,8 @@ int main(int argc, char** argv) {
   const bool memory_met = peak_mb <= 16.0;
   std::printf("large file:  %.2f x cp           (goal at most 1.5)   %s\n", large, large_met ? "met" : "MISSED");
   if (!one_core_ratio.empty()) {
-    std::printf("one core:    %.2f x cp           (goal at most 2.5)   %s\n", one_core, one_core_met ? "met" : "MISSED");
+    std::printf("one core:    %.2f x cp           (goal at most 2.5)   %s\n", one_core,
+                one_core_met ? "met" : "MISSED");
   }
   std::printf("small files: %.2f x a bare start (goal at most 1.1)   %s\n", smalls, small_met ? "met" : "MISSED");
   std::printf("peak memory: %.1f MB              (goal at most 16 MB) %s\n", peak_mb, memory_met ? "met" : "MISSED");

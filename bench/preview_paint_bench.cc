@@ -119,13 +119,13 @@ int main(int argc, char** argv) {
       const double base = Ms(base_start);
       std::cout << std::setw(4) << size.width() << "x" << std::setw(4) << size.height() << std::setw(9)
                 << std::setprecision(0) << zoom << std::setprecision(2) << std::setw(10) << total / kRounds << " / "
-                << std::setw(6) << most << std::setw(9) << cpu << std::setw(12) << base << std::setw(8) << std::setprecision(1)
-                << base / (total / kRounds) << "x\n"
+                << std::setw(6) << most << std::setw(9) << cpu << std::setw(12) << base << std::setw(8)
+                << std::setprecision(1) << base / (total / kRounds) << "x\n"
                 << std::setprecision(2);
     }
   }
-  std::cout << "\nworst repaint    " << worst_cpu << " ms processor time: "
-            << (worst_cpu < 16 ? "every repaint under 16 ms" : "OVER 16 ms") << "\n"
+  std::cout << "\nworst repaint    " << worst_cpu
+            << " ms processor time: " << (worst_cpu < 16 ? "every repaint under 16 ms" : "OVER 16 ms") << "\n"
             << "                 " << worst << " ms wall clock"
             << (worst < 16 ? "" : " (a frame waited for a core: the machine is busy with other work)") << "\n";
 

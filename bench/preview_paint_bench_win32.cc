@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: preview_paint_bench_win32 [NM] [SCALE] [--gdiplus]\n";
     return 2;
   }
-  const kp::GdiPainter::Engine engine = force_gdiplus ? kp::GdiPainter::Engine::kGdiPlus : kp::GdiPainter::Engine::kBest;
+  const kp::GdiPainter::Engine engine =
+      force_gdiplus ? kp::GdiPainter::Engine::kGdiPlus : kp::GdiPainter::Engine::kBest;
   // The window keeps GDI+ started for its lifetime.
   const kp::GdiPlusSession gdiplus;
   const std::filesystem::path folder =
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
             << scale << "\n"
             << "lines, dots and texts by "
             << (force_gdiplus || kp::GdiPainter::GdiPlusSmooths() ? "GDI+, smoothed where it can"
-                                                            : "GDI (this system's GDI+ does not smooth them)")
+                                                                  : "GDI (this system's GDI+ does not smooth them)")
             << "\n";
   std::cout << "write and read   " << Ms(start) << " ms\n";
   start = Clock::now();
@@ -156,13 +157,13 @@ int main(int argc, char** argv) {
       const double mean = total / kelvara::bench::kRounds;
       std::cout << std::setw(4) << view.width << "x" << std::setw(4) << view.height << std::setw(9)
                 << std::setprecision(0) << zoom << std::setprecision(2) << std::setw(10) << mean << " / "
-                << std::setw(6) << most << std::setw(9) << cpu << std::setw(10) << mean_cpu << std::setw(12) << base << std::setw(8)
-                << std::setprecision(1) << base / mean << "x" << std::endl
+                << std::setw(6) << most << std::setw(9) << cpu << std::setw(10) << mean_cpu << std::setw(12) << base
+                << std::setw(8) << std::setprecision(1) << base / mean << "x" << std::endl
                 << std::setprecision(2);
     }
   }
-  std::cout << "\nworst repaint    " << worst_cpu << " ms processor time: "
-            << (worst_cpu < 16 ? "every repaint under 16 ms" : "OVER 16 ms") << "\n"
+  std::cout << "\nworst repaint    " << worst_cpu
+            << " ms processor time: " << (worst_cpu < 16 ? "every repaint under 16 ms" : "OVER 16 ms") << "\n"
             << "                 " << worst_mean_cpu << " ms processor time, the largest mean of a view\n"
             << "                 " << worst << " ms wall clock"
             << (worst < 16 ? "" : " (a frame waited for a core: the machine is busy with other work)") << "\n";

@@ -88,15 +88,16 @@ int main(int argc, char** argv) {
   std::string program = (fs::path(argv[0]).parent_path() / "kelvara").string();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
-    if (opt == "--rounds") rounds = std::max(1, std::stoi(argv[i + 1]));
-    else if (opt == "--dir") dir = argv[i + 1];
-    else if (opt == "--kelvara") program = argv[i + 1];
+    if (opt == "--rounds")
+      rounds = std::max(1, std::stoi(argv[i + 1]));
+    else if (opt == "--dir")
+      dir = argv[i + 1];
+    else if (opt == "--kelvara")
+      program = argv[i + 1];
   }
   const fs::path work = fs::path(dir) / ("kelvara-study-bench-" + std::to_string(getpid()));
   fs::create_directories(work / "geo");
-  {
-    std::ofstream(work / "truss.geo", std::ios::binary) << kDeck;
-  }
+  { std::ofstream(work / "truss.geo", std::ios::binary) << kDeck; }
   // The 1,000 variants as Geom files, written by the dialog's writer.
   std::vector<std::string> geoms;
   {

@@ -93,8 +93,8 @@ bool LineReader::Next(std::string* line) {
     // The limit counts the characters before the line end, so a CR of a
     // CR LF end may follow a full line.
     if (line->size() > kMaxLine || (line->size() == kMaxLine && c != '\r')) {
-      status_ = Status::Error(name_, line_number_,
-                              "the line is longer than " + std::to_string(kMaxLine) + " characters");
+      status_ =
+          Status::Error(name_, line_number_, "the line is longer than " + std::to_string(kMaxLine) + " characters");
       return false;
     }
     line->push_back(static_cast<char>(c));

@@ -118,8 +118,7 @@ Status FreeFormReader::Read(int count, const std::string& what, std::vector<Toke
     // Only the values this read still needs are looked at: whatever follows
     // the read's last value on its line is skipped, whatever it is.
     if (!SplitValues(line, &values, static_cast<std::size_t>(count) - tokens->size())) {
-      return Status::Error(lines_.name(), lines_.line_number(),
-                           "empty value between commas (reading " + what + ")");
+      return Status::Error(lines_.name(), lines_.line_number(), "empty value between commas (reading " + what + ")");
     }
     for (std::string_view v : values) {
       tokens->push_back({std::string(v), lines_.line_number()});
@@ -149,7 +148,8 @@ Status TokenToInteger(const Token& token, const std::string& file, const std::st
   if (ParseInteger(token.text, value)) return Status::Ok();
   std::string why = " must be a whole number, not '" + token.text + "'";
   float real = 0;
-  if (ParseReal(token.text, &real) == RealParse::kOk && std::floor(real) == real && token.text.find_first_of(".eEdD") == std::string::npos) {
+  if (ParseReal(token.text, &real) == RealParse::kOk && std::floor(real) == real &&
+      token.text.find_first_of(".eEdD") == std::string::npos) {
     why = " is out of the integer range: '" + token.text + "'";
   }
   return Status::Error(file, token.line, what + why);

@@ -137,10 +137,18 @@ std::string XmlText(std::string_view file_bytes) {
   for (std::size_t i = 0; i < shown.size();) {
     const std::size_t length = SequenceAt(shown, i, &code);
     switch (code) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         if (code < 0x20 || code == 0xFFFE || code == 0xFFFF) {
           out.push_back(' ');

@@ -47,8 +47,8 @@ void AddNonFinite(const ParameterSet& ps, int rows, std::vector<Refusal>* out) {
   for (int k = 1; k <= rows && k <= kMaxMaterials; ++k) {
     for (float v : ps.Material(k)) {
       if (!std::isfinite(v)) {
-        out->push_back({Field::kMaterials,
-                        "material row " + std::to_string(k) + " holds a value that is not a finite number"});
+        out->push_back(
+            {Field::kMaterials, "material row " + std::to_string(k) + " holds a value that is not a finite number"});
         break;
       }
     }
@@ -112,8 +112,10 @@ std::vector<Refusal> ModelRefusals(const ParameterSet& ps) {
     // Where only the tolerance makes the cables meet, the sum is below H as
     // stored: say why they meet.
     const char* why = CablesMeetWithinRounding(ps) ? "; here FS + FI equals H within rounding, so they meet" : "";
-    out.push_back({Field::kNM, nm + "; when the cables meet at the central node (FS + FI >= H) "
-                                    "the number of modules must be even and at least 4" + why});
+    out.push_back({Field::kNM, nm +
+                                   "; when the cables meet at the central node (FS + FI >= H) "
+                                   "the number of modules must be even and at least 4" +
+                                   why});
   } else if (ps.NM > kMaxModules) {
     out.push_back({Field::kNM, nm + "; the model would have more than 2147483647 elements"});
   }
@@ -122,10 +124,11 @@ std::vector<Refusal> ModelRefusals(const ParameterSet& ps) {
     out.push_back({Field::kFS, "FS (sag of the upper cable) is 0; the upper cable force H0 * FI / FS needs it"});
   }
   AddNonFinite(ps, ps.material_rows, &out);
-  if (AddTypeRange(ps, &out) && !TypesExpressible(ps.material_type_upper, ps.material_type_bottom, ps.material_type_hanger)) {
+  if (AddTypeRange(ps, &out) &&
+      !TypesExpressible(ps.material_type_upper, ps.material_type_bottom, ps.material_type_hanger)) {
     out.push_back({Field::kTypeUpper,
-                   "material types " + std::to_string(ps.material_type_upper) + ", " + std::to_string(ps.material_type_bottom) +
-                       ", " + std::to_string(ps.material_type_hanger) +
+                   "material types " + std::to_string(ps.material_type_upper) + ", " +
+                       std::to_string(ps.material_type_bottom) + ", " + std::to_string(ps.material_type_hanger) +
                        " (upper cable, bottom cable, hangers) cannot be expressed: the Analysis geometry file "
                        "gives materials as element ranges in that order, so the types must start at 1 and "
                        "rise by at most 1 from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)"});
@@ -140,8 +143,9 @@ std::vector<Refusal> ModelRefusals(const ParameterSet& ps) {
     if (!std::isfinite(static_cast<float>(half_span))) {
       out.push_back({Field::kLM, "the span NM * LM is too large for a single-precision real"});
     } else if (!std::isfinite(upper_force) || !std::isfinite(hanger_force)) {
-      out.push_back({Field::kH0, "the pretension forces H0 * FI / FS and 8 * H0 * FI * LM / span^2 "
-                                 "are too large for a single-precision real"});
+      out.push_back({Field::kH0,
+                     "the pretension forces H0 * FI / FS and 8 * H0 * FI * LM / span^2 "
+                     "are too large for a single-precision real"});
     }
   }
   return out;
@@ -151,9 +155,8 @@ std::vector<Refusal> GeomWriteRefusals(const ParameterSet& ps, unsigned rows_pre
   std::vector<Refusal> out;
   AddNonFinite(ps, ps.material_rows, &out);
   if (ps.material_rows < 0 || ps.material_rows > kMaxMaterials) {
-    out.push_back({Field::kMaterials,
-                   "the number of material rows in use is " + std::to_string(ps.material_rows) +
-                       "; it runs from 0 to 5"});
+    out.push_back({Field::kMaterials, "the number of material rows in use is " + std::to_string(ps.material_rows) +
+                                          "; it runs from 0 to 5"});
   }
   if (AddTypeRange(ps, &out)) {
     for (const NamedType& t : Types(ps)) {
@@ -212,7 +215,9 @@ std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned row
   // sag check found unsettled, or a member's material row missing when no
   // row was applied at all.
   auto type_of = [&ps](Field field) {
-    return field == Field::kTypeUpper ? ps.material_type_upper : field == Field::kTypeBottom ? ps.material_type_bottom : ps.material_type_hanger;
+    return field == Field::kTypeUpper    ? ps.material_type_upper
+           : field == Field::kTypeBottom ? ps.material_type_bottom
+                                         : ps.material_type_hanger;
   };
   std::vector<std::string> shown;
   auto consider = [&](const Refusal& refusal, bool row_check) {

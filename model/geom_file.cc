@@ -20,8 +20,7 @@ struct Target {
   std::int32_t* integer;
 };
 
-Status ReadGroup(FreeFormReader& reader, const std::string& what, const std::vector<Target>& targets,
-                 GeomContents* c) {
+Status ReadGroup(FreeFormReader& reader, const std::string& what, const std::vector<Target>& targets, GeomContents* c) {
   std::vector<Token> tokens;
   Status s = reader.Read(static_cast<int>(targets.size()), what, &tokens);
   if (!s.ok()) return s;
@@ -46,8 +45,7 @@ Status ToRow(const std::vector<Token>& tokens, const std::string& file, GeomCont
   Status s = TokenToInteger(tokens[0], file, "the material row number", &row->k);
   if (!s.ok()) return s;
   if (row->k < 1 || row->k > kMaxMaterials) {
-    return Status::Error(file, tokens[0].line,
-                         "material row number " + std::to_string(row->k) + " is outside 1 to 5");
+    return Status::Error(file, tokens[0].line, "material row number " + std::to_string(row->k) + " is outside 1 to 5");
   }
   for (int j = 0; j < kMaterialColumns; ++j) {
     const MaterialColumnName& column = kMaterialColumnNames[static_cast<std::size_t>(j)];
@@ -123,7 +121,8 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
                   &c);
   }
   if (s.ok()) s = CheckType(file, c.Line(Field::kTypeHanger), "hangers", c.material_type_hanger);
-  if (s.ok()) s = ReadGroup(ff, "H0 (pretensioning force)", {{Field::kH0, "H0 (pretensioning force)", &c.H0, nullptr}}, &c);
+  if (s.ok())
+    s = ReadGroup(ff, "H0 (pretensioning force)", {{Field::kH0, "H0 (pretensioning force)", &c.H0, nullptr}}, &c);
   if (!s.ok()) return s;
 
   // The rows the member material types need, then every following line that
@@ -250,8 +249,9 @@ std::string GeomFileText(const ParameterSet& ps) {
   out.append(kSep);
   AppendReal(&out, ps.LM);
   out.append(kEnd);
-  const std::pair<float, std::int32_t> families[] = {
-      {ps.area_upper, ps.material_type_upper}, {ps.area_bottom, ps.material_type_bottom}, {ps.area_hanger, ps.material_type_hanger}};
+  const std::pair<float, std::int32_t> families[] = {{ps.area_upper, ps.material_type_upper},
+                                                     {ps.area_bottom, ps.material_type_bottom},
+                                                     {ps.area_hanger, ps.material_type_hanger}};
   for (const auto& [area, type] : families) {
     AppendReal(&out, area);
     out.append(kSep);

@@ -23,8 +23,10 @@ constexpr std::array<ParameterName, 13> kNames = {{
     {"AU", "the area of the upper cable", "area of the upper cable", ValueKind::kReal, ValueUnit::kArea},
     {"AB", "the area of the bottom cable", "area of the bottom cable", ValueKind::kReal, ValueUnit::kArea},
     {"AH", "the area of the hangers", "area of the hangers", ValueKind::kReal, ValueUnit::kArea},
-    {"MU", "the material type of the upper cable", "material type of the upper cable", ValueKind::kInteger, ValueUnit::kNone},
-    {"MB", "the material type of the bottom cable", "material type of the bottom cable", ValueKind::kInteger, ValueUnit::kNone},
+    {"MU", "the material type of the upper cable", "material type of the upper cable", ValueKind::kInteger,
+     ValueUnit::kNone},
+    {"MB", "the material type of the bottom cable", "material type of the bottom cable", ValueKind::kInteger,
+     ValueUnit::kNone},
     {"MH", "the material type of the hangers", "material type of the hangers", ValueKind::kInteger, ValueUnit::kNone},
     {"TITLE", "the title", "title", ValueKind::kText, ValueUnit::kNone},
 }};
@@ -142,10 +144,14 @@ std::string ParameterValueText(const ParameterSet& ps, const ParameterName& name
 
 std::string_view ParameterUnit(const ParameterSet& ps, const ParameterName& name) {
   switch (name.unit) {
-    case ValueUnit::kLength: return ps.unit_length.Trimmed();
-    case ValueUnit::kArea: return ps.unit_area.Trimmed();
-    case ValueUnit::kForce: return ps.unit_force.Trimmed();
-    case ValueUnit::kNone: break;
+    case ValueUnit::kLength:
+      return ps.unit_length.Trimmed();
+    case ValueUnit::kArea:
+      return ps.unit_area.Trimmed();
+    case ValueUnit::kForce:
+      return ps.unit_force.Trimmed();
+    case ValueUnit::kNone:
+      break;
   }
   return {};
 }

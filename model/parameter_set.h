@@ -73,7 +73,7 @@ struct ParameterSet {
   std::int32_t material_type_upper = 0;  // material type (row of the table); 0 = not set
   std::int32_t material_type_bottom = 0;
   std::int32_t material_type_hanger = 0;
-  std::int32_t material_rows = 0;  // material rows in use: 1 .. material_rows
+  std::int32_t material_rows = 0;                      // material rows in use: 1 .. material_rows
   std::array<MaterialRow, kMaxMaterials> materials{};  // row K at index K - 1
   UnitName unit_length;
   UnitName unit_area;
@@ -82,7 +82,7 @@ struct ParameterSet {
   PathText analysis_file;
 
   // Derived fields, set by the Generation driver from the Geom file it reads.
-  float half_span = 0;           // NM * LM * 0.5
+  float half_span = 0;       // NM * LM * 0.5
   bool cables_meet = false;  // true: central-node layout; false: hanger layout
 
   // Model constants: the same for every truss.

@@ -36,8 +36,7 @@ class BigNum {
 
   constexpr void MulPow10(int n) {
     for (; n >= 9; n -= 9) MulSmall(1000000000u);
-    constexpr std::uint32_t kSmall[] = {1,      10,      100,      1000,     10000,
-                                        100000, 1000000, 10000000, 100000000};
+    constexpr std::uint32_t kSmall[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     MulSmall(kSmall[n]);
   }
 
@@ -283,9 +282,9 @@ std::uint64_t DivideRounded(std::uint64_t q) {
 }
 
 using DivideFn = std::uint64_t (*)(std::uint64_t);
-constexpr DivideFn kDivideRounded[13] = {nullptr,           DivideRounded<1>,  DivideRounded<2>, DivideRounded<3>,
-                                         DivideRounded<4>,  DivideRounded<5>,  DivideRounded<6>, DivideRounded<7>,
-                                         DivideRounded<8>,  DivideRounded<9>,  DivideRounded<10>, DivideRounded<11>,
+constexpr DivideFn kDivideRounded[13] = {nullptr,          DivideRounded<1>, DivideRounded<2>,  DivideRounded<3>,
+                                         DivideRounded<4>, DivideRounded<5>, DivideRounded<6>,  DivideRounded<7>,
+                                         DivideRounded<8>, DivideRounded<9>, DivideRounded<10>, DivideRounded<11>,
                                          DivideRounded<12>};
 
 // RoundTo7Digits for the magnitudes a model has in practice (about 10^-5 to

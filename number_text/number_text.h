@@ -99,8 +99,8 @@ Rounded7 RoundTo7Digits(float magnitude);
 
 // Tables for building decimal text four digits at a time.
 struct FourDigitTables {
-  char zero_padded[10000][4];   // "0042"
-  char blank_padded[10000][4];  // "  42"; 0 is "   0"
+  char zero_padded[10000][4];          // "0042"
+  char blank_padded[10000][4];         // "  42"; 0 is "   0"
   std::uint8_t trailing_zeros[10000];  // of the zero-padded text; 4 for 0
 };
 

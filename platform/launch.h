@@ -23,8 +23,7 @@ std::string ExecutableFolder();
 // Replaces the process by the program `name` found beside the executable,
 // giving it its own path as argument 0 and then `arguments` as they are, as a list (no
 // shell sees them). Returns only on failure, with the reason in *error.
-void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments,
-                               std::string* error);
+void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments, std::string* error);
 
 // The program's arguments, argv[0] first, as Kelvara's text: on Windows
 // taken from the system's UTF-16 command line and converted to UTF-8, so that

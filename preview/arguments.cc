@@ -52,7 +52,6 @@ const char kPreviewUsage[] =
 
 namespace {
 
-
 // Reads the value of the option `name` at argv[*i], given as "--name VALUE"
 // or "--name=VALUE". Returns false when `arg` is not that option.
 bool OptionValue(std::string_view name, int argc, char** argv, int* i, std::string* value, bool* missing) {
@@ -97,7 +96,8 @@ bool ParsePreviewArguments(int argc, char** argv, PreviewArguments* args, std::s
       static const struct {
         const char* name;
         DrawOptions numbers;
-      } kChoices[] = {{"none", {false, false}}, {"nodes", {true, false}}, {"elements", {false, true}}, {"all", {true, true}}};
+      } kChoices[] = {
+          {"none", {false, false}}, {"nodes", {true, false}}, {"elements", {false, true}}, {"all", {true, true}}};
       const auto* choice = std::find_if(std::begin(kChoices), std::end(kChoices),
                                         [&](const auto& c) { return !missing && value == c.name; });
       if (choice == std::end(kChoices)) {

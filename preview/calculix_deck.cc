@@ -114,14 +114,12 @@ SelfWeight SelfWeightOf(const AnalysisModel& model) {
   weight.included = true;
   weight.density_unit = std::string(mass) + "/m3";
   if (file_unit == weight.density_unit) {
-    weight.note = "Self weight: g = 9.81 m/s2 along -y; mass densities in " + weight.density_unit +
-                  ", as in the file.";
+    weight.note = "Self weight: g = 9.81 m/s2 along -y; mass densities in " + weight.density_unit + ", as in the file.";
     return weight;
   }
   weight.density_factor = file_unit == "kg/m3" ? 0.001 : 1000;
-  weight.note = "Self weight: g = 9.81 m/s2 along -y; mass densities in " + weight.density_unit +
-                ", the file's (in " + file_unit + ") " + (file_unit == "kg/m3" ? "divided" : "multiplied") +
-                " by 1000.";
+  weight.note = "Self weight: g = 9.81 m/s2 along -y; mass densities in " + weight.density_unit + ", the file's (in " +
+                file_unit + ") " + (file_unit == "kg/m3" ? "divided" : "multiplied") + " by 1000.";
   return weight;
 }
 
@@ -158,8 +156,10 @@ Status DeckRefusal(const AnalysisModel& model) {
                            std::to_string(el.node1) + " and " + std::to_string(el.node2) + " lie at one place");
     }
     if (a.x == b.x && IsCableGroup(model, el.group)) {
-      return Status::Error("a cable's initial force is its horizontal force, which a vertical element cannot carry; "
-                           "element " + std::to_string(e) + " (" + GroupName(model, el.group) + ") is vertical");
+      return Status::Error(
+          "a cable's initial force is its horizontal force, which a vertical element cannot carry; "
+          "element " +
+          std::to_string(e) + " (" + GroupName(model, el.group) + ") is vertical");
     }
   }
   return Status::Ok();
@@ -178,8 +178,9 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
       << "** SHA-256 of " << name << ": "
       << (source.sha256.empty() ? "not given: " + CommentText(source.note) : source.sha256) << "\n"
       << "** Title: " << CommentText(model.title) << "\n"
-      << "** " << (model.layout == AnalysisLayout::kCentralNode ? "Cables connected at central node"
-                                                                : "Cables connected with hangers")
+      << "** "
+      << (model.layout == AnalysisLayout::kCentralNode ? "Cables connected at central node"
+                                                       : "Cables connected with hangers")
       << "; " << model.node_count << " nodes, " << model.element_count << " elements\n"
       << "**\n"
       << "** Units: the file's own; lengths in " << UnitName(model.unit_length) << ", areas in "
@@ -258,7 +259,8 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
     for (std::int32_t e = group.first; e <= group.last; ++e) {
       by_material[static_cast<std::size_t>(model.Element(e).material - 1)].push_back(std::to_string(e));
     }
-    const auto materials = std::count_if(by_material.begin(), by_material.end(), [](const auto& v) { return !v.empty(); });
+    const auto materials =
+        std::count_if(by_material.begin(), by_material.end(), [](const auto& v) { return !v.empty(); });
     for (std::size_t m = 0; m < by_material.size(); ++m) {
       if (by_material[m].empty()) continue;
       std::string set = GroupKeyword(model, g);
@@ -267,7 +269,8 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
         out << "*ELSET, ELSET=" << set << "\n";
         WriteList(out, by_material[m]);
       }
-      out << "*SOLID SECTION, ELSET=" << set << ", MATERIAL=MATERIAL_" << m + 1 << "\n" << FileValue(group.area) << "\n";
+      out << "*SOLID SECTION, ELSET=" << set << ", MATERIAL=MATERIAL_" << m + 1 << "\n"
+          << FileValue(group.area) << "\n";
     }
   }
   out << "*BOUNDARY\nNALL, 3, 3\nSUPPORTS, 1, 2\n";
@@ -288,8 +291,8 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
   const char* const output = "*NODE PRINT, NSET=NALL\nU\n*EL PRINT, ELSET=EALL\nS\n";
   out << "**\n** Step 1: the pretension alone.\n*STEP, NLGEOM\n*STATIC\n" << kIncrements << output << "*END STEP\n";
   if (weight.included) {
-    out << "**\n** Step 2: the self weight added.\n*STEP, NLGEOM\n*STATIC\n" << kIncrements << "*DLOAD\nEALL, GRAV, "
-        << Computed(kGravity) << ", 0., -1., 0.\n"
+    out << "**\n** Step 2: the self weight added.\n*STEP, NLGEOM\n*STATIC\n"
+        << kIncrements << "*DLOAD\nEALL, GRAV, " << Computed(kGravity) << ", 0., -1., 0.\n"
         << output << "*END STEP\n";
   }
   out.imbue(locale);

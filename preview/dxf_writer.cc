@@ -151,14 +151,14 @@ class DxfDrawing {
   const AnalysisModel& model_;
   DxfOut out_;
   Extent extent_;
-  double h_ = 1;  // the numbers' height
+  double h_ = 1;                                   // the numbers' height
   double sheet_width_ = 420, sheet_height_ = 297;  // an A3 sheet in the drawing's unit
   std::vector<Layer> layers_;
   std::string title_, units_;
 
   Handles handles_;
-  std::uint64_t vport_table_ = 0, ltype_table_ = 0, layer_table_ = 0, style_table_ = 0, view_table_ = 0,
-                ucs_table_ = 0, appid_table_ = 0, dimstyle_table_ = 0, block_table_ = 0;
+  std::uint64_t vport_table_ = 0, ltype_table_ = 0, layer_table_ = 0, style_table_ = 0, view_table_ = 0, ucs_table_ = 0,
+                appid_table_ = 0, dimstyle_table_ = 0, block_table_ = 0;
   std::uint64_t model_space_ = 0, paper_space_ = 0, model_layout_ = 0, paper_layout_ = 0;
   std::uint64_t root_dictionary_ = 0, group_dictionary_ = 0, layout_dictionary_ = 0;
   std::uint64_t first_entity_ = 0;
@@ -209,12 +209,13 @@ void DxfDrawing::Write() {
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model_.groups.size()); ++g) {
     layers_.push_back({GroupKeyword(model_, g), NearestAci(TrussScene::GroupColour(g))});
   }
-  for (const char* name : {"NODES", "SUPPORTS", "NODE_NUMBERS", "ELEMENT_NUMBERS", "TITLE"}) layers_.push_back({name, kInk});
+  for (const char* name : {"NODES", "SUPPORTS", "NODE_NUMBERS", "ELEMENT_NUMBERS", "TITLE"})
+    layers_.push_back({name, kInk});
 
-  for (std::uint64_t* table : {&vport_table_, &ltype_table_, &layer_table_, &style_table_, &view_table_, &ucs_table_,
-                               &appid_table_, &dimstyle_table_, &block_table_, &model_space_, &paper_space_,
-                               &model_layout_, &paper_layout_, &root_dictionary_, &group_dictionary_,
-                               &layout_dictionary_}) {
+  for (std::uint64_t* table :
+       {&vport_table_, &ltype_table_, &layer_table_, &style_table_, &view_table_, &ucs_table_, &appid_table_,
+        &dimstyle_table_, &block_table_, &model_space_, &paper_space_, &model_layout_, &paper_layout_,
+        &root_dictionary_, &group_dictionary_, &layout_dictionary_}) {
     *table = handles_.Take();
   }
   // Table entries, block begins and ends take the handles after these (in
@@ -451,8 +452,7 @@ void DxfDrawing::Entities() {
   // The supports, as the preview draws them (y upward here).
   for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) {
     const AnalysisNode& node = model_.Node(n);
-    const SupportSymbol symbol =
-        SupportSymbolAt({node.x, node.y}, InUpperHalf(extent_, node) ? 1.0 : -1.0, unit);
+    const SupportSymbol symbol = SupportSymbolAt({node.x, node.y}, InUpperHalf(extent_, node) ? 1.0 : -1.0, unit);
     EntityStart("LWPOLYLINE", "SUPPORTS", "AcDbPolyline");
     out_.Int(90, 3);
     out_.Int(70, 1);  // closed
@@ -533,7 +533,8 @@ void DxfDrawing::Entities() {
 
   // The title and the units, over the drawing.
   Text("TITLE", 0, extent_.x0, extent_.y1 + 2.5 * h_, h_, units_, Across::kLeft, Along::kBaseline);
-  if (!title_.empty()) Text("TITLE", 0, extent_.x0, extent_.y1 + 4.5 * h_, 2 * h_, title_, Across::kLeft, Along::kBaseline);
+  if (!title_.empty())
+    Text("TITLE", 0, extent_.x0, extent_.y1 + 4.5 * h_, 2 * h_, title_, Across::kLeft, Along::kBaseline);
   out_.Tag(0, "ENDSEC");
 }
 
@@ -555,8 +556,8 @@ void DxfDrawing::Objects() {
   dictionary(root_dictionary_, 0, {{"ACAD_GROUP", group_dictionary_}, {"ACAD_LAYOUT", layout_dictionary_}});
   dictionary(group_dictionary_, root_dictionary_, {});
   dictionary(layout_dictionary_, root_dictionary_, {{"Layout1", paper_layout_}, {"Model", model_layout_}});
-  for (const auto& [name, handle, block, order] : {std::tuple("Model", model_layout_, model_space_, 0),
-                                                   std::tuple("Layout1", paper_layout_, paper_space_, 1)}) {
+  for (const auto& [name, handle, block, order] :
+       {std::tuple("Model", model_layout_, model_space_, 0), std::tuple("Layout1", paper_layout_, paper_space_, 1)}) {
     out_.Tag(0, "LAYOUT");
     out_.Tag(5, Hex(handle));
     out_.Tag(330, Hex(layout_dictionary_));
@@ -620,7 +621,7 @@ int DxfUnitsCode(std::string_view unit) {
 }
 
 Colour AciColour(int index) {
-  static const Colour kFirst[] = {{0, 0, 0},   {255, 0, 0},   {255, 255, 0}, {0, 255, 0},
+  static const Colour kFirst[] = {{0, 0, 0},     {255, 0, 0}, {255, 255, 0}, {0, 255, 0},
                                   {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
   if (index >= 1 && index <= 6) return kFirst[index];
   if (index < 10 || index > 249) return {};

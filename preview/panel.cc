@@ -20,9 +20,7 @@ PanelTable SummaryTable(const AnalysisModel& m) {
   const std::string mass_unit = MassUnit(m);
   PanelTable t;
   t.left_aligned = {true, false};
-  auto row = [&](std::string caption, std::string value) {
-    t.cells.push_back({std::move(caption), std::move(value)});
-  };
+  auto row = [&](std::string caption, std::string value) { t.cells.push_back({std::move(caption), std::move(value)}); };
   row("Layout", m.layout == AnalysisLayout::kHangers ? "hangers" : "central node");
   row("Span" + InUnit(m.unit_length), NumberText(sum.span));
   row("Height" + InUnit(m.unit_length), NumberText(sum.height));

@@ -15,10 +15,10 @@
 namespace kelvara::preview {
 
 struct PanelTable {
-  std::vector<std::string> columns;    // column captions; none: no header row
-  std::vector<std::string> row_names;  // row captions; none: no caption column
+  std::vector<std::string> columns;             // column captions; none: no header row
+  std::vector<std::string> row_names;           // row captions; none: no caption column
   std::vector<std::vector<std::string>> cells;  // [row][column]
-  std::vector<bool> left_aligned;      // per column: text rather than figures
+  std::vector<bool> left_aligned;               // per column: text rather than figures
 };
 
 // Figure, value: layout, span, height, counts, and length and mass per group.

@@ -169,7 +169,8 @@ class Pages {
         }
       };
       widen(table.columns, true);
-      for (std::size_t r = 0; r < table.rows.size(); ++r) widen(table.rows[r], table.bold_last && r + 1 == table.rows.size());
+      for (std::size_t r = 0; r < table.rows.size(); ++r)
+        widen(table.rows[r], table.bold_last && r + 1 == table.rows.size());
       total = 0;
       for (const double w : widths) total += w;
       if (total <= width() || points <= kSmallestTablePoints) break;
@@ -187,7 +188,8 @@ class Pages {
       for (std::size_t c = 0; c < n && c < row.size(); ++c) {
         const double w = widths[c];
         const bool left_aligned = c < table.left_aligned.size() && table.left_aligned[c];
-        const double tx = left_aligned ? x + kTablePadding / 2 : x + w - kTablePadding / 2 - TextWidth(row[c], points, bold);
+        const double tx =
+            left_aligned ? x + kTablePadding / 2 : x + w - kTablePadding / 2 - TextWidth(row[c], points, bold);
         Text(tx, baseline, row[c], points, bold);
         x += w;
       }
@@ -218,10 +220,8 @@ class Pages {
       Scene& page = pages_[k];
       const double baseline = paper_height_ - kMargin / 2;
       const std::string number = "Page " + std::to_string(k + 1) + " of " + std::to_string(n);
-      page.items.emplace_back(SceneText{{kMargin + width() - TextWidth(number, kSmallPoints), baseline},
-                                        number,
-                                        {kSmallPoints, false},
-                                        kGrey});
+      page.items.emplace_back(SceneText{
+          {kMargin + width() - TextWidth(number, kSmallPoints), baseline}, number, {kSmallPoints, false}, kGrey});
       const std::string left_foot = WrapText(foot, kSmallPoints, false, width() * 0.7).front();
       page.items.emplace_back(SceneText{{kMargin, baseline}, left_foot, {kSmallPoints, false}, kGrey});
     }
@@ -304,8 +304,7 @@ SceneOptions StripOptions(const DrawOptions& numbers) {
 
 }  // namespace
 
-ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& numbers, double width,
-                                double height) {
+ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& numbers, double width, double height) {
   ReportDrawing drawing;
   const TrussScene truss(model);
   const Extent extent = NodeExtent(model);
@@ -319,8 +318,8 @@ ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& n
   // No smaller than the scale at which the median element is as long as the
   // widest number: below it numbers cannot all find room, and trying them
   // on a crowded strip costs time for nothing.
-  const std::int64_t wanted = (numbers.node_numbers ? model.node_count : 0) +
-                              (numbers.element_numbers ? model.element_count : 0);
+  const std::int64_t wanted =
+      (numbers.node_numbers ? model.node_count : 0) + (numbers.element_numbers ? model.element_count : 0);
   if (wanted > 0 && model.element_count > 0) {
     std::vector<double> lengths;
     lengths.reserve(model.elements.size());
@@ -412,8 +411,8 @@ void TitleBlock(Pages& pages, const AnalysisModel& model, const ReportSource& so
   lines.push_back("Units: length " + UnitOrQuery(model.unit_length) + ", area " + UnitOrQuery(model.unit_area) +
                   ", force " + UnitOrQuery(model.unit_force));
   lines.push_back(std::string("Layout: ") + (model.layout == AnalysisLayout::kHangers
-                                                  ? "cables connected with hangers"
-                                                  : "cables connected at the central node"));
+                                                 ? "cables connected with hangers"
+                                                 : "cables connected at the central node"));
   if (source.geom) {
     lines.push_back("No Analysis geometry file was read: the model is generated from the Geom file.");
     lines.push_back(source.sha256.empty() ? "SHA-256 of the Geom file: not given: " + source.sha256_note
@@ -481,8 +480,9 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
     pages.Advance(4);
     pages.DrawTable(figures);
     pages.Advance(-kGap / 2);
-    pages.Paragraph(ps.cables_meet ? "Layout: FS + FI reaches H, so the cables meet at the central node."
-                                   : "Layout: FS + FI is less than H, so hangers connect the cables over the whole span.");
+    pages.Paragraph(ps.cables_meet
+                        ? "Layout: FS + FI reaches H, so the cables meet at the central node."
+                        : "Layout: FS + FI is less than H, so hangers connect the cables over the whole span.");
     pages.Advance(kGap);
     Table families;
     families.columns = {"Member family", "Area" + area, "Material type"};
@@ -494,7 +494,7 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
     pages.DrawTable(families);
     Table materials;
     materials.columns = {"Material type", "Mass density", "Elasticity modulus", "Tension sigma", "Compression sigma",
-                         "Value 5", "Value 6"};
+                         "Value 5",       "Value 6"};
     materials.left_aligned = {true, false, false, false, false, false, false};
     for (std::int32_t k = 1; k <= ps.material_rows; ++k) {
       std::vector<std::string> row = {std::to_string(k)};
@@ -595,10 +595,11 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ExportOptions& opti
     const double bar = length * drawing.scale * k;
     const std::string label = NumberText(length) + " " + unit;
     const double right = pages.left() + pages.width();
-    pages.page().items.emplace_back(SceneLines{{kBlack, 0.8, false},
-                                               {{ScenePoint{right - bar, row_y + 2}, ScenePoint{right, row_y + 2}},
-                                                {ScenePoint{right - bar, row_y - 1}, ScenePoint{right - bar, row_y + 5}},
-                                                {ScenePoint{right, row_y - 1}, ScenePoint{right, row_y + 5}}}});
+    pages.page().items.emplace_back(
+        SceneLines{{kBlack, 0.8, false},
+                   {{ScenePoint{right - bar, row_y + 2}, ScenePoint{right, row_y + 2}},
+                    {ScenePoint{right - bar, row_y - 1}, ScenePoint{right - bar, row_y + 5}},
+                    {ScenePoint{right, row_y - 1}, ScenePoint{right, row_y + 5}}}});
     pages.Text(right - bar - 6 - TextWidth(label, kSmallPoints), row_y + kSmallPoints * 0.6, label, kSmallPoints);
   }
   pages.Advance(legend_h + kGap);
@@ -629,8 +630,7 @@ void Figures(Pages& pages, const AnalysisModel& model) {
   Table materials;
   const PanelTable panel_materials = MaterialsTable(model);
   materials.columns = {"Material"};
-  materials.columns.insert(materials.columns.end(), panel_materials.row_names.begin(),
-                           panel_materials.row_names.end());
+  materials.columns.insert(materials.columns.end(), panel_materials.row_names.begin(), panel_materials.row_names.end());
   materials.left_aligned.assign(materials.columns.size(), false);
   materials.left_aligned[0] = true;
   for (std::size_t m = 0; m < panel_materials.columns.size(); ++m) {
@@ -657,8 +657,8 @@ void Figures(Pages& pages, const AnalysisModel& model) {
   std::int64_t total_elements = 0;
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
-    totals.rows.push_back({ShownText(GroupName(model, g)), std::to_string(gs.elements), NumberText(gs.length),
-                           NumberText(gs.mass)});
+    totals.rows.push_back(
+        {ShownText(GroupName(model, g)), std::to_string(gs.elements), NumberText(gs.length), NumberText(gs.mass)});
     total_elements += gs.elements;
   }
   totals.rows.push_back(
@@ -709,8 +709,14 @@ void Appendix(Pages& pages, const AnalysisModel& model, const ExportOptions& opt
   const std::int64_t elements = RowsShown(model.element_count, options.tables);
   outcome->element_rows_left_out = model.element_count - elements;
   Table element_table;
-  element_table.columns = {"Element", "Node 1",          "Node 2", "Family", "Length" + length,
-                           "Area" + InUnit(model.unit_area), "Initial force" + InUnit(model.unit_force), "Material"};
+  element_table.columns = {"Element",
+                           "Node 1",
+                           "Node 2",
+                           "Family",
+                           "Length" + length,
+                           "Area" + InUnit(model.unit_area),
+                           "Initial force" + InUnit(model.unit_force),
+                           "Material"};
   element_table.left_aligned = {false, false, false, true, false, false, false, false};
   for (std::int32_t e = 1; e <= elements; ++e) {
     const AnalysisElement& el = model.Element(e);

@@ -70,8 +70,7 @@ struct ReportDrawing {
 // no strip at the largest scale the height allows is left out. Each strip
 // holds as many whole modules as fit, from the station where the one before
 // it ended.
-ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& numbers, double width,
-                                double height);
+ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& numbers, double width, double height);
 
 // The report's pages: scenes in points, y downward.
 std::vector<Scene> LayOutReport(const AnalysisModel& model, const ReportSource& source, const ExportOptions& options,

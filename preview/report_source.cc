@@ -18,7 +18,8 @@ namespace {
 // The whole content of the file at `path`, or a Status saying why not.
 Status ReadBytes(const std::string& path, std::string* bytes) {
   std::error_code ec;
-  if (std::filesystem::is_directory(PathFromText(path), ec)) return Status::Error(path, 0, "cannot read: it is a folder");
+  if (std::filesystem::is_directory(PathFromText(path), ec))
+    return Status::Error(path, 0, "cannot read: it is a folder");
   errno = 0;
   std::FILE* file = OpenForReading(path);
   if (file == nullptr) return Status::Error(path, 0, std::string("cannot open: ") + std::strerror(errno));
@@ -53,7 +54,8 @@ std::string ModelDifference(const AnalysisModel& a, const AnalysisModel& b) {
   }
   if (a.layout != b.layout) return "the layout differs";
   if (a.support_first != b.support_first || a.support_last != b.support_last) return "the supports differ";
-  if (a.unit_length != b.unit_length || a.unit_area != b.unit_area || a.unit_force != b.unit_force) return "the units differ";
+  if (a.unit_length != b.unit_length || a.unit_area != b.unit_area || a.unit_force != b.unit_force)
+    return "the units differ";
   for (std::size_t i = 0; i < a.nodes.size(); ++i) {
     if (a.nodes[i].x != b.nodes[i].x || a.nodes[i].y != b.nodes[i].y) return "the node coordinates differ";
   }
@@ -61,12 +63,14 @@ std::string ModelDifference(const AnalysisModel& a, const AnalysisModel& b) {
     if (a.nodes[i].topo != b.nodes[i].topo) return "the topology differs";
   }
   for (std::size_t i = 0; i < a.elements.size(); ++i) {
-    if (a.elements[i].node1 != b.elements[i].node1 || a.elements[i].node2 != b.elements[i].node2) return "the topology differs";
+    if (a.elements[i].node1 != b.elements[i].node1 || a.elements[i].node2 != b.elements[i].node2)
+      return "the topology differs";
   }
   if (a.groups.size() != b.groups.size()) return "the element groups differ";
   for (std::size_t g = 0; g < a.groups.size(); ++g) {
     const AnalysisGroup &x = a.groups[g], &y = b.groups[g];
-    if (x.first != y.first || x.last != y.last || x.area != y.area || x.force != y.force) return "the element groups differ";
+    if (x.first != y.first || x.last != y.last || x.area != y.area || x.force != y.force)
+      return "the element groups differ";
   }
   if (a.materials.size() != b.materials.size()) return "the materials differ";
   for (std::size_t m = 0; m < a.materials.size(); ++m) {
@@ -144,8 +148,8 @@ ReportSource ReadReportSource(const std::string& path, const AnalysisModel& mode
       source.inputs_note =
           "The Geom file has changed since the model was generated; the figures below are those of the model shown.";
     } else {
-      source.inputs_note = "The Geom file " + source.geom_name + " beside it generates another model (" +
-                           difference + "); the figures below are those the Analysis geometry file shows.";
+      source.inputs_note = "The Geom file " + source.geom_name + " beside it generates another model (" + difference +
+                           "); the figures below are those the Analysis geometry file shows.";
     }
     return source;
   }

@@ -27,7 +27,7 @@
 namespace kelvara::preview {
 
 struct ReportSource {
-  std::string name;  // the file's name, without its folder
+  std::string name;   // the file's name, without its folder
   bool geom = false;  // the preview opened a Geom file
   // The SHA-256 of the file opened (64 hexadecimal digits), or empty with
   // the reason in sha256_note.

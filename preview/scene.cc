@@ -99,7 +99,9 @@ class LabelSpace {
     for (double cx = inner_.left + std::floor((x0 - inner_.left) / kCell) * kCell; cx <= x1; cx += kCell) {
       double ya = a.y, yb = b.y;
       if (b.x != a.x) {
-        const auto y_at = [&](double x) { return a.y + (b.y - a.y) * (std::clamp(x, std::min(a.x, b.x), std::max(a.x, b.x)) - a.x) / (b.x - a.x); };
+        const auto y_at = [&](double x) {
+          return a.y + (b.y - a.y) * (std::clamp(x, std::min(a.x, b.x), std::max(a.x, b.x)) - a.x) / (b.x - a.x);
+        };
         ya = y_at(cx);
         yb = y_at(cx + kCell);
       }
@@ -169,8 +171,8 @@ class LabelSpace {
     const std::int64_t r1 = cell(std::min(r.bottom(), inner_.bottom()), inner_.top);
     for (std::int64_t y = r0; y <= r1; ++y) {
       for (std::int64_t x = c0; x <= c1; ++x) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-                                  static_cast<std::uint32_t>(y);
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
         if (!visit(key)) return;
       }
     }
@@ -195,9 +197,8 @@ std::int64_t CellIndex(double v, double cell) { return static_cast<std::int64_t>
 // Sorts runs by column and row and joins those of one column that touch.
 void MergeRuns(std::vector<TrussScene::Level::Run>& runs) {
   using Run = TrussScene::Level::Run;
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-    return a.column != b.column ? a.column < b.column : a.row0 < b.row0;
-  });
+  std::sort(runs.begin(), runs.end(),
+            [](const Run& a, const Run& b) { return a.column != b.column ? a.column < b.column : a.row0 < b.row0; });
   std::size_t out = 0;
   for (const Run& r : runs) {
     if (out > 0 && runs[out - 1].column == r.column && r.row0 <= runs[out - 1].row1 + 1) {
@@ -374,9 +375,9 @@ double TrussScene::ElementLeft(std::int32_t e) const {
 
 Colour TrussScene::GroupColour(std::int32_t g) {
   static const Colour kColours[] = {
-      {31, 95, 191},   // upper cable: blue
-      {192, 57, 43},   // bottom cable: red
-      {39, 139, 87},   // hangers: green
+      {31, 95, 191},  // upper cable: blue
+      {192, 57, 43},  // bottom cable: red
+      {39, 139, 87},  // hangers: green
       {142, 68, 173}, {211, 84, 0}, {0, 128, 128}, {121, 85, 72},
   };
   constexpr std::int32_t n = static_cast<std::int32_t>(std::size(kColours));
@@ -496,7 +497,8 @@ void TrussScene::AddElements(Scene& scene, const SceneTransform& t, const SceneR
       auto it = std::lower_bound(runs.begin(), runs.end(), col0,
                                  [](const Level::Run& r, std::int64_t col) { return r.column < col; });
       for (; it != runs.end() && it->column <= col1; ++it) {
-        const ScenePoint top_left = t.ToPage(static_cast<double>(it->column) * c, static_cast<double>(it->row1 + 1) * c);
+        const ScenePoint top_left =
+            t.ToPage(static_cast<double>(it->column) * c, static_cast<double>(it->row1 + 1) * c);
         const ScenePoint bottom_right =
             t.ToPage(static_cast<double>(it->column + 1) * c, static_cast<double>(it->row0) * c);
         const SceneRect r{top_left.x, top_left.y - pad, bottom_right.x - top_left.x,
@@ -538,9 +540,8 @@ Scene TrussScene::Build(const SceneTransform& t, const SceneRect& area, const Sc
     const ScenePoint p = at(n);
     if (!view.Intersects(SupportBox(n, p))) continue;
     const SupportSymbol symbol = SupportSymbolAt(p, SupportAbove(n) ? -1.0 : 1.0, 1.0);
-    scene.items.emplace_back(ScenePolygon{{symbol.triangle.begin(), symbol.triangle.end()},
-                                          {225, 225, 225},
-                                          {kInk, 1.2, false}});
+    scene.items.emplace_back(
+        ScenePolygon{{symbol.triangle.begin(), symbol.triangle.end()}, {225, 225, 225}, {kInk, 1.2, false}});
     hatching.segments.insert(hatching.segments.end(), symbol.hatching.begin(), symbol.hatching.end());
   }
   if (!hatching.segments.empty()) scene.items.emplace_back(std::move(hatching));
@@ -662,9 +663,8 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
       const double gap = kNodeRadius + 1;
       const double outside = InUpperHalf(n) ? p.y - h - gap : p.y + gap;
       const double inside = InUpperHalf(n) ? p.y + gap : p.y - h - gap;
-      const std::array<SceneRect, 4> places = {
-          SceneRect{p.x + 2, outside, w, h}, SceneRect{p.x - 2 - w, outside, w, h},
-          SceneRect{p.x + 2, inside, w, h}, SceneRect{p.x - 2 - w, inside, w, h}};
+      const std::array<SceneRect, 4> places = {SceneRect{p.x + 2, outside, w, h}, SceneRect{p.x - 2 - w, outside, w, h},
+                                               SceneRect{p.x + 2, inside, w, h}, SceneRect{p.x - 2 - w, inside, w, h}};
       SceneRect box;
       if (claim(places, 0, &box)) {
         labels.push_back({box, {Pick::Kind::kNode, n}});
@@ -705,7 +705,9 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
         const ScenePoint normal = len > 0 ? ScenePoint{-(b.y - a.y) / len, (b.x - a.x) / len} : ScenePoint{0, -1};
         const double reach = std::abs(normal.x) * w / 2 + std::abs(normal.y) * h / 2 + kNodeRadius + 1;
         std::array<SceneRect, 5> places;
-        const ScenePoint centres[] = {mid, along(e, 0.3), along(e, 0.7),
+        const ScenePoint centres[] = {mid,
+                                      along(e, 0.3),
+                                      along(e, 0.7),
                                       {mid.x + normal.x * reach, mid.y + normal.y * reach},
                                       {mid.x - normal.x * reach, mid.y - normal.y * reach}};
         for (std::size_t k = 0; k < places.size(); ++k) {

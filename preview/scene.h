@@ -159,8 +159,8 @@ struct Scene {
   double width = 0;  // the page
   double height = 0;
   std::vector<SceneItem> items;
-  std::vector<SceneLabel> labels;   // the numbers drawn, also among the items
-  std::int64_t numbers_left_out = 0;  // numbers switched on that found no place
+  std::vector<SceneLabel> labels;       // the numbers drawn, also among the items
+  std::int64_t numbers_left_out = 0;    // numbers switched on that found no place
   std::int64_t numbers_over_lines = 0;  // numbers placed across a line
 };
 
@@ -198,8 +198,8 @@ enum class Detail {
 struct SceneOptions {
   DrawOptions numbers;
   Detail detail = Detail::kScreen;
-  Pick hover;     // drawn highlighted
-  Pick selected;  // drawn highlighted
+  Pick hover;         // drawn highlighted
+  Pick selected;      // drawn highlighted
   bool title = true;  // the title block
   bool frame = true;  // the legend and the scale bar
 };
@@ -304,7 +304,7 @@ class TrussScene {
 
   const AnalysisModel& model_;
   Extent bounds_;
-  double typical_length_ = 0;              // median element length
+  double typical_length_ = 0;                // median element length
   std::vector<std::int32_t> nodes_by_x_;     // node numbers sorted by x
   std::vector<std::int32_t> elements_by_x_;  // element numbers sorted by their left end
   double longest_x_ = 0;                     // largest x extent of an element

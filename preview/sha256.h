@@ -31,8 +31,8 @@ class Sha256 {
 
   std::array<std::uint32_t, 8> state_;
   std::array<std::uint8_t, 64> block_{};
-  std::size_t used_ = 0;       // bytes waiting in block_
-  std::uint64_t length_ = 0;   // bytes given in all
+  std::size_t used_ = 0;      // bytes waiting in block_
+  std::uint64_t length_ = 0;  // bytes given in all
 };
 
 // The digest as 64 lower-case hexadecimal digits.

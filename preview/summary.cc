@@ -151,8 +151,8 @@ std::vector<std::string> GeometryWarnings(const AnalysisModel& model) {
     same.push_back(std::to_string(order[first]) + " and " + std::to_string(order[i]));
   }
   if (!same.empty()) {
-    warnings.push_back("Coincident nodes: " + std::to_string(same.size()) + (same.size() == 1 ? " pair (" : " pairs (") +
-                       FirstFew(same) + ")");
+    warnings.push_back("Coincident nodes: " + std::to_string(same.size()) +
+                       (same.size() == 1 ? " pair (" : " pairs (") + FirstFew(same) + ")");
   }
   return warnings;
 }

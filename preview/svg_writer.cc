@@ -49,7 +49,8 @@ void WriteSvg(const Scene& scene, std::string_view title, std::string_view descr
           using T = std::decay_t<decltype(it)>;
           if constexpr (std::is_same_v<T, SceneLines>) {
             out << "<g fill=\"none\"" << Stroke(it.pen) << ">\n";
-            for (const auto& s : it.segments) out << "<polyline points=\"" << point(s[0]) << ' ' << point(s[1]) << "\"/>\n";
+            for (const auto& s : it.segments)
+              out << "<polyline points=\"" << point(s[0]) << ' ' << point(s[1]) << "\"/>\n";
             out << "</g>\n";
           } else if constexpr (std::is_same_v<T, SceneDots>) {
             out << "<g" << Paint("fill", it.fill) << " stroke=\"none\">\n";
@@ -86,10 +87,10 @@ void WriteSvg(const Scene& scene, std::string_view title, std::string_view descr
               out << "><title>" << XmlText(it.name) << "</title></polyline>\n";
             }
           } else if constexpr (std::is_same_v<T, SceneText>) {
-            out << "<text x=\"" << Number(it.baseline.x) << "\" y=\"" << Number(it.baseline.y)
-                << "\" font-family=\"" << kSceneFontFamily << ", sans-serif\" font-size=\""
-                << Number(it.font.pixel_size) << "px\"" << (it.font.bold ? " font-weight=\"bold\"" : "")
-                << Paint("fill", it.colour) << " xml:space=\"preserve\">" << XmlText(it.text) << "</text>\n";
+            out << "<text x=\"" << Number(it.baseline.x) << "\" y=\"" << Number(it.baseline.y) << "\" font-family=\""
+                << kSceneFontFamily << ", sans-serif\" font-size=\"" << Number(it.font.pixel_size) << "px\""
+                << (it.font.bold ? " font-weight=\"bold\"" : "") << Paint("fill", it.colour)
+                << " xml:space=\"preserve\">" << XmlText(it.text) << "</text>\n";
           }
         },
         item);

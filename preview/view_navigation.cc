@@ -9,10 +9,9 @@ namespace kelvara::preview {
 void ViewNavigation::SetModel(const AnalysisModel* model, bool keep_view) {
   scene_ = model != nullptr ? std::make_unique<TrussScene>(*model) : nullptr;
   hover_ = {};
-  const bool selection_stays =
-      keep_view && model != nullptr &&
-      ((selected_.kind == Pick::Kind::kNode && selected_.number <= model->node_count) ||
-       (selected_.kind == Pick::Kind::kElement && selected_.number <= model->element_count));
+  const bool selection_stays = keep_view && model != nullptr &&
+                               ((selected_.kind == Pick::Kind::kNode && selected_.number <= model->node_count) ||
+                                (selected_.kind == Pick::Kind::kElement && selected_.number <= model->element_count));
   if (!selection_stays) selected_ = {};
   if (keep_view && !fitted_ && scene_) {
     FollowPointer();

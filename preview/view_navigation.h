@@ -16,11 +16,11 @@ namespace kelvara::preview {
 
 class ViewNavigation {
  public:
-  static constexpr double kZoomStep = 1.25;      // one wheel notch, one zoom key
-  static constexpr double kMinZoom = 1.0 / 20;   // of the fitted scale
+  static constexpr double kZoomStep = 1.25;     // one wheel notch, one zoom key
+  static constexpr double kMinZoom = 1.0 / 20;  // of the fitted scale
   static constexpr double kMaxZoom = 1e5;
-  static constexpr double kDragThreshold = 3;    // pixels a press may move and still be a click
-  static constexpr double kPickTolerance = 6;    // pixels within which the pointer picks
+  static constexpr double kDragThreshold = 3;  // pixels a press may move and still be a click
+  static constexpr double kPickTolerance = 6;  // pixels within which the pointer picks
 
   // Shows `model` (which must outlive this or the next SetModel; nullptr
   // shows nothing), fitted with no selection, unless `keep_view` keeps the

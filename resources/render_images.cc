@@ -79,8 +79,7 @@ QStringList g_svg_warnings;
 // Collects what the SVG renderer complains about (a reference to nothing, a
 // value it cannot read), so that a drawing Qt does not fully understand stops
 // the build instead of rendering quietly wrong.
-void CollectWarnings(QtMsgType type, const QMessageLogContext& context,
-                     const QString& message) {
+void CollectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtDebugMsg || type == QtInfoMsg) return;
   if (context.category != nullptr && QByteArray(context.category).startsWith("qt.svg")) {
     g_svg_warnings.append(message);
@@ -179,8 +178,8 @@ QByteArray Encode(const QImage& image, const char* format, const QString& output
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
   if (!writer.write(image)) {
-    Fail(output, QStringLiteral("Qt cannot write the %1 image: %2")
-                     .arg(QString::fromLatin1(format), writer.errorString()));
+    Fail(output,
+         QStringLiteral("Qt cannot write the %1 image: %2").arg(QString::fromLatin1(format), writer.errorString()));
   }
   return buffer.data();
 }
@@ -274,8 +273,7 @@ int main(int argc, char** argv) {
   const QStringList size_texts = args.mid(2);
 
   const QString suffix = QFileInfo(output).suffix().toLower();
-  if (suffix != QLatin1String("ico") && suffix != QLatin1String("png") &&
-      suffix != QLatin1String("bmp")) {
+  if (suffix != QLatin1String("ico") && suffix != QLatin1String("png") && suffix != QLatin1String("bmp")) {
     Fail(output, QStringLiteral("the output must end in .ico, .png or .bmp"));
   }
   if (suffix != QLatin1String("ico") && size_texts.size() != 1) {

@@ -45,7 +45,8 @@ int RunSetJob(const SetJob& job, std::ostream& out, std::ostream& err) {
   s = ApplySettings(ps, job.settings);
   if (!s.ok()) return Refused(err, s.ToString());
   const std::vector<std::string> refusals = GeomCreateRefusals(ps, base.rows_present);
-  for (const std::string& r : refusals) err << "kelvara: " << WithSettings(job.geom_file, job.settings) << ": " << r << '\n';
+  for (const std::string& r : refusals)
+    err << "kelvara: " << WithSettings(job.geom_file, job.settings) << ": " << r << '\n';
   if (!refusals.empty()) return 1;
 
   // The Geom file the model is generated as: the one saved, or the one read.
@@ -53,13 +54,12 @@ int RunSetJob(const SetJob& job, std::ostream& out, std::ostream& err) {
   if (!job.save_geom.empty() && !ps.geom_file.TryAssign(job.save_geom)) {
     return Refused(err, Status::Error(job.save_geom, 0, "the path is longer than 260 characters").ToString());
   }
-  const std::string analysis = job.analysis_file.empty()
-                                   ? TextOfPath(PathFromText(geom).replace_extension(".dat"))
-                                   : job.analysis_file;
+  const std::string analysis =
+      job.analysis_file.empty() ? TextOfPath(PathFromText(geom).replace_extension(".dat")) : job.analysis_file;
   for (const std::string* target : {&job.geom_file, &job.save_geom}) {
     if (!target->empty() && NameSameFile(analysis, *target)) {
-      return Refused(err, job.geom_file + ": not written: " + analysis +
-                              " is the Geom file itself, which would be overwritten");
+      return Refused(
+          err, job.geom_file + ": not written: " + analysis + " is the Geom file itself, which would be overwritten");
     }
   }
   GeneratedVariant variant;
@@ -146,8 +146,8 @@ int RunStudyJob(const StudyJob& job, const StudyProgress& progress, std::ostream
       << PathInFolder(job.out_folder, "study.svg") << '\n';
   const std::int64_t lightest = LightestVariant(result);
   if (lightest < 0) {
-    return Refused(err, "every combination was refused; the reasons are in " +
-                            PathInFolder(job.out_folder, "study.csv"));
+    return Refused(err,
+                   "every combination was refused; the reasons are in " + PathInFolder(job.out_folder, "study.csv"));
   }
   const VariantResult& best = result.variants[static_cast<std::size_t>(lightest)];
   out << "Lightest: " << best.file_name << ", total mass " << NumberText(best.figures.TotalMass())

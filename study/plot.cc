@@ -36,9 +36,9 @@ constexpr Colour kInk{40, 40, 40, 255};
 constexpr Colour kGrid{225, 225, 225, 255};
 constexpr Colour kRefused{214, 39, 40, 255};
 // Series colours, told apart also in grey; red is kept for refusals.
-constexpr Colour kSeries[] = {{31, 119, 180, 255}, {255, 127, 14, 255}, {44, 160, 44, 255},  {148, 103, 189, 255},
-                              {140, 86, 75, 255},  {227, 119, 194, 255}, {127, 127, 127, 255}, {188, 189, 34, 255},
-                              {23, 190, 207, 255}};
+constexpr Colour kSeries[] = {{31, 119, 180, 255},  {255, 127, 14, 255}, {44, 160, 44, 255},
+                              {148, 103, 189, 255}, {140, 86, 75, 255},  {227, 119, 194, 255},
+                              {127, 127, 127, 255}, {188, 189, 34, 255}, {23, 190, 207, 255}};
 
 double ValueOf(const ParameterName& name, const std::string& text) {
   if (name.kind == ValueKind::kInteger) {
@@ -60,10 +60,14 @@ std::string ShortText(double value) {
 
 std::string UnitOf(const StudyResult& result, const ParameterName& name) {
   switch (name.unit) {
-    case ValueUnit::kLength: return result.unit_length;
-    case ValueUnit::kArea: return result.unit_area;
-    case ValueUnit::kForce: return result.unit_force;
-    case ValueUnit::kNone: break;
+    case ValueUnit::kLength:
+      return result.unit_length;
+    case ValueUnit::kArea:
+      return result.unit_area;
+    case ValueUnit::kForce:
+      return result.unit_force;
+    case ValueUnit::kNone:
+      break;
   }
   return {};
 }
@@ -211,14 +215,14 @@ Scene StudyPlotScene(const StudyResult& result) {
 
   // Titles.
   const std::string geom = TextOfPath(PathFromText(result.geom_file).filename());
-  scene.items.push_back(Text(28, 30, "Total mass against " + std::string(first.label) + " " +
-                                         std::string(first.symbol) + ": " + geom,
-                             15, true));
+  scene.items.push_back(
+      Text(28, 30, "Total mass against " + std::string(first.label) + " " + std::string(first.symbol) + ": " + geom, 15,
+           true));
   const std::int64_t lightest = LightestVariant(result);
   std::size_t refused_count = 0;
   for (const VariantResult& v : result.variants) refused_count += v.refusals.empty() ? 0 : 1;
-  std::string subtitle = std::to_string(result.variants.size()) + " combinations, " + std::to_string(refused_count) +
-                         " refused";
+  std::string subtitle =
+      std::to_string(result.variants.size()) + " combinations, " + std::to_string(refused_count) + " refused";
   scene.items.push_back(Text(28, 52, subtitle));
   if (lightest >= 0) {
     const VariantResult& best = result.variants[static_cast<std::size_t>(lightest)];
@@ -329,7 +333,8 @@ Scene StudyPlotScene(const StudyResult& result) {
 
 std::string StudyPlotSvg(const StudyResult& result) {
   std::ostringstream out;
-  const std::string title = "Total mass against " + (result.names.empty() ? std::string() : std::string(result.names.front()->symbol));
+  const std::string title =
+      "Total mass against " + (result.names.empty() ? std::string() : std::string(result.names.front()->symbol));
   preview::WriteSvg(StudyPlotScene(result), title, "A Kelvara parameter study of " + result.geom_file, out);
   return out.str();
 }

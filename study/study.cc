@@ -49,8 +49,8 @@ double ExactValue(std::string_view text) {
 }
 
 // The texts of a range's or a list's values, as the Geom file stores them.
-Status RangeValues(const ParameterName& name, std::string_view spec, const std::string& source,
-                   std::int64_t max_values, std::vector<std::string>* values, bool* wrong_usage) {
+Status RangeValues(const ParameterName& name, std::string_view spec, const std::string& source, std::int64_t max_values,
+                   std::vector<std::string>* values, bool* wrong_usage) {
   const std::vector<std::string_view> parts = Split(spec, ':');
   const std::string what(name.description);
   if (parts.size() != 3 || std::any_of(parts.begin(), parts.end(), [](auto p) { return Trim(p).empty(); })) {
@@ -112,8 +112,8 @@ Status RangeValues(const ParameterName& name, std::string_view spec, const std::
   return Status::Ok();
 }
 
-Status ListValues(const ParameterName& name, std::string_view spec, const std::string& source,
-                  std::int64_t max_values, std::vector<std::string>* values, bool* wrong_usage) {
+Status ListValues(const ParameterName& name, std::string_view spec, const std::string& source, std::int64_t max_values,
+                  std::vector<std::string>* values, bool* wrong_usage) {
   const std::vector<std::string_view> parts = Split(spec, ',');
   if (static_cast<std::int64_t>(parts.size()) > max_values) {
     *wrong_usage = true;
@@ -252,8 +252,7 @@ Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult*
   return Status::Ok();
 }
 
-Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyProgress& progress,
-                StudyResult* result) {
+Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyProgress& progress, StudyResult* result) {
   Status s = PlanStudy(base, options, result);
   if (!s.ok()) return s;
   const std::string& folder = options.out_folder;
@@ -291,8 +290,8 @@ Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyPr
     }
     GeneratedVariant variant;
     const std::string path = PathInFolder(folder, row.file_name);
-    Status generated = GenerateVariant(CombinationValues(start, options.variations, choice), path, options.now,
-                                       report, &variant);
+    Status generated =
+        GenerateVariant(CombinationValues(start, options.variations, choice), path, options.now, report, &variant);
     AnalysisModel model;
     if (generated.ok()) generated = ReadBackVariant(variant, &model);
     if (!generated.ok()) {
@@ -352,10 +351,17 @@ std::string StudyTable(const StudyResult& result) {
   for (const ParameterName* name : result.names) {
     std::string unit;
     switch (name->unit) {
-      case ValueUnit::kLength: unit = result.unit_length; break;
-      case ValueUnit::kArea: unit = result.unit_area; break;
-      case ValueUnit::kForce: unit = result.unit_force; break;
-      case ValueUnit::kNone: break;
+      case ValueUnit::kLength:
+        unit = result.unit_length;
+        break;
+      case ValueUnit::kArea:
+        unit = result.unit_area;
+        break;
+      case ValueUnit::kForce:
+        unit = result.unit_force;
+        break;
+      case ValueUnit::kNone:
+        break;
     }
     header.push_back(std::string(name->symbol) + preview::InUnit(unit));
   }

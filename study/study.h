@@ -77,17 +77,17 @@ struct VariantResult {
   AnalysisLayout layout = AnalysisLayout::kHangers;
   ModelFigures figures;
   LengthRange hangers;
-  std::vector<float> forces;          // the initial force of each group
+  std::vector<float> forces;  // the initial force of each group
   std::vector<std::string> group_names;
-  std::string mass_unit;              // MassUnit of the variant; empty: the file's units
+  std::string mass_unit;  // MassUnit of the variant; empty: the file's units
 };
 
 struct StudyResult {
   std::string geom_file;
-  std::vector<const ParameterName*> names;  // the names varied, in order
+  std::vector<const ParameterName*> names;         // the names varied, in order
   std::string unit_length, unit_area, unit_force;  // of the Geom file, without trailing blanks
-  std::vector<VariantResult> variants;              // in combination order
-  std::int64_t written = 0;                         // variant files written
+  std::vector<VariantResult> variants;             // in combination order
+  std::int64_t written = 0;                        // variant files written
 };
 
 // Every combination, in order: its values, file name and CREATE's refusals,
@@ -104,8 +104,7 @@ using StudyProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // Plans the study, makes the out folder when missing, generates and writes
 // every variant not refused, then study.csv and study.svg. On failure
 // *result tells how far it came (written).
-Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyProgress& progress,
-                StudyResult* result);
+Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyProgress& progress, StudyResult* result);
 
 // The table: a header row, then one row per combination; CR LF line ends,
 // UTF-8, fields quoted where they hold a comma, a quote or a line end.

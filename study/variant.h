@@ -47,7 +47,7 @@ Status ApplySettings(ParameterSet& ps, const std::vector<SettingValue>& values);
 
 // The model of a variant and its Analysis geometry file.
 struct GeneratedVariant {
-  ParameterSet ps;            // as generated: derived fields set
+  ParameterSet ps;  // as generated: derived fields set
   ModelTables tables;
   std::string analysis_text;  // the whole file, its end line naming analysis_file
 };

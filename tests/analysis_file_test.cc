@@ -290,12 +290,9 @@ TEST(AnalysisFileTest, RenderedTextIsTheWrittenFile) {
     const char* from;
     const char* to;
   } cases[] = {
-      {"\r\n4\r\n", "\r\n4\r\n"},
-      {"1.   1.   3.", "1.5   1.5   3."},
-      {"\r\n4\r\n", "\r\n16382\r\n"},
-      {"\r\n4\r\n", "\r\n16383\r\n"},
-      {"\r\n4\r\n", "\r\n50001\r\n"},
-      {"\r\n4\r\n1.   1.   3.", "\r\n40000\r\n1.5   1.5   3."},
+      {"\r\n4\r\n", "\r\n4\r\n"},     {"1.   1.   3.", "1.5   1.5   3."},
+      {"\r\n4\r\n", "\r\n16382\r\n"}, {"\r\n4\r\n", "\r\n16383\r\n"},
+      {"\r\n4\r\n", "\r\n50001\r\n"}, {"\r\n4\r\n1.   1.   3.", "\r\n40000\r\n1.5   1.5   3."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);

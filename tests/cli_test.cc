@@ -45,19 +45,27 @@ TEST(CommandLineTest, UnicodeFolderNames) {
   TempDir dir;
   const std::string folder = dir.File("Zo\xC3\xAB");
   std::filesystem::create_directories(PathFromText(folder + "/Projekte"));
-  const std::string geo = folder + "/Projekte/Br\xC3\xBC" "cke \xE6\xA1\xA5.geo";
+  const std::string geo = folder +
+                          "/Projekte/Br\xC3\xBC"
+                          "cke \xE6\xA1\xA5.geo";
   WriteFile(geo, ReadFile(KELVARA_FIXTURES "/test_truss.geo"));
-  const std::string dat = folder + "/Projekte/Br\xC3\xBC" "cke \xE6\xA1\xA5.dat";
+  const std::string dat = folder +
+                          "/Projekte/Br\xC3\xBC"
+                          "cke \xE6\xA1\xA5.dat";
   const ProgramResult r = RunProgram({kCli, geo});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\n" + dat + "\n");
   EXPECT_NE(ReadFile(dat).find("\r\nEND_of_FILE: " + dat + "\r\n"), std::string::npos);
   EXPECT_EQ(testing::Listing(PathFromText(folder + "/Projekte")),
-            "Br\xC3\xBC" "cke \xE6\xA1\xA5.dat\nBr\xC3\xBC" "cke \xE6\xA1\xA5.geo\n");
+            "Br\xC3\xBC"
+            "cke \xE6\xA1\xA5.dat\nBr\xC3\xBC"
+            "cke \xE6\xA1\xA5.geo\n");
   // A second run replaces the file in place.
   EXPECT_EQ(RunProgram({kCli, geo, dat}).status, 0);
   EXPECT_EQ(testing::Listing(PathFromText(folder + "/Projekte")),
-            "Br\xC3\xBC" "cke \xE6\xA1\xA5.dat\nBr\xC3\xBC" "cke \xE6\xA1\xA5.geo\n");
+            "Br\xC3\xBC"
+            "cke \xE6\xA1\xA5.dat\nBr\xC3\xBC"
+            "cke \xE6\xA1\xA5.geo\n");
 }
 
 TEST(CommandLineTest, SecondArgumentNamesTheOutput) {
@@ -79,8 +87,7 @@ TEST(CommandLineTest, RefusalsAndFileErrorsExitWithOne) {
     std::string err;
   } cases[] = {
       {{kCli, geo}, "kelvara: " + geo + ":3: H (truss height) must be a number, not 'x'\n"},
-      {{kCli, dir.File("none.geo")},
-       "kelvara: " + dir.File("none.geo") + ": cannot open: No such file or directory\n"},
+      {{kCli, dir.File("none.geo")}, "kelvara: " + dir.File("none.geo") + ": cannot open: No such file or directory\n"},
       {{kCli, dir.File("same.dat")},
        "kelvara: " + dir.File("same.dat") + ": not written: " + dir.File("same.dat") +
            " is the Geom file itself, which would be overwritten\n"},
@@ -108,13 +115,14 @@ TEST(CommandLineTest, HostileInputsAndTargets) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{kCli, dir.File("long.geo")}, "kelvara: " + dir.File("long.geo") + ":2: the line is longer than 4096 characters\n"},
-      {{kCli, dir.File("nulbyte.geo")},
-       "kelvara: " + dir.File("nulbyte.geo") + ":2: the line holds a NUL byte; this is not a text file\n"},
-      {{kCli, dir.File("folder.geo")}, "kelvara: " + dir.File("folder.geo") + ": cannot read: it is a folder\n"},
+    {{kCli, dir.File("long.geo")},
+     "kelvara: " + dir.File("long.geo") + ":2: the line is longer than 4096 characters\n"},
+    {{kCli, dir.File("nulbyte.geo")},
+     "kelvara: " + dir.File("nulbyte.geo") + ":2: the line holds a NUL byte; this is not a text file\n"},
+    {{kCli, dir.File("folder.geo")}, "kelvara: " + dir.File("folder.geo") + ": cannot read: it is a folder\n"},
 #if !defined(_WIN32)
-      {{kCli, dir.File("good.geo"), "/dev/full"},
-       "kelvara: " + dir.File("good.geo") + ": cannot write /dev/full: No space left on device\n"},
+    {{kCli, dir.File("good.geo"), "/dev/full"},
+     "kelvara: " + dir.File("good.geo") + ": cannot write /dev/full: No space left on device\n"},
 #endif
   };
   for (const auto& c : cases) {
@@ -158,7 +166,11 @@ TEST(CommandLineTest, StartsTheDialogProgramBesideItWithTheArguments) {
       {{"--edit"}, "[--edit]\n"},  // from the desktop menu, with no file
       {{"--edit", "$(touch x) 'q\" *.geo"}, "[--edit]\n[$(touch x) 'q\" *.geo]\n"},
       {{"--edit", "C:\\my folder\\"}, "[--edit]\n[C:\\my folder\\]\n"},
-      {{"--edit", "Zo\xC3\xAB\\Br\xC3\xBC" "cke.geo"}, "[--edit]\n[Zo\xC3\xAB\\Br\xC3\xBC" "cke.geo]\n"},
+      {{"--edit",
+        "Zo\xC3\xAB\\Br\xC3\xBC"
+        "cke.geo"},
+       "[--edit]\n[Zo\xC3\xAB\\Br\xC3\xBC"
+       "cke.geo]\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {cli};
@@ -273,10 +285,10 @@ TEST(CommandLineTest, RefusesTargetsItMayNotReplace) {
     std::string target;
     std::string err;
   } cases[] = {
-      {dir.File("loop.dat"), "kelvara: " + geo + ": cannot write " + dir.File("loop.dat") +
-                                 ": Too many levels of symbolic links\n"},
-      {dir.File("ping.dat"), "kelvara: " + geo + ": cannot write " + dir.File("ping.dat") +
-                                 ": Too many levels of symbolic links\n"},
+      {dir.File("loop.dat"),
+       "kelvara: " + geo + ": cannot write " + dir.File("loop.dat") + ": Too many levels of symbolic links\n"},
+      {dir.File("ping.dat"),
+       "kelvara: " + geo + ": cannot write " + dir.File("ping.dat") + ": Too many levels of symbolic links\n"},
   };
   for (const auto& c : cases) {
     const ProgramResult r = RunProgram({kCli, geo, c.target});
@@ -309,7 +321,8 @@ TEST(CommandLineTest, ReadOnlyTargetIsRefusedForAnOrdinaryUser) {
   std::vector<std::string> args = as_user;
   for (const std::string& a : {kCli, geo, out}) args.push_back(a);
   const ProgramResult r = RunProgram(args);
-  if (r.status == -1 || r.err.find("setpriv") != std::string::npos) GTEST_SKIP() << "cannot run as another user: " << r.err;
+  if (r.status == -1 || r.err.find("setpriv") != std::string::npos)
+    GTEST_SKIP() << "cannot run as another user: " << r.err;
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kelvara: " + geo + ": cannot write " + out + ": Permission denied\n");
   EXPECT_EQ(ReadFile(out), "keep");

@@ -74,8 +74,14 @@ TEST(AtomicFileTest, ReplacedFileKeepsItsSpecialBits) {
 TEST(AtomicFileTest, PiecesOfEverySizeKeepTheirOrder) {
   std::string large(200000, ' ');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
-  const std::string pieces[] = {"head ", large, " middle ", std::string(1 << 16, 'x'), std::string(1 << 16, 'y'),
-                                "z", std::string((1 << 16) - 1, 'w'), " tail"};
+  const std::string pieces[] = {"head ",
+                                large,
+                                " middle ",
+                                std::string(1 << 16, 'x'),
+                                std::string(1 << 16, 'y'),
+                                "z",
+                                std::string((1 << 16) - 1, 'w'),
+                                " tail"};
   std::string whole;
   for (const std::string& piece : pieces) whole += piece;
   for (const bool named : {false, true}) {
@@ -141,7 +147,11 @@ TEST(AtomicFileTest, ReplacesTheFileAtTheEndOfAChainOfLinks) {
   } cases[] = {
       {"one link", {{"link.dat", "real.dat"}}},
       {"five links",
-       {{"l5.dat", "l4.dat"}, {"l4.dat", "l3.dat"}, {"l3.dat", "l2.dat"}, {"l2.dat", "l1.dat"}, {"l1.dat", "real.dat"}}},
+       {{"l5.dat", "l4.dat"},
+        {"l4.dat", "l3.dat"},
+        {"l3.dat", "l2.dat"},
+        {"l2.dat", "l1.dat"},
+        {"l1.dat", "real.dat"}}},
       {"forty links",
        [] {
          auto link = [](int k) {

@@ -57,21 +57,61 @@ TEST(TopologyTest, NodeTopologyForBothLayouts) {
     std::int32_t ne;
     std::vector<Row> rows;
   } cases[] = {
-      {4, false, 11,
-       {{1, 2, 0, 9}, {5, 6, 9, 0}, {2, 3, 0, 10}, {6, 7, 10, 0}, {3, 4, 0, 11}, {7, 8, 11, 0}, {4, 0, 0, 0},
-        {8, 0, 0, 0}, {0, 1, 0, 0}, {0, 5, 0, 0}}},
-      {4, true, 10,
-       {{1, 2, 0, 9}, {5, 6, 9, 0}, {2, 3, 6, 7}, {7, 8, 10, 0}, {3, 4, 0, 10}, {8, 0, 0, 0}, {4, 0, 0, 0},
-        {0, 5, 0, 0}, {0, 1, 0, 0}}},
+      {4,
+       false,
+       11,
+       {{1, 2, 0, 9},
+        {5, 6, 9, 0},
+        {2, 3, 0, 10},
+        {6, 7, 10, 0},
+        {3, 4, 0, 11},
+        {7, 8, 11, 0},
+        {4, 0, 0, 0},
+        {8, 0, 0, 0},
+        {0, 1, 0, 0},
+        {0, 5, 0, 0}}},
+      {4,
+       true,
+       10,
+       {{1, 2, 0, 9},
+        {5, 6, 9, 0},
+        {2, 3, 6, 7},
+        {7, 8, 10, 0},
+        {3, 4, 0, 10},
+        {8, 0, 0, 0},
+        {4, 0, 0, 0},
+        {0, 5, 0, 0},
+        {0, 1, 0, 0}}},
       {2, false, 5, {{1, 2, 0, 5}, {3, 4, 5, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {0, 1, 0, 0}, {0, 3, 0, 0}}},
       // One module: the first module still records the hanger of station 1.
       {1, false, 3, {{1, 0, 0, 3}, {2, 0, 3, 0}, {0, 1, 0, 0}, {0, 2, 0, 0}}},
-      {3, false, 8,
-       {{1, 2, 0, 7}, {4, 5, 7, 0}, {2, 3, 0, 8}, {5, 6, 8, 0}, {3, 0, 0, 0}, {6, 0, 0, 0}, {0, 1, 0, 0},
+      {3,
+       false,
+       8,
+       {{1, 2, 0, 7},
+        {4, 5, 7, 0},
+        {2, 3, 0, 8},
+        {5, 6, 8, 0},
+        {3, 0, 0, 0},
+        {6, 0, 0, 0},
+        {0, 1, 0, 0},
         {0, 4, 0, 0}}},
-      {6, true, 16,
-       {{1, 2, 0, 13}, {7, 8, 13, 0}, {2, 3, 0, 14}, {8, 9, 14, 0}, {3, 4, 9, 10}, {10, 11, 15, 0}, {4, 5, 0, 15},
-        {11, 12, 16, 0}, {5, 6, 0, 16}, {12, 0, 0, 0}, {6, 0, 0, 0}, {0, 7, 0, 0}, {0, 1, 0, 0}}},
+      {6,
+       true,
+       16,
+       {{1, 2, 0, 13},
+        {7, 8, 13, 0},
+        {2, 3, 0, 14},
+        {8, 9, 14, 0},
+        {3, 4, 9, 10},
+        {10, 11, 15, 0},
+        {4, 5, 0, 15},
+        {11, 12, 16, 0},
+        {5, 6, 0, 16},
+        {12, 0, 0, 0},
+        {6, 0, 0, 0},
+        {0, 7, 0, 0},
+        {0, 1, 0, 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nm);
@@ -133,8 +173,7 @@ TEST(NodeGenerationTest, Coordinates) {
       // Unequal sags: the upper cable follows FS and H, the bottom cable FI.
       {Truss(4, 2, 1, 3.5f),
        {{5, 2}, {5, 0.75f}, {10, 1.5f}, {10, 1}, {15, 2}, {15, 0.75f}, {20, 3.5f}, {20, 0}, {0, 3.5f}, {0, 0}}},
-      {Truss(4, 2, 1, 3),
-       {{5, 1.5f}, {5, 0.75f}, {10, 1}, {15, 0.75f}, {15, 1.5f}, {20, 0}, {20, 3}, {0, 0}, {0, 3}}},
+      {Truss(4, 2, 1, 3), {{5, 1.5f}, {5, 0.75f}, {10, 1}, {15, 0.75f}, {15, 1.5f}, {20, 0}, {20, 3}, {0, 0}, {0, 3}}},
   };
   for (const auto& c : cases) {
     ModelTables t;
@@ -253,9 +292,9 @@ TEST(ModelRefusalsTest, MemberTypesMustStartAtOneAndRiseByAtMostOne) {
     std::int32_t upper, bottom, hanger;
     bool expressible;
   } cases[] = {
-      {1, 1, 1, true},  {1, 1, 2, true},  {1, 2, 2, true},  {1, 2, 3, true},
-      {2, 1, 1, false}, {2, 2, 2, false}, {1, 1, 3, false}, {1, 2, 1, false}, {1, 3, 3, false},
-      {1, 2, 4, false}, {1, 3, 4, false}, {3, 4, 5, false}, {1, 5, 5, false}, {3, 2, 1, false},
+      {1, 1, 1, true},  {1, 1, 2, true},  {1, 2, 2, true},  {1, 2, 3, true},  {2, 1, 1, false},
+      {2, 2, 2, false}, {1, 1, 3, false}, {1, 2, 1, false}, {1, 3, 3, false}, {1, 2, 4, false},
+      {1, 3, 4, false}, {3, 4, 5, false}, {1, 5, 5, false}, {3, 2, 1, false},
   };
   for (const auto& c : cases) {
     const std::string types =
@@ -381,14 +420,16 @@ TEST(GenerationDriverTest, RefusalsNameTheLineAndChangeNothing) {
     const char* types;
     const char* message;
   } cases[] = {
-      {"1\n1.   1.   3.   5.", "1 1 1", "g.geo:2: NM (number of modules) is 1; a truss with hangers needs at least 2 modules"},
+      {"1\n1.   1.   3.   5.", "1 1 1",
+       "g.geo:2: NM (number of modules) is 1; a truss with hangers needs at least 2 modules"},
       {"5\n1.5   1.5   3.   5.", "1 1 1",
        "g.geo:2: NM (number of modules) is 5; when the cables meet at the central node (FS + FI >= H) the number "
        "of modules must be even and at least 4"},
       {"2\n1.5   1.5   3.   5.", "1 1 1",
        "g.geo:2: NM (number of modules) is 2; when the cables meet at the central node (FS + FI >= H) the number "
        "of modules must be even and at least 4"},
-      {"-4\n1.   1.   3.   5.", "1 1 1", "g.geo:2: NM (number of modules) is -4; a truss with hangers needs at least 2 modules"},
+      {"-4\n1.   1.   3.   5.", "1 1 1",
+       "g.geo:2: NM (number of modules) is -4; a truss with hangers needs at least 2 modules"},
       {"800000000\n1.   1.   3.   5.", "1 1 1",
        "g.geo:2: NM (number of modules) is 800000000; the model would have more than 2147483647 elements"},
       {"4\n0.   1.   3.   5.", "1 1 1",

@@ -55,8 +55,7 @@ Status Load(const std::string& text, ParameterSet* ps) {
   return s;
 }
 
-constexpr char kDeckHead[] =
-    "Deck\n8\n1.5   1.2   4.   6.\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n";
+constexpr char kDeckHead[] = "Deck\n8\n1.5   1.2   4.   6.\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n";
 constexpr char kDeckRows[] =
     "1      7850.   0.21E+09   1600000.   0.   0.   0.\n"
     "2      7850.   0.2E+09   500000.   0.   0.   0.\n";
@@ -200,7 +199,8 @@ TEST(GeomFileReadTest, FreeFormLayouts) {
       {"commas and extra blanks",
        "Deck\n 8 \n1.5,1.2, 4.,6.\n  0.2E-02 , 1\n0.2E-02   1\n0.5E-03   2\n100.\n" + std::string(kDeckRows) + kUnits},
       {"blank lines between groups",
-       "Deck\n\n8\n\n1.5   1.2   4.   6.\n0.2E-02   1\n\n0.2E-02   1\n0.5E-03   2\n100.\n" + std::string(kDeckRows) + kUnits},
+       "Deck\n\n8\n\n1.5   1.2   4.   6.\n0.2E-02   1\n\n0.2E-02   1\n0.5E-03   2\n100.\n" + std::string(kDeckRows) +
+           kUnits},
       {"a short group continues on the next line",
        "Deck\n8\n1.5   1.2\n4.   6.\n0.2E-02\n1\n0.2E-02   1\n0.5E-03   2\n100.\n" + std::string(kDeckRows) + kUnits},
       {"the rest of a group's last line is ignored",
@@ -247,16 +247,14 @@ TEST(GeomFileReadTest, HandEditedLines) {
       {"a material row beyond the needed ones with trailing commas",
        std::string(kDeckHead) + rows + "3   1.   2.   3.   4.   5.   6., ,\n" + kUnits},
       {"a remark with two commas after a read continued from the line before",
-       "Deck\n8\n1.5   1.2\n4.   6.   sag,, rise\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n" + rows +
-           kUnits},
+       "Deck\n8\n1.5   1.2\n4.   6.   sag,, rise\n0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n100.\n" + rows + kUnits},
       {"a remark with two commas after the needed material rows",
        std::string(kDeckHead) + "1      7850.   0.21E+09   1600000.   0.   0.   0.   steel,, cables\n" +
            "2      7850.   0.2E+09   500000.   0.   0.   0.   ,,hangers\n" + kUnits},
       {"a remark with two commas after a material row beyond the needed ones",
        std::string(kDeckHead) + rows + "3   1.   2.   3.   4.   5.   6.   spare,,row\n" + kUnits},
       {"a 4096-character line with LF", long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits},
-      {"a 4096-character line with CR LF",
-       Crlf(long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits)},
+      {"a 4096-character line with CR LF", Crlf(long_title + "\n" + std::string(kDeckHead).substr(5) + rows + kUnits)},
   };
   for (const auto& c : read) {
     SCOPED_TRACE(c.name);
@@ -368,10 +366,14 @@ TEST(GeomFileReadTest, FaultsNameFileAndLineAndLeaveTheParameterSetAlone) {
        "values), not 'm'"},
       {head + "1      7850.   0.21E+09   1600000.   0.   0.   0.\n1   1.   1.   1.   1.   1.   1.\n" + kUnits,
        "deck.geo:6: the hangers use material type 2, but the file holds no material row 2"},
-      {head + "7      7850.   0.21E+09   1600000.   0.   0.   0.\n", "deck.geo:8: material row number 7 is outside 1 to 5"},
-      {head + "0      7850.   0.21E+09   1600000.   0.   0.   0.\n", "deck.geo:8: material row number 0 is outside 1 to 5"},
-      {head + kDeckRows + "m\n", "deck.geo:10: the file ends before the unit names (length, area and force, a line each)"},
-      {"Deck\n8\n1.5 " + std::string(1, '\0') + " 1.2\n", "deck.geo:3: the line holds a NUL byte; this is not a text file"},
+      {head + "7      7850.   0.21E+09   1600000.   0.   0.   0.\n",
+       "deck.geo:8: material row number 7 is outside 1 to 5"},
+      {head + "0      7850.   0.21E+09   1600000.   0.   0.   0.\n",
+       "deck.geo:8: material row number 0 is outside 1 to 5"},
+      {head + kDeckRows + "m\n",
+       "deck.geo:10: the file ends before the unit names (length, area and force, a line each)"},
+      {"Deck\n8\n1.5 " + std::string(1, '\0') + " 1.2\n",
+       "deck.geo:3: the line holds a NUL byte; this is not a text file"},
       {"Deck\n" + std::string(5000, '8') + "\n", "deck.geo:2: the line is longer than 4096 characters"},
       // The rows read lack type 2; the over-long line after them is the fault.
       {head + "1      7850.   0.21E+09   1600000.   0.   0.   0.\n1   1.   1.   1.   1.   1.   1.\n" +

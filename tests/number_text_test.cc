@@ -207,8 +207,17 @@ TEST(WidthTest, CountsDigitsAndSign) {
   const struct {
     std::int32_t n;
     std::int32_t width;
-  } cases[] = {{0, 1},   {9, 1},    {10, 2},   {99, 2},  {100, 3},        {2147483647, 10},
-               {-5, 2},  {-100, 4}, {-9, 2},   {-10, 3}, {-2147483647 - 1, 11}};
+  } cases[] = {{0, 1},
+               {9, 1},
+               {10, 2},
+               {99, 2},
+               {100, 3},
+               {2147483647, 10},
+               {-5, 2},
+               {-100, 4},
+               {-9, 2},
+               {-10, 3},
+               {-2147483647 - 1, 11}};
   for (const auto& c : cases) EXPECT_EQ(FieldWidth(c.n), c.width) << c.n;
 }
 
@@ -216,11 +225,10 @@ TEST(IntegerFieldTest, AppendedFieldsMatchTheGeneralOne) {
   // Every width, values at each digit count's edges, negative values and
   // values that do not fit; nothing lands before the field, and the end
   // returned is the field's end.
-  const std::int64_t values[] = {0,        1,        9,         10,        99,        100,        999,
-                                 1000,     9999,     10000,     10001,     99999,     100000,     999999,
-                                 1000000,  9999999,  10000000,  12345678,  99999999,  100000000,  2147483647,
-                                 -1,       -42,      -9999999,  40004,     3000000,   20000003,  70000,
-                                 1010101,  909,      5000000};
+  const std::int64_t values[] = {0,        1,        9,        10,        99,         100,    999,     1000,
+                                 9999,     10000,    10001,    99999,     100000,     999999, 1000000, 9999999,
+                                 10000000, 12345678, 99999999, 100000000, 2147483647, -1,     -42,     -9999999,
+                                 40004,    3000000,  20000003, 70000,     1010101,    909,    5000000};
   for (int width = 0; width <= 11; ++width) {
     for (const std::int64_t v : values) {
       char want[16];

@@ -142,7 +142,16 @@ TEST(SetOnTheCommandLine, EachNameGivesTheFileOfTheDialogsGeomFile) {
       {"MU=1", DeckWithLine(4, "0.2E-02   0"), [](ParameterSet& ps) { ps.material_type_upper = 1; }},
       {"MB=2", DeckWithLine(5, "0.2E-02   0"), [](ParameterSet& ps) { ps.material_type_bottom = 2; }},
       {"mh=2", DeckWithLine(6, "0.5E-03   0"), [](ParameterSet& ps) { ps.material_type_hanger = 2; }},
-      {"TITLE=Br\xC3\xBC" "cke \xC2\xB0" "1", kDeck, [](ParameterSet& ps) { ps.title.Assign("Br\xFC" "cke \xB0" "1"); }},
+      {"TITLE=Br\xC3\xBC"
+       "cke \xC2\xB0"
+       "1",
+       kDeck,
+       [](ParameterSet& ps) {
+         ps.title.Assign(
+             "Br\xFC"
+             "cke \xB0"
+             "1");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
@@ -164,7 +173,8 @@ TEST(SetOnTheCommandLine, EachNameGivesTheFileOfTheDialogsGeomFile) {
     ASSERT_TRUE(ps.geom_file.TryAssign(dir.File("dialog/deck.geo")));
     ASSERT_TRUE(SaveGeomFile(ps).ok());
     ASSERT_EQ(RunProgram({kCli, "deck.geo", "out.dat"}, dir.File("dialog")).status, 0);
-    EXPECT_EQ(WithoutDateLine(ReadFile(dir.File("set/out.dat"))), WithoutDateLine(ReadFile(dir.File("dialog/out.dat"))));
+    EXPECT_EQ(WithoutDateLine(ReadFile(dir.File("set/out.dat"))),
+              WithoutDateLine(ReadFile(dir.File("dialog/out.dat"))));
     EXPECT_NE(WithoutDateLine(ReadFile(dir.File("set/out.dat"))), "");
   }
 }
@@ -174,9 +184,8 @@ TEST(SetOnTheCommandLine, EachNameGivesTheFileOfTheDialogsGeomFile) {
 TEST(SetOnTheCommandLine, SaveGeomWritesTheDialogsGeomFile) {
   TempDir dir;
   WriteFile(dir.File("deck.geo"), kDeck);
-  const ProgramResult r =
-      RunProgram({kCli, "deck.geo", "--set", "H=4.5", "--set", "TITLE=Deck 2", "--save-geom", "deck2.geo"},
-                 dir.path().string());
+  const ProgramResult r = RunProgram(
+      {kCli, "deck.geo", "--set", "H=4.5", "--set", "TITLE=Deck 2", "--save-geom", "deck2.geo"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Created File:deck2.geo\n* Created VESTRA \"GeometryFile\":\ndeck2.dat\n");
   EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\ndeck2.dat\ndeck2.geo\n");
@@ -205,70 +214,94 @@ TEST(SetOnTheCommandLine, RefusalsNameTheirOptionAndWriteNothing) {
     int status;
     std::string err;
   } cases[] = {
-      // Values read by the Geom file's rules.
-      {{"deck.geo", "--set", "H=4,5"}, 1, "kelvara: --set H=4,5: H (truss height) must be a number, not '4,5'\n"},
-      {{"deck.geo", "--set", "H="}, 1, "kelvara: --set H=: H (truss height) must be a number, not ''\n"},
-      {{"deck.geo", "--set", "NM=12.5"}, 1,
-       "kelvara: --set NM=12.5: NM (number of modules) must be a whole number, not '12.5'\n"},
-      {{"deck.geo", "--set", "NM=99999999999"}, 1,
-       "kelvara: --set NM=99999999999: NM (number of modules) is out of the integer range: '99999999999'\n"},
-      {{"deck.geo", "--set", "AU=1e40"}, 1,
-       "kelvara: --set AU=1e40: the area of the upper cable is too large for a single-precision real: '1e40'\n"},
-      {{"deck.geo", "--set", "MU=7"}, 1,
-       "kelvara: --set MU=7: the material type of the upper cable is 7; material types run from 1 to 5\n"},
-      {{"deck.geo", "--set", "TITLE=\xE6\x9D\xB1\xE4\xBA\xAC x"}, 1,
-       "kelvara: --set TITLE=\xE6\x9D\xB1\xE4\xBA\xAC x: the title cannot hold '\xE6\x9D\xB1' and '\xE4\xBA\xAC': "
-       "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
+    // Values read by the Geom file's rules.
+    {{"deck.geo", "--set", "H=4,5"}, 1, "kelvara: --set H=4,5: H (truss height) must be a number, not '4,5'\n"},
+    {{"deck.geo", "--set", "H="}, 1, "kelvara: --set H=: H (truss height) must be a number, not ''\n"},
+    {{"deck.geo", "--set", "NM=12.5"},
+     1,
+     "kelvara: --set NM=12.5: NM (number of modules) must be a whole number, not '12.5'\n"},
+    {{"deck.geo", "--set", "NM=99999999999"},
+     1,
+     "kelvara: --set NM=99999999999: NM (number of modules) is out of the integer range: '99999999999'\n"},
+    {{"deck.geo", "--set", "AU=1e40"},
+     1,
+     "kelvara: --set AU=1e40: the area of the upper cable is too large for a single-precision real: '1e40'\n"},
+    {{"deck.geo", "--set", "MU=7"},
+     1,
+     "kelvara: --set MU=7: the material type of the upper cable is 7; material types run from 1 to 5\n"},
+    {{"deck.geo", "--set", "TITLE=\xE6\x9D\xB1\xE4\xBA\xAC x"},
+     1,
+     "kelvara: --set TITLE=\xE6\x9D\xB1\xE4\xBA\xAC x: the title cannot hold '\xE6\x9D\xB1' and '\xE4\xBA\xAC': "
+     "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
 #if !defined(_WIN32)  // a Windows command line is UTF-16 and cannot carry such bytes
-      // Bytes that are no UTF-8 (an overlong NUL, a Latin-1 byte) store
-      // nothing and are named as the replacement character.
-      {{"deck.geo", "--set", "TITLE=a\xC0\x80" "b"}, 1,
-       "kelvara: --set TITLE=a\xC0\x80" "b: the title cannot hold '\xEF\xBF\xBD': "
-       "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
-      {{"deck.geo", "--set", "TITLE=Br\xFC" "cke"}, 1,
-       "kelvara: --set TITLE=Br\xFC" "cke: the title cannot hold '\xEF\xBF\xBD': "
-       "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
+    // Bytes that are no UTF-8 (an overlong NUL, a Latin-1 byte) store
+    // nothing and are named as the replacement character.
+    {{"deck.geo", "--set",
+      "TITLE=a\xC0\x80"
+      "b"},
+     1,
+     "kelvara: --set TITLE=a\xC0\x80"
+     "b: the title cannot hold '\xEF\xBF\xBD': "
+     "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
+    {{"deck.geo", "--set",
+      "TITLE=Br\xFC"
+      "cke"},
+     1,
+     "kelvara: --set TITLE=Br\xFC"
+     "cke: the title cannot hold '\xEF\xBF\xBD': "
+     "Geom files and VESTRA geometry files hold Latin-1 characters only\n"},
 #endif
-      {{"deck.geo", "--set", "TITLE=" + title81}, 1,
-       "kelvara: --set TITLE=" + title81 + ": the title is 81 characters long; it may have at most 80\n"},
-      {{"deck.geo", "--set", "TITLE=a\nb"}, 1,
-       "kelvara: --set TITLE=a\nb: the title cannot hold a line break or another control character\n"},
-      // The checks of the dialog's CREATE, every message in order.
-      {{"deck.geo", "--set", "H=2"}, 1, "kelvara: deck.geo with --set H=2: Error: \"h\" must be >= \"fs + fi\"\n"},
-      {{"deck.geo", "--set", "H=2.7", "--set", "NM=7"}, 1,
-       "kelvara: deck.geo with --set H=2.7 --set NM=7: Error: \"Number of Moduli\" must be an even number\n"},
-      {{"deck.geo", "--set", "NM=0", "--set", "FS=0"}, 1,
-       "kelvara: deck.geo with --set NM=0 --set FS=0: Error: \"Number of Modulus or Modulus Length\" NOT completed\n"
-       "kelvara: deck.geo with --set NM=0 --set FS=0: Error: \"SAG\" NOT completed\n"},
-      {{"deck.geo", "--set", "MB=3"}, 1,
-       "kelvara: deck.geo with --set MB=3: Error: material types 1, 3, 2 (upper cable, bottom cable, hangers) "
-       "cannot be expressed: the Analysis geometry file gives materials as element ranges in that order, so the "
-       "types must start at 1 and rise by at most 1 from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)\n"
-       "kelvara: deck.geo with --set MB=3: Error: the bottom cable uses material type 3, but material row 3 was "
-       "never set\n"},
-      {{"deck.geo", "--set", "AH=0", "--set", "MH=0"}, 1,
-       "kelvara: deck.geo with --set AH=0 --set MH=0: Error: \"AREA\" NOT completed\n"
-       "kelvara: deck.geo with --set AH=0 --set MH=0: Error: \"Material Type\" NOT completed\n"},
-      {{"deck.geo", "--set", "H=5", "--save-geom", "x.geo", "x.geo"}, 1,
-       "kelvara: deck.geo: not written: x.geo is the Geom file itself, which would be overwritten\n"},
-      {{"deck.geo", "--set", "H=5", "deck.geo"}, 1,
-       "kelvara: deck.geo: not written: deck.geo is the Geom file itself, which would be overwritten\n"},
-      {{"none.geo", "--set", "H=5"}, 1, "kelvara: none.geo: cannot open: No such file or directory\n"},
-      // Wrong usage.
-      {{"deck.geo", "--set", "X=1"}, 2,
-       "kelvara: --set X=1: unknown name 'X'; the names are NM, LM, FS, FI, H, H0, AU, AB, AH, MU, MB, MH and "
-       "TITLE\nTry 'kelvara --help'.\n"},
-      {{"deck.geo", "--set", "H"}, 2, "kelvara: --set H: expected NAME=VALUE\nTry 'kelvara --help'.\n"},
-      {{"deck.geo", "--set", "=4"}, 2, "kelvara: --set =4: expected NAME=VALUE\nTry 'kelvara --help'.\n"},
-      {{"deck.geo", "--set"}, 2, "kelvara: --set needs NAME=VALUE\nTry 'kelvara --help'.\n"},
-      {{"deck.geo", "--set", "H=4", "--set", "h=5"}, 2,
-       "kelvara: --set h=5: H is set or varied twice\nTry 'kelvara --help'.\n"},
-      {{"--set", "H=4"}, 2, "kelvara: --set and --save-geom need a Geom file to start from\nTry 'kelvara --help'.\n"},
-      {{"--edit", "deck.geo", "--set", "H=4"}, 2,
-       "kelvara: --set and --save-geom do not go with --edit\nTry 'kelvara --help'.\n"},
-      {{"deck.geo", "--save-geom"}, 2, "kelvara: --save-geom needs a Geom file name\nTry 'kelvara --help'.\n"},
-      {{"deck.geo", "--vary", "H=3,4"}, 2, "kelvara: --vary is an option of 'kelvara study'\nTry 'kelvara --help'.\n"},
-      {{"deck.geo", "--out", "o"}, 2, "kelvara: --out is an option of 'kelvara study'\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--set", "TITLE=" + title81},
+     1,
+     "kelvara: --set TITLE=" + title81 + ": the title is 81 characters long; it may have at most 80\n"},
+    {{"deck.geo", "--set", "TITLE=a\nb"},
+     1,
+     "kelvara: --set TITLE=a\nb: the title cannot hold a line break or another control character\n"},
+    // The checks of the dialog's CREATE, every message in order.
+    {{"deck.geo", "--set", "H=2"}, 1, "kelvara: deck.geo with --set H=2: Error: \"h\" must be >= \"fs + fi\"\n"},
+    {{"deck.geo", "--set", "H=2.7", "--set", "NM=7"},
+     1,
+     "kelvara: deck.geo with --set H=2.7 --set NM=7: Error: \"Number of Moduli\" must be an even number\n"},
+    {{"deck.geo", "--set", "NM=0", "--set", "FS=0"},
+     1,
+     "kelvara: deck.geo with --set NM=0 --set FS=0: Error: \"Number of Modulus or Modulus Length\" NOT completed\n"
+     "kelvara: deck.geo with --set NM=0 --set FS=0: Error: \"SAG\" NOT completed\n"},
+    {{"deck.geo", "--set", "MB=3"},
+     1,
+     "kelvara: deck.geo with --set MB=3: Error: material types 1, 3, 2 (upper cable, bottom cable, hangers) "
+     "cannot be expressed: the Analysis geometry file gives materials as element ranges in that order, so the "
+     "types must start at 1 and rise by at most 1 from family to family (1 1 1, 1 1 2, 1 2 2 or 1 2 3)\n"
+     "kelvara: deck.geo with --set MB=3: Error: the bottom cable uses material type 3, but material row 3 was "
+     "never set\n"},
+    {{"deck.geo", "--set", "AH=0", "--set", "MH=0"},
+     1,
+     "kelvara: deck.geo with --set AH=0 --set MH=0: Error: \"AREA\" NOT completed\n"
+     "kelvara: deck.geo with --set AH=0 --set MH=0: Error: \"Material Type\" NOT completed\n"},
+    {{"deck.geo", "--set", "H=5", "--save-geom", "x.geo", "x.geo"},
+     1,
+     "kelvara: deck.geo: not written: x.geo is the Geom file itself, which would be overwritten\n"},
+    {{"deck.geo", "--set", "H=5", "deck.geo"},
+     1,
+     "kelvara: deck.geo: not written: deck.geo is the Geom file itself, which would be overwritten\n"},
+    {{"none.geo", "--set", "H=5"}, 1, "kelvara: none.geo: cannot open: No such file or directory\n"},
+    // Wrong usage.
+    {{"deck.geo", "--set", "X=1"},
+     2,
+     "kelvara: --set X=1: unknown name 'X'; the names are NM, LM, FS, FI, H, H0, AU, AB, AH, MU, MB, MH and "
+     "TITLE\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--set", "H"}, 2, "kelvara: --set H: expected NAME=VALUE\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--set", "=4"}, 2, "kelvara: --set =4: expected NAME=VALUE\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--set"}, 2, "kelvara: --set needs NAME=VALUE\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--set", "H=4", "--set", "h=5"},
+     2,
+     "kelvara: --set h=5: H is set or varied twice\nTry 'kelvara --help'.\n"},
+    {{"--set", "H=4"}, 2, "kelvara: --set and --save-geom need a Geom file to start from\nTry 'kelvara --help'.\n"},
+    {{"--edit", "deck.geo", "--set", "H=4"},
+     2,
+     "kelvara: --set and --save-geom do not go with --edit\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--save-geom"}, 2, "kelvara: --save-geom needs a Geom file name\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--vary", "H=3,4"}, 2, "kelvara: --vary is an option of 'kelvara study'\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--out", "o"}, 2, "kelvara: --out is an option of 'kelvara study'\nTry 'kelvara --help'.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -331,8 +364,8 @@ TEST(SetOnTheCommandLine, ValuesAreReadAsTheGeomFileReadsThem) {
     WriteFile(dir.File("bad.geo"), DeckWithLine(c.line, c.text));
     const ProgramResult file = RunProgram({kCli, "bad.geo"}, dir.path().string());
     const std::string option = std::string("--set ") + c.symbol + "=" + c.value;
-    const ProgramResult set = RunProgram({kCli, "deck.geo", "--set", std::string(c.symbol) + "=" + c.value},
-                                         dir.path().string());
+    const ProgramResult set =
+        RunProgram({kCli, "deck.geo", "--set", std::string(c.symbol) + "=" + c.value}, dir.path().string());
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(set.status, 1);
     const std::string file_prefix = "kelvara: bad.geo:" + std::to_string(c.line) + ": ";
@@ -351,7 +384,7 @@ TEST(StudyValues, RangesAndListsGiveTheValuesTheFileStores) {
   } cases[] = {
       {"H", "3:6:0.5", {"3.", "3.5", "4.", "4.5", "5.", "5.5", "6."}},
       {"H", "3:6.2:0.5", {"3.", "3.5", "4.", "4.5", "5.", "5.5", "6."}},
-      {"FS", "0.1:0.3:0.1", {"0.1", "0.2", "0.3"}},  // 0.1 + 0.2 is 0.30000000000000004
+      {"FS", "0.1:0.3:0.1", {"0.1", "0.2", "0.3"}},      // 0.1 + 0.2 is 0.30000000000000004
       {"FS", "0.7:1:0.1", {"0.7", "0.8", "0.9", "1."}},  // (1 - 0.7) / 0.1 is 2.9999999999999996
       {"H", "6:3:-1.5", {"6.", "4.5", "3."}},
       {"AU", "1e-3:3e-3:1e-3", {"0.1E-02", "0.2E-02", "0.3E-02"}},
@@ -388,36 +421,49 @@ TEST(StudyOnTheCommandLine, RefusalsOfTheStudyWriteNothing) {
     std::string err;
   } cases[] = {
       {{"--vary", "H=3:6:0"}, 2, "kelvara: --vary H=3:6:0: the step of a range must not be 0\nTry 'kelvara --help'.\n"},
-      {{"--vary", "H=6:3:0.5"}, 2,
+      {{"--vary", "H=6:3:0.5"},
+       2,
        "kelvara: --vary H=6:3:0.5: the step 0.5 leads away from 3, the end of the range\nTry 'kelvara --help'.\n"},
-      {{"--vary", "NM=8:12:-2"}, 2,
+      {{"--vary", "NM=8:12:-2"},
+       2,
        "kelvara: --vary NM=8:12:-2: the step -2 leads away from 12, the end of the range\nTry 'kelvara --help'.\n"},
-      {{"--vary", "H=3:6"}, 2,
+      {{"--vary", "H=3:6"},
+       2,
        "kelvara: --vary H=3:6: expected a range FROM:TO:STEP or a list A,B,C\nTry 'kelvara --help'.\n"},
       {{"--vary", "H=3,,4"}, 2, "kelvara: --vary H=3,,4: the list holds an empty value\nTry 'kelvara --help'.\n"},
-      {{"--vary", "H=4,4.0000001"}, 2,
+      {{"--vary", "H=4,4.0000001"},
+       2,
        "kelvara: --vary H=4,4.0000001: the value 4. comes twice, as a Geom file stores it\nTry 'kelvara --help'.\n"},
-      {{"--vary", "H=0:1e9:1"}, 2,
+      {{"--vary", "H=0:1e9:1"},
+       2,
        "kelvara: --vary H=0:1e9:1: the range has 1000000001 values; a study takes at most 10000 combinations unless "
        "--max allows more\nTry 'kelvara --help'.\n"},
-      {{"--vary", "NM=8:12:1", "--vary", "H=1:100:0.01"}, 2,
+      {{"--vary", "NM=8:12:1", "--vary", "H=1:100:0.01"},
+       2,
        "kelvara: 49505 combinations; a study takes at most 10000 unless --max allows more\nTry 'kelvara --help'.\n"},
-      {{"--vary", "NM=8:12:1", "--vary", "H=3:4:0.5", "--max", "14"}, 2,
+      {{"--vary", "NM=8:12:1", "--vary", "H=3:4:0.5", "--max", "14"},
+       2,
        "kelvara: 15 combinations; a study takes at most 14 unless --max allows more\nTry 'kelvara --help'.\n"},
       {{"--vary", "TITLE=a,b"}, 2, "kelvara: --vary TITLE=a,b: the title cannot be varied\nTry 'kelvara --help'.\n"},
-      {{"--vary", "Q=1"}, 2,
+      {{"--vary", "Q=1"},
+       2,
        "kelvara: --vary Q=1: unknown name 'Q'; the names are NM, LM, FS, FI, H, H0, AU, AB, AH, MU, MB, MH and "
        "TITLE\nTry 'kelvara --help'.\n"},
-      {{"--vary", "H=3,4", "--vary", "H=5"}, 2, "kelvara: --vary H=5: H is set or varied twice\nTry 'kelvara --help'.\n"},
-      {{"--max", "0", "--vary", "H=3"}, 2,
+      {{"--vary", "H=3,4", "--vary", "H=5"},
+       2,
+       "kelvara: --vary H=5: H is set or varied twice\nTry 'kelvara --help'.\n"},
+      {{"--max", "0", "--vary", "H=3"},
+       2,
        "kelvara: --max 0: expected a whole number of combinations, at least 1\nTry 'kelvara --help'.\n"},
       {{"--save-geom", "a.geo"}, 2, "kelvara: --save-geom is no option of 'kelvara study'\nTry 'kelvara --help'.\n"},
       {{"--vary", "H=3:x:1"}, 1, "kelvara: --vary H=3:x:1: H (truss height) must be a number, not 'x'\n"},
-      {{"--vary", "NM=8:12:0.5"}, 1,
-       "kelvara: --vary NM=8:12:0.5: the step of NM must be a whole number, not '0.5'\n"},
-      {{"--vary", "MB=1:7:1"}, 1,
+      {{"--vary", "NM=8:12:0.5"}, 1, "kelvara: --vary NM=8:12:0.5: the step of NM must be a whole number, not '0.5'\n"},
+      {{"--vary", "MB=1:7:1"},
+       1,
        "kelvara: --vary MB=1:7:1: the material type of the bottom cable is 6; material types run from 1 to 5\n"},
-      {{"--vary", "H=3,4", "--set", "AU=x"}, 1, "kelvara: --set AU=x: the area of the upper cable must be a number, not 'x'\n"},
+      {{"--vary", "H=3,4", "--set", "AU=x"},
+       1,
+       "kelvara: --set AU=x: the area of the upper cable must be a number, not 'x'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -521,8 +567,8 @@ TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
   }
   EXPECT_EQ(r.out, "8 Analysis geometry files written to res, 0 combinations refused\n" +
                        TextOfPath(PathFromText("res") / "study.csv") + "\n" +
-                       TextOfPath(PathFromText("res") / "study.svg") + "\nLightest: " +
-                       rows[static_cast<std::size_t>(lightest)].at("File") + ", total mass " +
+                       TextOfPath(PathFromText("res") / "study.svg") +
+                       "\nLightest: " + rows[static_cast<std::size_t>(lightest)].at("File") + ", total mass " +
                        rows[static_cast<std::size_t>(lightest)].at("Total mass (kg)") + " kg\n");
 }
 
@@ -594,7 +640,9 @@ TEST(StudyOnTheCommandLine, RefusedCombinationsAndThePlot) {
   std::size_t best = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].at("File").empty()) continue;
-    if (rows[best].at("File").empty() || std::stod(rows[i].at("Total mass (kg)")) < std::stod(rows[best].at("Total mass (kg)"))) best = i;
+    if (rows[best].at("File").empty() ||
+        std::stod(rows[i].at("Total mass (kg)")) < std::stod(rows[best].at("Total mass (kg)")))
+      best = i;
   }
   EXPECT_EQ(count("//" + svg_ns + "text'][starts-with(., 'Lightest: " + rows[best].at("File") + " (H = ')]"), 1);
 #endif
@@ -605,8 +653,8 @@ TEST(StudyOnTheCommandLine, RefusedCombinationsAndThePlot) {
 TEST(StudyOnTheCommandLine, DryRunAndEveryCombinationRefused) {
   TempDir dir;
   WriteFile(dir.File("deck.geo"), kDeck);
-  ProgramResult r = RunProgram({kCli, "study", "deck.geo", "--vary", "NM=7:9:1", "--set", "H=2.7", "--dry-run"},
-                               dir.path().string());
+  ProgramResult r =
+      RunProgram({kCli, "study", "deck.geo", "--vary", "NM=7:9:1", "--set", "H=2.7", "--dry-run"}, dir.path().string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "deck_NM7.dat   refused: Error: \"Number of Moduli\" must be an even number\n"

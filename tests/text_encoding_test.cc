@@ -42,12 +42,23 @@ TEST(TextEncodingTest, FileBytesAsShownText) {
   } cases[] = {
       {"empty", "", true, ""},
       {"ASCII", "Deck 1, m2", true, "Deck 1, m2"},
-      {"Latin-1, as the dialog stores it", "Br\xfc" "cke \xfc" "ber den Fluss", false,
-       "Br\u00fccke \u00fcber den Fluss"},
-      {"Latin-1 signs", "m\xb2 \xb0" "C \xb5m", false, "m\u00b2 \u00b0" "C \u00b5m"},
+      {"Latin-1, as the dialog stores it",
+       "Br\xfc"
+       "cke \xfc"
+       "ber den Fluss",
+       false, "Br\u00fccke \u00fcber den Fluss"},
+      {"Latin-1 signs",
+       "m\xb2 \xb0"
+       "C \xb5m",
+       false,
+       "m\u00b2 \u00b0"
+       "C \u00b5m"},
       {"Latin-1 at the top of its range", "\xff", false, "\u00ff"},
       {"Latin-1 C1 range", "\x85", false, "\u0085"},
-      {"UTF-8, 2 bytes", "Br\xc3\xbc" "cke m\xc2\xb2", true, "Br\u00fccke m\u00b2"},
+      {"UTF-8, 2 bytes",
+       "Br\xc3\xbc"
+       "cke m\xc2\xb2",
+       true, "Br\u00fccke m\u00b2"},
       {"UTF-8, 2 bytes, lowest", "\xc2\x80", true, "\u0080"},
       {"UTF-8, 3 bytes", "\xe2\x82\xac \xe6\x9d\xb1", true, "\u20ac \u6771"},
       {"UTF-8, 3 bytes, lowest", "\xe0\xa0\x80", true, "\u0800"},
@@ -62,15 +73,24 @@ TEST(TextEncodingTest, FileBytesAsShownText) {
       {"overlong, 4 bytes", "\xf0\x8f\xbf\xbf", false, "\u00f0\u008f\u00bf\u00bf"},
       {"surrogate, lowest", "Pier \xed\xa0\x80", false, "Pier \u00ed\u00a0\u0080"},
       {"surrogate, highest", "\xed\xbf\xbf", false, "\u00ed\u00bf\u00bf"},
-      {"surrogate pair in UTF-8 form", "\xed\xa0\xbd\xed\xbc\x89", false,
-       "\u00ed\u00a0\u00bd\u00ed\u00bc\u0089"},
+      {"surrogate pair in UTF-8 form", "\xed\xa0\xbd\xed\xbc\x89", false, "\u00ed\u00a0\u00bd\u00ed\u00bc\u0089"},
       {"above U+10FFFF, lead F4", "\xf4\x90\x80\x80", false, "\u00f4\u0090\u0080\u0080"},
       {"above U+10FFFF, lead F5", "\xf5\x80\x80\x80", false, "\u00f5\u0080\u0080\u0080"},
       {"cut short at the end, 2 bytes", "Br\xc3", false, "Br\u00c3"},
       {"cut short at the end, 3 bytes", "\xe2\x82", false, "\u00e2\u0082"},
       {"cut short at the end, 4 bytes", "\xf0\x9f\x8c", false, "\u00f0\u009f\u008c"},
-      {"cut short by an ASCII byte", "\xe2\x82" "A", false, "\u00e2\u0082" "A"},
-      {"a continuation byte alone", "A\x80" "B", false, "A\u0080" "B"},
+      {"cut short by an ASCII byte",
+       "\xe2\x82"
+       "A",
+       false,
+       "\u00e2\u0082"
+       "A"},
+      {"a continuation byte alone",
+       "A\x80"
+       "B",
+       false,
+       "A\u0080"
+       "B"},
       {"valid UTF-8 beside one Latin-1 byte: all Latin-1", "\xc3\xbc\xfc", false, "\u00c3\u00bc\u00fc"},
   };
   for (const auto& c : cases) {
@@ -91,14 +111,23 @@ TEST(TextEncodingTest, TypedTextAsLatinOneBytes) {
   } cases[] = {
       {"empty", "", "", {}},
       {"ASCII", "Deck 1, m2", "Deck 1, m2", {}},
-      {"Latin-1 letters and signs", "Br\u00fccke m\u00b2 \u00b0" "C \u00b5 \u00df", "Br\xfc" "cke m\xb2 \xb0" "C \xb5 \xdf",
+      {"Latin-1 letters and signs",
+       "Br\u00fccke m\u00b2 \u00b0"
+       "C \u00b5 \u00df",
+       "Br\xfc"
+       "cke m\xb2 \xb0"
+       "C \xb5 \xdf",
        {}},
       {"the lowest and highest Latin-1 characters", "\u0080\u00ff", "\x80\xff", {}},
       {"2 bytes beyond Latin-1", "100 k\u03a9", "100 k", {"\u03a9"}},
       {"3 bytes", "\u6771 and \u20ac", " and ", {"\u6771", "\u20ac"}},
       {"4 bytes", "Bridge \U0001f309", "Bridge ", {"\U0001f309"}},
       {"each refused character named once, in order", "\u03a9a\u20ac\u03a9b\u20ac", "ab", {"\u03a9", "\u20ac"}},
-      {"overlong '/'", "a\xc0\xaf" "b", "ab", {kReplacement}},
+      {"overlong '/'",
+       "a\xc0\xaf"
+       "b",
+       "ab",
+       {kReplacement}},
       {"overlong, 3 bytes", "\xe0\x80\xaf", "", {kReplacement}},
       {"surrogate", "Pier \xed\xa0\x80", "Pier ", {kReplacement}},
       {"above U+10FFFF", "\xf4\x90\x80\x80", "", {kReplacement}},
@@ -127,7 +156,10 @@ TEST(TextEncodingTest, LatinOneBytesAsTheirCharacters) {
   } cases[] = {
       {"empty", "", ""},
       {"ASCII", "Deck 1", "Deck 1"},
-      {"Latin-1", "Br\xfc" "cke m\xb2", "Br\u00fccke m\u00b2"},
+      {"Latin-1",
+       "Br\xfc"
+       "cke m\xb2",
+       "Br\u00fccke m\u00b2"},
       {"bytes that also read as UTF-8 '\u00fc'", "\xc3\xbc", "\u00c3\u00bc"},
       {"bytes that also read as UTF-8 '\u20ac'", "\xe2\x82\xac", "\u00e2\u0082\u00ac"},
       {"the lowest and highest bytes", std::string("\0\xff", 2), std::string("\0\u00ff", 3)},
@@ -153,12 +185,21 @@ TEST(TextEncodingTest, NextCharacterStepsOverEveryByte) {
     std::vector<char32_t> characters;
   } cases[] = {
       {"one of each length", "A\xc3\xbc\xe2\x82\xac\xf0\x9f\x8c\x89", {U'A', 0xFC, 0x20AC, 0x1F309}},
-      {"overlong", "\xc0\xaf" "\xe0\x80\xaf", {kBad, kBad, kBad, kBad, kBad}},
+      {"overlong",
+       "\xc0\xaf"
+       "\xe0\x80\xaf",
+       {kBad, kBad, kBad, kBad, kBad}},
       {"surrogate", "\xed\xa0\x80", {kBad, kBad, kBad}},
       {"above U+10FFFF", "\xf4\x90\x80\x80", {kBad, kBad, kBad, kBad}},
       {"cut short at the end", "a\xe2\x82", {U'a', kBad, kBad}},
-      {"cut short by an ASCII byte", "\xf0\x9f" "b", {kBad, kBad, U'b'}},
-      {"Latin-1", "Br\xfc" "cke", {U'B', U'r', kBad, U'c', U'k', U'e'}},
+      {"cut short by an ASCII byte",
+       "\xf0\x9f"
+       "b",
+       {kBad, kBad, U'b'}},
+      {"Latin-1",
+       "Br\xfc"
+       "cke",
+       {U'B', U'r', kBad, U'c', U'k', U'e'}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,14 +233,25 @@ TEST(TextEncodingTest, XmlTextHoldsOnlyXmlCharacters) {
     std::string xml;
   } cases[] = {
       {"markup", "A & B <C> \"D\" 'E'", "A &amp; B &lt;C&gt; &quot;D&quot; 'E'"},
-      {"Latin-1", "Br\xfc" "cke & m\xb2", "Br\u00fccke &amp; m\u00b2"},
-      {"UTF-8", "Br\xc3\xbc" "cke", "Br\u00fccke"},
+      {"Latin-1",
+       "Br\xfc"
+       "cke & m\xb2",
+       "Br\u00fccke &amp; m\u00b2"},
+      {"UTF-8",
+       "Br\xc3\xbc"
+       "cke",
+       "Br\u00fccke"},
       {"a surrogate in UTF-8 form, read as Latin-1", "\xed\xa0\x80", "\u00ed\u00a0\u0080"},
-      {"control characters and line ends", "a\x01" "b\tc\nd\re\x1f", "a b c d e "},
+      {"control characters and line ends",
+       "a\x01"
+       "b\tc\nd\re\x1f",
+       "a b c d e "},
       {"DEL and the C1 range stay", "\x7f\xc2\x85", "\x7f\u0085"},
-      {"U+FFFE and U+FFFF", "a\xef\xbf\xbe" "b\xef\xbf\xbf", "a b "},
-      {"the edges XML allows", "\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbd\xf4\x8f\xbf\xbf",
-       "\ud7ff\ue000\ufffd\U0010ffff"},
+      {"U+FFFE and U+FFFF",
+       "a\xef\xbf\xbe"
+       "b\xef\xbf\xbf",
+       "a b "},
+      {"the edges XML allows", "\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbd\xf4\x8f\xbf\xbf", "\ud7ff\ue000\ufffd\U0010ffff"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

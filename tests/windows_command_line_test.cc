@@ -24,9 +24,9 @@ const struct {
     {L"C:\\Program Files\\deck.geo", L"\"C:\\Program Files\\deck.geo\""},
     {L"tab\there", L"\"tab\there\""},
     {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
-    {L"a\\\"b", L"\"a\\\\\\\"b\""},           // a\"b: the backslash and the quote both escaped
+    {L"a\\\"b", L"\"a\\\\\\\"b\""},                  // a\"b: the backslash and the quote both escaped
     {L"C:\\my folder\\", L"\"C:\\my folder\\\\\""},  // a trailing backslash must not eat the closing quote
-    {L"back\\\\slashes", L"back\\\\slashes"},  // backslashes not before a quote stay as they are
+    {L"back\\\\slashes", L"back\\\\slashes"},        // backslashes not before a quote stay as they are
 };
 
 TEST(WindowsCommandLineTest, QuotesEachArgumentAsTheProgramWillSplitIt) {

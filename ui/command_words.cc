@@ -41,7 +41,8 @@ bool SplitCommandWords(std::string_view text, std::vector<std::string>* words, s
         }
         if (text[i] == '"') break;
         // Inside double quotes a backslash escapes only these.
-        if (text[i] == '\\' && i + 1 < text.size() && std::string_view("$`\"\\\n").find(text[i + 1]) != std::string_view::npos) {
+        if (text[i] == '\\' && i + 1 < text.size() &&
+            std::string_view("$`\"\\\n").find(text[i + 1]) != std::string_view::npos) {
           if (text[++i] != '\n') word.push_back(text[i]);
         } else {
           word.push_back(text[i]);

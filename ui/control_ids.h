@@ -4,7 +4,6 @@
 #ifndef KELVARA_UI_CONTROL_IDS_H_
 #define KELVARA_UI_CONTROL_IDS_H_
 
-
 namespace kelvara {
 
 // Control ids of the Main dialog.

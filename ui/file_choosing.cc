@@ -10,11 +10,8 @@ namespace kelvara {
 
 const std::vector<toolkit::FileFilter>& FileFilters() {
   static const std::vector<toolkit::FileFilter> filters = {
-      {"Data Files (*.dat)", "*.dat"},
-      {"Text Files (*.txt)", "*.txt"},
-      {"Fortran Files (*.f90;*.f)", "*.f90;*.f"},
-      {"Geom Files", "*.geo"},
-      {"All files (*.*)", "*.*"},
+      {"Data Files (*.dat)", "*.dat"}, {"Text Files (*.txt)", "*.txt"}, {"Fortran Files (*.f90;*.f)", "*.f90;*.f"},
+      {"Geom Files", "*.geo"},         {"All files (*.*)", "*.*"},
   };
   return filters;
 }

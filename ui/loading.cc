@@ -42,7 +42,7 @@ bool LoadFileIntoDialog(ProgramRecords& r, toolkit::Dialog& dialog, std::string_
   if (!ps.geom_file.TryAssign(absolute)) {
     dialog.runtime().ShowMessage({"Message",
                                   absolute + ": the path is longer than 260 characters; choose a file "
-                                                      "with a shorter path",
+                                             "with a shorter path",
                                   toolkit::MessageIcon::kError});
     ps.geom_file = previous;
     return false;

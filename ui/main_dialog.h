@@ -55,11 +55,11 @@ struct Images {
 
 // What the dialog keeps between callbacks.
 struct DialogState {
-  int selected_row = 0;  // the material list entry last asked for; 0: none
+  int selected_row = 0;                         // the material list entry last asked for; 0: none
   std::array<FixedText<20>, 4> material_texts;  // texts of 1018 to 1021
-  unsigned rows_applied = 0;  // bit K-1: row K was applied or loaded from a file
-  bool geom_name_too_long = false;      // 1036 holds more than 260 characters
-  bool analysis_name_too_long = false;  // 1037 holds more than 260 characters
+  unsigned rows_applied = 0;                    // bit K-1: row K was applied or loaded from a file
+  bool geom_name_too_long = false;              // 1036 holds more than 260 characters
+  bool analysis_name_too_long = false;          // 1037 holds more than 260 characters
   // The Geom file text of the values last written to or loaded from a Geom
   // file (at start: of the start values); closing asks before other values
   // are lost.
@@ -73,7 +73,7 @@ struct ProgramRecords {
   PathText start_folder;  // the current folder at start-up
   Images images;
   DialogState dialog;
-  int modal_result = 0;               // the id that closed the Main dialog
+  int modal_result = 0;            // the id that closed the Main dialog
   std::ostream* report = nullptr;  // where generation's node-count report goes; nullptr: standard output
 };
 

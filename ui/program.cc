@@ -110,10 +110,10 @@ void RunMainDialog(ProgramRecords& r, Dialog& dialog, std::string_view edit_file
 
   dialog.SetCallback(kMainDialog, [&r](Dialog& d, int id, int reason) { OnDialogEvent(r, d, id, reason); });
   dialog.SetCallback(kLoadButton, [&r](Dialog& d, int id, int reason) { LoadIntoDialog(r, d, id, reason); });
-  for (int id : {kTitleEdit, kNmEdit, kLmEdit, kUnitLengthEdit, kUnitAreaEdit, kUnitForceEdit, kFsEdit, kFiEdit,
-                 kHEdit, kAreaUpperEdit, kAreaBottomEdit, kAreaHangerEdit, kTypeUpperEdit, kTypeBottomEdit,
-                 kTypeHangerEdit, kMaterialList, kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit,
-                 kApplyButton, kH0Edit}) {
+  for (int id : {kTitleEdit,     kNmEdit,          kLmEdit,         kUnitLengthEdit, kUnitAreaEdit,    kUnitForceEdit,
+                 kFsEdit,        kFiEdit,          kHEdit,          kAreaUpperEdit,  kAreaBottomEdit,  kAreaHangerEdit,
+                 kTypeUpperEdit, kTypeBottomEdit,  kTypeHangerEdit, kMaterialList,   kMassDensityEdit, kElasticityEdit,
+                 kTensionEdit,   kCompressionEdit, kApplyButton,    kH0Edit}) {
     dialog.SetCallback(id, [&r](Dialog& d, int i, int reason) { OnFieldEdited(r, d, i, reason); });
   }
   for (int id : {kSelectGeomButton, kGeomFileEdit, kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton,
@@ -146,8 +146,8 @@ void RunMainDialog(ProgramRecords& r, Dialog& dialog, std::string_view edit_file
       {kPreviewButton, "Preview the VESTRA geometry file"},
   };
   for (const auto& tip : tips) dialog.SetToolTip(tip.id, tip.words);
-  for (int id : {kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton, kCreateAnalysisButton,
-                 kViewAnalysisButton, kPreviewButton}) {
+  for (int id : {kCreateGeomButton, kViewGeomButton, kSelectAnalysisButton, kCreateAnalysisButton, kViewAnalysisButton,
+                 kPreviewButton}) {
     dialog.SetLogical(id, false, Index::kEnabled);
   }
 

@@ -36,13 +36,13 @@ struct AtomicFile::System {
   // Gives the unnamed file a temporary name beside the target; 0 or errno.
   int NameUnnamedFile();
 
-  std::string path;     // as given, for messages
-  fs::path target;      // the file that will be replaced
-  fs::path temporary;   // the named temporary file; empty when there is none
-  bool unnamed = false; // the file has no name yet (O_TMPFILE)
+  std::string path;         // as given, for messages
+  fs::path target;          // the file that will be replaced
+  fs::path temporary;       // the named temporary file; empty when there is none
+  bool unnamed = false;     // the file has no name yet (O_TMPFILE)
   bool named_only = false;  // never an unnamed file (UseNamedTemporaryFile)
   bool keep_mode = false;
-  mode_t mode = 0;      // the replaced file's permissions, when keep_mode
+  mode_t mode = 0;  // the replaced file's permissions, when keep_mode
   std::FILE* file = nullptr;
 };
 

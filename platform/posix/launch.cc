@@ -19,8 +19,7 @@ std::string ExecutableFolder() {
   return self.parent_path().string();
 }
 
-void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments,
-                               std::string* error) {
+void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments, std::string* error) {
   const fs::path folder = ExecutableFolder();
   if (folder.empty()) {
     *error = "cannot tell where the program is installed";

@@ -143,8 +143,8 @@ Status AtomicFile::Open(const std::string& path) {
   const std::filesystem::path folder = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     sys.temporary = (folder / (L"." + base + L".tmp-" + RandomSuffix())).wstring();
-    sys.file = CreateFileW(sys.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    sys.file =
+        CreateFileW(sys.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (sys.file != INVALID_HANDLE_VALUE) break;
     const DWORD error = GetLastError();
     sys.temporary.clear();

@@ -46,8 +46,7 @@ bool RunAndWait(const std::wstring& program, const std::vector<std::wstring>& ar
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     *error = "cannot start " + Utf8FromWide(program) + ": " + ReasonForError(GetLastError());
     return false;
   }
@@ -71,8 +70,7 @@ std::string ExecutableFolder() {
   return Utf8FromWide(fs::path(self).parent_path().wstring());
 }
 
-void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments,
-                               std::string* error) {
+void ReplaceWithSiblingProgram(const std::string& name, const std::vector<std::string>& arguments, std::string* error) {
   const std::wstring self = ExecutablePath();
   if (self.empty()) {
     *error = "cannot tell where the program is installed";

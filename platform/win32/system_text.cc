@@ -68,8 +68,8 @@ std::string ReasonForError(DWORD error) {
   if (n > 0 && buffer != nullptr) reason = Utf8FromWide(std::wstring_view(buffer, n));
   if (buffer != nullptr) LocalFree(buffer);
   // The system ends its texts with a full stop and a line end.
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
-                             reason.back() == '.')) {
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.')) {
     reason.pop_back();
   }
   if (reason.empty()) reason = "system error " + std::to_string(error);

@@ -95,8 +95,8 @@ void FillPanelTable(QTableWidget* table, const PanelTable& cells) {
   for (int r = 0; r < table->rowCount(); ++r) {
     const std::vector<std::string>& row = cells.cells[static_cast<std::size_t>(r)];
     for (int c = 0; c < static_cast<int>(row.size()); ++c) {
-      const bool left = static_cast<std::size_t>(c) < cells.left_aligned.size() &&
-                        cells.left_aligned[static_cast<std::size_t>(c)];
+      const bool left =
+          static_cast<std::size_t>(c) < cells.left_aligned.size() && cells.left_aligned[static_cast<std::size_t>(c)];
       auto* item = new QTableWidgetItem(qt_text::FromUtf8(row[static_cast<std::size_t>(c)]));
       item->setTextAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
       table->setItem(r, c, item);
@@ -112,7 +112,6 @@ QWidget* PanelSection(const QString& title, QWidget* content, QWidget* extra) {
   if (extra != nullptr) layout->addWidget(extra);
   return box;
 }
-
 
 void QtPreviewWindow::FillTables() {
   const bool open = model_ != nullptr;

@@ -70,11 +70,13 @@ int Show(const PreviewArguments& args, std::string_view about_text) {
   } else {
     // Offer the chooser until a file reads or the user gives up.
     while (window.model() == nullptr) {
-      const QString chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Analysis Geometry File"),
-                                                          QString(), QStringLiteral("Analysis geometry files (*.dat);;Geom files (*.geo);;All files (*)"));
+      const QString chosen = QFileDialog::getOpenFileName(
+          nullptr, QStringLiteral("Open Analysis Geometry File"), QString(),
+          QStringLiteral("Analysis geometry files (*.dat);;Geom files (*.geo);;All files (*)"));
       if (chosen.isEmpty()) return 0;
       const Status s = window.Open(chosen);
-      if (!s.ok()) QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromFileText(s.ToString()));
+      if (!s.ok())
+        QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromFileText(s.ToString()));
     }
   }
   window.show();

@@ -128,8 +128,8 @@ void QtPreviewWindow::CreateActions() {
   QAction* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("&Open..."), this,
                                   &QtPreviewWindow::ChooseFile);
   open->setShortcut(QKeySequence::Open);
-  reload_ = file->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("&Reload"), this,
-                            &QtPreviewWindow::Reload);
+  reload_ =
+      file->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("&Reload"), this, &QtPreviewWindow::Reload);
   reload_->setShortcut(QKeySequence::Refresh);
   export_ = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Export Drawing..."), this,
                             &QtPreviewWindow::ExportAs);
@@ -167,8 +167,7 @@ void QtPreviewWindow::CreateActions() {
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(tr("&About"), this, [this] {
-    QMessageBox::about(this, tr("About %1").arg(kAppName),
-                       QString(kAppName) + "\n\n" + qt_text::FromFileText(about_));
+    QMessageBox::about(this, tr("About %1").arg(kAppName), QString(kAppName) + "\n\n" + qt_text::FromFileText(about_));
   });
 }
 
@@ -248,8 +247,9 @@ void QtPreviewWindow::Complain(const Status& status) {
 
 void QtPreviewWindow::ChooseFile() {
   const QString start = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
-  const QString chosen = QFileDialog::getOpenFileName(this, tr("Open Analysis Geometry File"), start,
-                                                      tr("Analysis geometry files (*.dat);;Geom files (*.geo);;All files (*)"));
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, tr("Open Analysis Geometry File"), start,
+                                   tr("Analysis geometry files (*.dat);;Geom files (*.geo);;All files (*)"));
   if (chosen.isEmpty()) return;
   const Status s = Open(chosen);
   if (!s.ok()) Complain(s);

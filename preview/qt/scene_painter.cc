@@ -48,8 +48,7 @@ MeasureText QtTextMeasure() {
       found = metrics->end() - 1;
     }
     const QFontMetricsF& m = found->second;
-    return TextSize{m.horizontalAdvance(qt_text::FromFileText(text)),
-                    m.ascent(), m.descent()};
+    return TextSize{m.horizontalAdvance(qt_text::FromFileText(text)), m.ascent(), m.descent()};
   };
 }
 

@@ -61,7 +61,8 @@ void TrussView::paintEvent(QPaintEvent*) {
   if (navigation_.scene() == nullptr) {
     painter.fillRect(rect(), palette().window());
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(rect(), Qt::AlignCenter, tr("No file open. Choose File > Open to show an Analysis geometry file."));
+    painter.drawText(rect(), Qt::AlignCenter,
+                     tr("No file open. Choose File > Open to show an Analysis geometry file."));
     return;
   }
   const Scene scene = navigation_.Build(options_, QtTextMeasure());

@@ -107,8 +107,9 @@ void DrawUnsmoothed(HDC dc, const SceneLines& lines, double scale) {
 void DrawUnsmoothedPolyline(HDC dc, const ScenePolyline& line, double scale) {
   LOGBRUSH brush{BS_SOLID, RGB(line.pen.colour.r, line.pen.colour.g, line.pen.colour.b), 0};
   const auto width = static_cast<DWORD>(std::max(1L, std::lround(line.pen.width * scale)));
-  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND | (line.pen.round_cap ? PS_ENDCAP_ROUND : PS_ENDCAP_FLAT),
-                          width, &brush, 0, nullptr);
+  HPEN pen =
+      ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND | (line.pen.round_cap ? PS_ENDCAP_ROUND : PS_ENDCAP_FLAT),
+                   width, &brush, 0, nullptr);
   const HGDIOBJ old = SelectObject(dc, pen);
   std::vector<POINT> points;
   points.reserve(line.points.size());
@@ -216,15 +217,15 @@ struct GdiPainter::Resources {
       std::fill(row + left, row + std::max(left, right), value);
     }
   }
-  std::map<std::pair<int, bool>, HFONT> gdi_fonts;  // by device pixels
+  std::map<std::pair<int, bool>, HFONT> gdi_fonts;               // by device pixels
   std::map<std::pair<int, bool>, std::vector<TextSize>> digits;  // "0" to "9", by scene font
   HFONT GdiFont(const SceneFont& font, double at_scale) {
     const std::pair<int, bool> key{std::max(1, static_cast<int>(std::lround(FontPixels(font) * at_scale))), font.bold};
     auto it = gdi_fonts.find(key);
     if (it != gdi_fonts.end()) return it->second;
-    HFONT made = CreateFontW(-key.first, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                             DEFAULT_PITCH | FF_SWISS, FontFamily());
+    HFONT made =
+        CreateFontW(-key.first, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FontFamily());
     return gdi_fonts.emplace(key, made).first->second;
   }
   GpGraphics* graphics = nullptr;
@@ -455,8 +456,7 @@ void GdiPainter::Paint(const Scene& scene) {
             }
             Brush brush;
             gp::GdipCreateSolidFill(Argb(it.fill), brush.out());
-            gp::GdipFillRectangle(g, brush.get(), R(it.rect.left), R(it.rect.top), R(it.rect.width),
-                                  R(it.rect.height));
+            gp::GdipFillRectangle(g, brush.get(), R(it.rect.left), R(it.rect.top), R(it.rect.width), R(it.rect.height));
           } else if constexpr (std::is_same_v<T, SceneBlocks>) {
             // Unsmoothed by definition, thousands at a time: GDI fills them
             // in a fraction of the time GDI+ takes.
@@ -490,8 +490,8 @@ void GdiPainter::Paint(const Scene& scene) {
             if (it.pen.colour.a == 0) return;
             Pen pen;
             MakePen(it.pen, pen);
-            gp::GdipDrawEllipse(g, pen.get(), R(it.centre.x - it.radius), R(it.centre.y - it.radius),
-                                R(2 * it.radius), R(2 * it.radius));
+            gp::GdipDrawEllipse(g, pen.get(), R(it.centre.x - it.radius), R(it.centre.y - it.radius), R(2 * it.radius),
+                                R(2 * it.radius));
           } else if constexpr (std::is_same_v<T, ScenePolyline>) {
             if (it.pen.colour.a == 0 || it.points.size() < 2) return;
             if (!r.smooth) {
@@ -530,8 +530,7 @@ void GdiPainter::Paint(const Scene& scene) {
             // The layout box starts at the top of the line, the font's
             // ascent above the baseline.
             const Gdiplus::RectF layout(R(it.baseline.x), R(it.baseline.y - f.ascent), 0, 0);
-            gp::GdipDrawString(g, wide.c_str(), static_cast<INT>(wide.size()), f.font, &layout, r.format,
-                               brush.get());
+            gp::GdipDrawString(g, wide.c_str(), static_cast<INT>(wide.size()), f.font, &layout, r.format, brush.get());
           }
         },
         item);

@@ -39,8 +39,8 @@ void FillList(HWND list, const PanelTable& table) {
   for (std::size_t c = 0; c < columns; ++c) {
     std::wstring caption = c < captions.size() ? Wide(captions[c]) : std::wstring();
     const std::size_t data_column = c - (row_names ? 1 : 0);
-    const bool left = (row_names && c == 0) ||
-                      (data_column < table.left_aligned.size() && table.left_aligned[data_column]);
+    const bool left =
+        (row_names && c == 0) || (data_column < table.left_aligned.size() && table.left_aligned[data_column]);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
     column.fmt = left || c == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;  // the first column is always left-aligned

@@ -113,12 +113,18 @@ Win32PreviewWindow::Win32PreviewWindow() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
 
   ACCEL keys[] = {
-      {FVIRTKEY | FCONTROL, 'O', kOpen},           {FVIRTKEY, VK_F5, kReload},
-      {FVIRTKEY | FCONTROL, 'E', kExport},         {FVIRTKEY | FCONTROL, 'Q', kQuit},
-      {FVIRTKEY, 'F', kFit},                       {FVIRTKEY | FCONTROL, '0', kFit},
-      {FVIRTKEY | FCONTROL, VK_OEM_PLUS, kZoomIn}, {FVIRTKEY | FCONTROL, VK_ADD, kZoomIn},
-      {FVIRTKEY | FCONTROL, VK_OEM_MINUS, kZoomOut}, {FVIRTKEY | FCONTROL, VK_SUBTRACT, kZoomOut},
-      {FVIRTKEY, 'N', kNodeNumbers},               {FVIRTKEY, 'E', kElementNumbers},
+      {FVIRTKEY | FCONTROL, 'O', kOpen},
+      {FVIRTKEY, VK_F5, kReload},
+      {FVIRTKEY | FCONTROL, 'E', kExport},
+      {FVIRTKEY | FCONTROL, 'Q', kQuit},
+      {FVIRTKEY, 'F', kFit},
+      {FVIRTKEY | FCONTROL, '0', kFit},
+      {FVIRTKEY | FCONTROL, VK_OEM_PLUS, kZoomIn},
+      {FVIRTKEY | FCONTROL, VK_ADD, kZoomIn},
+      {FVIRTKEY | FCONTROL, VK_OEM_MINUS, kZoomOut},
+      {FVIRTKEY | FCONTROL, VK_SUBTRACT, kZoomOut},
+      {FVIRTKEY, 'N', kNodeNumbers},
+      {FVIRTKEY, 'E', kElementNumbers},
   };
   accelerators_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
 
@@ -139,13 +145,13 @@ Win32PreviewWindow::Win32PreviewWindow() {
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32PreviewWindow::WindowProc));
 
-  view_ = CreateWindowExW(0, kViewClass, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10, window_,
-                          nullptr, instance, nullptr);
+  view_ = CreateWindowExW(0, kViewClass, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10, window_, nullptr,
+                          instance, nullptr);
   SetWindowLongPtrW(view_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32PreviewWindow::ViewProc));
 
-  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
-                            window_, nullptr, instance, nullptr);
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window_,
+                            nullptr, instance, nullptr);
   auto label = [&](const wchar_t* text) {
     return CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 10, 10, window_,
                            nullptr, instance, nullptr);
@@ -283,8 +289,8 @@ void Win32PreviewWindow::Reload() {
   // The model as it was stays in view; the next change is looked for.
   FileStamp(path_, &loaded_time_, &loaded_size_);
   change_seen_ = false;
-  SetText(reload_message_, "The file changed and no longer reads; this is the model as it was.\n" +
-                               ShownText(s.ToString()));
+  SetText(reload_message_,
+          "The file changed and no longer reads; this is the model as it was.\n" + ShownText(s.ToString()));
   SetStatus(ShownText(s.ToString()));
   Layout();
 }
@@ -351,20 +357,42 @@ void Win32PreviewWindow::ExportAs() {
 
 void Win32PreviewWindow::OnCommand(int id) {
   switch (id) {
-    case kOpen: ChooseFile(); break;
-    case kReload: Reload(); break;
-    case kExport: ExportAs(); break;
-    case kQuit: PostMessageW(window_, WM_CLOSE, 0, 0); break;
-    case kFit: navigation_.Fit(); ViewChanged(); break;
-    case kZoomIn: navigation_.ZoomIn(); ViewChanged(); break;
-    case kZoomOut: navigation_.ZoomOut(); ViewChanged(); break;
-    case kNodeNumbers: SetNumbers({!numbers_.node_numbers, numbers_.element_numbers}); break;
-    case kElementNumbers: SetNumbers({numbers_.node_numbers, !numbers_.element_numbers}); break;
+    case kOpen:
+      ChooseFile();
+      break;
+    case kReload:
+      Reload();
+      break;
+    case kExport:
+      ExportAs();
+      break;
+    case kQuit:
+      PostMessageW(window_, WM_CLOSE, 0, 0);
+      break;
+    case kFit:
+      navigation_.Fit();
+      ViewChanged();
+      break;
+    case kZoomIn:
+      navigation_.ZoomIn();
+      ViewChanged();
+      break;
+    case kZoomOut:
+      navigation_.ZoomOut();
+      ViewChanged();
+      break;
+    case kNodeNumbers:
+      SetNumbers({!numbers_.node_numbers, numbers_.element_numbers});
+      break;
+    case kElementNumbers:
+      SetNumbers({numbers_.node_numbers, !numbers_.element_numbers});
+      break;
     case kAbout:
       MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + system_text::WideFromFileText(about_)).c_str(),
                   L"About Kelvara Preview", MB_OK | MB_ICONINFORMATION);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -20,11 +20,29 @@ TEST(TextToNumber, Reals) {
     const char* text;
     float value;
   } cases[] = {
-      {"1.5e3", 1500}, {"2d2", 200},      {".5", 0.5f},   {"3e", 3},         {"12abc", 12},
-      {"abc", 0},      {"", 0},           {"1,5", 1},     {"  -2.5", -2.5f}, {"+7.", 7},
-      {"1.2.3", 1.2f}, {"e5", 0},         {".", 0},       {"-", 0},          {"1e+", 1},
-      {"5D-1", 0.5f},  {"0.1", 0.1f},     {"1e39", inf},  {"-1e39", -inf},   {"1e-400", 0},
-      {"\t4", 4},      {"1E+999999", inf}, {"3.4028235e38", std::numeric_limits<float>::max()},
+      {"1.5e3", 1500},
+      {"2d2", 200},
+      {".5", 0.5f},
+      {"3e", 3},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {"1,5", 1},
+      {"  -2.5", -2.5f},
+      {"+7.", 7},
+      {"1.2.3", 1.2f},
+      {"e5", 0},
+      {".", 0},
+      {"-", 0},
+      {"1e+", 1},
+      {"5D-1", 0.5f},
+      {"0.1", 0.1f},
+      {"1e39", inf},
+      {"-1e39", -inf},
+      {"1e-400", 0},
+      {"\t4", 4},
+      {"1E+999999", inf},
+      {"3.4028235e38", std::numeric_limits<float>::max()},
   };
   for (const auto& c : cases) EXPECT_EQ(TextToReal(c.text), c.value) << c.text;
 }
@@ -34,8 +52,8 @@ TEST(TextToNumber, Integers) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"12", 12},  {"  -3", -3}, {"+4x", 4},        {"x4", 0},   {"", 0},
-      {"1.9", 1},  {"-", 0},     {"9999999", 9999999}, {"0007", 7}, {"1 2", 1},
+      {"12", 12}, {"  -3", -3}, {"+4x", 4},           {"x4", 0},   {"", 0},
+      {"1.9", 1}, {"-", 0},     {"9999999", 9999999}, {"0007", 7}, {"1 2", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(TextToInteger(c.text), c.value) << c.text;
 }
@@ -79,7 +97,7 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
   EXPECT_EQ(ps.title.View(), std::string(80, 'T'));
   EXPECT_EQ(ps.unit_length.View(), std::string(20, 'u'));
   EXPECT_EQ(ps.unit_area.Trimmed(), "m\xb2");  // one byte a character
-  EXPECT_EQ(ps.unit_force.Trimmed(), "k");  // the Euro sign is refused, with a message
+  EXPECT_EQ(ps.unit_force.Trimmed(), "k");     // the Euro sign is refused, with a message
   EXPECT_EQ(MessageTexts().size(), 1u);
 }
 
@@ -112,11 +130,9 @@ TEST_F(FieldReading, EachEditReadsThroughItsBufferLength) {
       {kH0Edit, 24, [](const ParameterSet& p) -> double { return p.H0; }, nullptr},
       // The material edits reach row 1 on APPLY.
       {kMassDensityEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kMassDensity]; }, nullptr},
-      {kElasticityEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kElasticityModulus]; },
-       nullptr},
+      {kElasticityEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kElasticityModulus]; }, nullptr},
       {kTensionEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kSigmaTension]; }, nullptr},
-      {kCompressionEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kSigmaCompression]; },
-       nullptr},
+      {kCompressionEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kSigmaCompression]; }, nullptr},
   };
   auto typed = [](const auto& c) {
     return c.number != nullptr ? std::string(c.buffer - 2, ' ') + "123" : std::string(c.buffer - 1, 'a') + "bc";
@@ -179,7 +195,7 @@ TEST_F(FieldReading, ProgramTextsRunNoCallback) {
   Run([&] {
     EXPECT_EQ(Text(kTitleEdit), "My Problem");
     EXPECT_EQ(records_.ps.title.Trimmed(), "My Problem");  // the start value, shown as it is saved
-    Click(kLoadButton);  // cancelled: nothing changes
+    Click(kLoadButton);                                    // cancelled: nothing changes
   });
   EXPECT_EQ(records_.ps.title.Trimmed(), "My Problem");
   EXPECT_EQ(records_.ps.geom_file.Trimmed(), "");

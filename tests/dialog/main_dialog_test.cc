@@ -141,7 +141,7 @@ TEST_F(MainDialog, CreateWithEveryFieldEmptyShowsFiveBoxesInOrder) {
 TEST_F(MainDialog, CreateChecksAndRefusals) {
   const struct {
     const char* name;
-    std::function<void()> change;  // applied to the deck
+    std::function<void()> change;       // applied to the deck
     std::vector<std::string> messages;  // none: the file is written
   } cases[] = {
       {"the deck", [] {}, {}},
@@ -494,16 +494,26 @@ TEST_F(MainDialog, LoadShowsEveryValue) {
       int id;
       const char* text;
     } shown[] = {
-        {kTitleEdit, "Deck"},         {kNmEdit, "8"},
-        {kLmEdit, "6."},              {kUnitLengthEdit, "m"},
-        {kUnitAreaEdit, "m2"},        {kUnitForceEdit, "kN"},
-        {kFsEdit, "1.5"},             {kFiEdit, "1.2"},
-        {kHEdit, "4."},               {kAreaUpperEdit, "0.2E-02"},
-        {kAreaBottomEdit, "0.2E-02"}, {kAreaHangerEdit, "0.5E-03"},
-        {kTypeUpperEdit, "1"},        {kTypeBottomEdit, "1"},
-        {kTypeHangerEdit, "2"},       {kH0Edit, "100."},
-        {kMassDensityEdit, "7850."},  {kElasticityEdit, "0.21E+09"},
-        {kTensionEdit, "1600000."},   {kCompressionEdit, "0."},
+        {kTitleEdit, "Deck"},
+        {kNmEdit, "8"},
+        {kLmEdit, "6."},
+        {kUnitLengthEdit, "m"},
+        {kUnitAreaEdit, "m2"},
+        {kUnitForceEdit, "kN"},
+        {kFsEdit, "1.5"},
+        {kFiEdit, "1.2"},
+        {kHEdit, "4."},
+        {kAreaUpperEdit, "0.2E-02"},
+        {kAreaBottomEdit, "0.2E-02"},
+        {kAreaHangerEdit, "0.5E-03"},
+        {kTypeUpperEdit, "1"},
+        {kTypeBottomEdit, "1"},
+        {kTypeHangerEdit, "2"},
+        {kH0Edit, "100."},
+        {kMassDensityEdit, "7850."},
+        {kElasticityEdit, "0.21E+09"},
+        {kTensionEdit, "1600000."},
+        {kCompressionEdit, "0."},
     };
     for (const auto& s : shown) EXPECT_EQ(Text(s.id), s.text) << s.id;
     EXPECT_EQ(dialog_.GetInteger(kMaterialList, toolkit::Index::kSelection), 1);
@@ -561,8 +571,8 @@ TEST_F(MainDialog, FailedLoadChangesNothing) {
 
 TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
   fs::create_directory(folder_ / "Dat");
-  answers_.push_back({true, (folder_ / "Dat" / "truss").string()});  // new, no extension
-  answers_.push_back({});                                              // cancelled
+  answers_.push_back({true, (folder_ / "Dat" / "truss").string()});     // new, no extension
+  answers_.push_back({});                                               // cancelled
   const std::string chosen = (folder_ / "Dat" / "truss.geo").string();  // the Geom filter's extension
   Run([&] {
     Click(kSelectGeomButton);
@@ -582,11 +592,8 @@ TEST_F(MainDialog, SelectAsksTheFileChooserAndEnables) {
   EXPECT_EQ(first.initial_folder, (folder_ / "Dat" / "").string());
   EXPECT_EQ(first.file_name, "");
   const std::vector<std::pair<std::string, std::string>> filters = {
-      {"Data Files (*.dat)", "*.dat"},
-      {"Text Files (*.txt)", "*.txt"},
-      {"Fortran Files (*.f90;*.f)", "*.f90;*.f"},
-      {"Geom Files", "*.geo"},
-      {"All files (*.*)", "*.*"},
+      {"Data Files (*.dat)", "*.dat"}, {"Text Files (*.txt)", "*.txt"}, {"Fortran Files (*.f90;*.f)", "*.f90;*.f"},
+      {"Geom Files", "*.geo"},         {"All files (*.*)", "*.*"},
   };
   ASSERT_EQ(first.filters.size(), filters.size());
   for (std::size_t i = 0; i < filters.size(); ++i) {
@@ -655,8 +662,8 @@ TEST_F(MainDialog, ViewStartsTheEditorWithThePathAsItsOneArgument) {
 
 TEST_F(MainDialog, ViewSaysWhatFailed) {
   const std::string deck = Deck();
-  answers_.push_back({true, deck});                             // Select
-  answers_.push_back({true, deck});                             // LOAD
+  answers_.push_back({true, deck});                            // Select
+  answers_.push_back({true, deck});                            // LOAD
   answers_.push_back({true, (folder_ / "new.dat").string()});  // Select
   program_result_ = {false, 0, false, "execvp: No such file or directory"};
   SetEnvironment("KELVARA_EDITOR", "no-such-editor");
@@ -676,7 +683,8 @@ TEST_F(MainDialog, ViewSaysWhatFailed) {
                                    "started (execvp: No such file or directory).\nThe text editor is the program "
                                    "named by the environment variable KELVARA_EDITOR, which is set to "
                                    "\"no-such-editor\".");
-  EXPECT_EQ(messages_[1].text, (folder_ / "new.dat").string() + ": the file does not exist; create it first with CREATE");
+  EXPECT_EQ(messages_[1].text,
+            (folder_ / "new.dat").string() + ": the file does not exist; create it first with CREATE");
 }
 
 TEST_F(MainDialog, PreviewStartsTheProgramWithTheAbsolutePath) {

@@ -116,8 +116,8 @@ TEST_F(Toolkit, MessageBoxesShowTheirWholeCaption) {
       runtime_.ShowMessage({caption, "x", toolkit::MessageIcon::kInformation});
     }
     QTimer::singleShot(0, measure_and_close);
-    EXPECT_FALSE(runtime_.AskQuestion({"Message", "Discard the values not saved in a Geom file?",
-                                       toolkit::MessageIcon::kNone}));  // Esc is No
+    EXPECT_FALSE(runtime_.AskQuestion(
+        {"Message", "Discard the values not saved in a Geom file?", toolkit::MessageIcon::kNone}));  // Esc is No
   });
   ASSERT_EQ(widths.size(), 4u);
   for (const auto& [box, caption] : widths) EXPECT_GE(box, caption + 100);
@@ -156,7 +156,8 @@ TEST_F(Toolkit, ImageButtonsSayWhatTheyDo) {
 TEST_F(Toolkit, TabOrderIsTemplateOrder) {
   Run([&] {
     std::vector<QWidget*> places;
-    for (const ControlTemplate& c : MainDialogTemplate().controls) places.push_back(toolkit::ControlAtPlace(dialog_, c.place));
+    for (const ControlTemplate& c : MainDialogTemplate().controls)
+      places.push_back(toolkit::ControlAtPlace(dialog_, c.place));
     const std::set<QWidget*> known(places.begin(), places.end());
     std::vector<QWidget*> chain;
     for (QWidget* w = Window()->nextInFocusChain(); w != Window(); w = w->nextInFocusChain()) {
@@ -187,8 +188,8 @@ TEST_F(Toolkit, ButtonImagesComeFromTheStartFolder) {
   ASSERT_TRUE(red.save(QString::fromStdString((folder_ / "uir" / "LoadX-1.bmp").string()), "BMP"));
   LoadImages(records_, runtime_);
   Run([&] {
-    for (int id : {kSelectGeomButton, kSelectAnalysisButton, kCreateGeomButton, kCreateAnalysisButton,
-                   kViewGeomButton, kViewAnalysisButton, kLoadButton, kPreviewButton}) {
+    for (int id : {kSelectGeomButton, kSelectAnalysisButton, kCreateGeomButton, kCreateAnalysisButton, kViewGeomButton,
+                   kViewAnalysisButton, kLoadButton, kPreviewButton}) {
       QPushButton* button = Button(id);
       ASSERT_FALSE(button->icon().isNull()) << id;
       EXPECT_EQ(button->icon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red)) << id;

@@ -69,9 +69,9 @@ TEST_F(ToolkitWin32, PathsAndTextsCrossAsUtf8) {
 // typed into its file name box, then Open. Runs from a thread timer, which
 // the chooser's own modal loop dispatches.
 struct ChooserAnswer {
-  HWND main = nullptr;   // the Main dialog, not the chooser
-  std::wstring typed;    // what goes into the file name box
-  bool found = false;    // the chooser was seen and answered
+  HWND main = nullptr;  // the Main dialog, not the chooser
+  std::wstring typed;   // what goes into the file name box
+  bool found = false;   // the chooser was seen and answered
   int waits = 0;
 };
 ChooserAnswer* chooser_answer = nullptr;
@@ -107,11 +107,10 @@ void CALLBACK AnswerChooser(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 std::string Utf8Of(const std::wstring& text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(std::max(n, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
   return bytes;
 }
 
@@ -186,8 +185,8 @@ TEST_F(ToolkitWin32, LayoutInDialogUnitsWithCaptionsThatFit) {
         EXPECT_LE(need.right, got.right - got.left) << c.caption;
         EXPECT_LE(need.bottom, got.bottom - got.top) << c.caption;
       } else if (unscaled) {
-        EXPECT_TRUE(EqualRect(&got, &want)) << c.place << ": " << got.left << "," << got.top << " "
-                                            << got.right << "," << got.bottom;
+        EXPECT_TRUE(EqualRect(&got, &want))
+            << c.place << ": " << got.left << "," << got.top << " " << got.right << "," << got.bottom;
       }
       if (c.kind != ControlKind::kGroupBox && c.id != kCancelButton) solid.emplace_back(c.place, got);
     }
@@ -313,9 +312,8 @@ TEST_F(ToolkitWin32, TabOrderIsTemplateOrderWithDoneAsDefault) {
 }
 
 TEST_F(ToolkitWin32, ButtonImagesComeFromTheStartFolder) {
-  const std::vector<int> buttons = {kSelectGeomButton, kSelectAnalysisButton, kCreateGeomButton,
-                                    kCreateAnalysisButton, kViewGeomButton, kViewAnalysisButton,
-                                    kPreviewButton};
+  const std::vector<int> buttons = {kSelectGeomButton, kSelectAnalysisButton, kCreateGeomButton, kCreateAnalysisButton,
+                                    kViewGeomButton,   kViewAnalysisButton,   kPreviewButton};
   // No images at all: the buttons are blank but work.
   answers_.push_back({});
   Run([&] {

@@ -62,7 +62,7 @@ TEST_F(UserFiles, TypedRelativeNamesStayOnTheFileMeant) {
     NameGeomFile("rel.geo");
     Click(kCreateGeomButton);
     EXPECT_EQ(Text(kGeomFileEdit), geo);  // the edit shows the full path
-    Click(kSelectAnalysisButton);          // Dat becomes the current folder
+    Click(kSelectAnalysisButton);         // Dat becomes the current folder
     Retype(kNmEdit, "10");
     Click(kCreateGeomButton);
     Click(kCreateAnalysisButton);
@@ -96,7 +96,9 @@ TEST_F(UserFiles, ClosingWithUnsavedValuesAsksFirst) {
          EXPECT_EQ(records_.ps.NM, 8);
          PressEscape();
        },
-       {false, true}, 2, {kAsk, kAsk}},
+       {false, true},
+       2,
+       {kAsk, kAsk}},
       {"typed, Enter in an edit presses DONE, which asks",
        [&] {
          Type(kTitleEdit, "!");
@@ -104,7 +106,9 @@ TEST_F(UserFiles, ClosingWithUnsavedValuesAsksFirst) {
          EXPECT_TRUE(IsOpen());
          CloseWindow();
        },
-       {false, true}, 2, {kAsk, kAsk}},
+       {false, true},
+       2,
+       {kAsk, kAsk}},
       {"saved in a Geom file, then DONE",
        [&] {
          TypeDeck();
@@ -112,13 +116,17 @@ TEST_F(UserFiles, ClosingWithUnsavedValuesAsksFirst) {
          Click(kCreateGeomButton);
          Click(kDoneButton);
        },
-       {}, 1, {}},
+       {},
+       1,
+       {}},
       {"loaded, then the close box",
        [&] {
          Click(kLoadButton);
          CloseWindow();
        },
-       {}, 2, {}},
+       {},
+       2,
+       {}},
       {"loaded, then changed and changed back",
        [&] {
          Click(kLoadButton);
@@ -126,7 +134,9 @@ TEST_F(UserFiles, ClosingWithUnsavedValuesAsksFirst) {
          Retype(kNmEdit, "8");
          PressEscape();
        },
-       {}, 2, {}},
+       {},
+       2,
+       {}},
       {"an applied material row counts",
        [&] {
          Click(kLoadButton);
@@ -137,7 +147,9 @@ TEST_F(UserFiles, ClosingWithUnsavedValuesAsksFirst) {
          EXPECT_TRUE(IsOpen());
          PressEscape();
        },
-       {false, true}, 2, {kAsk, kAsk}},
+       {false, true},
+       2,
+       {kAsk, kAsk}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,15 +189,21 @@ TEST_F(UserFiles, CharactersTheFilesCannotHoldAreRefusedByName) {
             std::vector<std::string>{"The title cannot hold '\u03a9', '\u6771' and '\u4eac': Geom files and VESTRA "
                                      "geometry files hold Latin-1 characters only (letters such as \u00e4, \u00e9 "
                                      "or \u00df, and signs such as \u00b2, \u00b0 or \u00b5). They were left out."});
-  EXPECT_EQ(records_.ps.title.Trimmed(), "Br\xfc" "cke");
+  EXPECT_EQ(records_.ps.title.Trimmed(),
+            "Br\xfc"
+            "cke");
   EXPECT_EQ(records_.ps.unit_area.Trimmed(), "m\xb2");
 
   const struct {
     const char* name;
     std::string file;
   } files[] = {
-      {"Latin-1", DeckWith("Br\xfc" "cke", "m\xb2")},
-      {"UTF-8, edited by hand", DeckWith("Br\xc3\xbc" "cke", "m\xc2\xb2")},
+      {"Latin-1", DeckWith("Br\xfc"
+                           "cke",
+                           "m\xb2")},
+      {"UTF-8, edited by hand", DeckWith("Br\xc3\xbc"
+                                         "cke",
+                                         "m\xc2\xb2")},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
@@ -216,7 +234,8 @@ TEST_F(UserFiles, ChooserExtensionFollowsItsFirstFilter) {
   };
   for (const auto& c : cases) {
     Reset();
-    if (c.button == kSelectAnalysisButton) fs::copy_file(kDeck, folder_ / "deck.geo", fs::copy_options::overwrite_existing);
+    if (c.button == kSelectAnalysisButton)
+      fs::copy_file(kDeck, folder_ / "deck.geo", fs::copy_options::overwrite_existing);
     if (c.button == kSelectAnalysisButton) answers_.push_back({true, (folder_ / "deck.geo").string()});
     answers_.push_back({true, (folder_ / c.name).string()});
     Run([&] {
@@ -307,11 +326,10 @@ TEST_F(UserFiles, EditorSettingIsSplitLikeAShellButNoShellRunsIt) {
   ASSERT_EQ(programs_.size(), 1u);
   EXPECT_EQ(programs_[0].program, "code");
   EXPECT_EQ(programs_[0].arguments, (std::vector<std::string>{"--wait", deck}));
-  EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>{deck +
-                                     ": cannot open it in the text editor: the text editor setting has a single "
-                                     "quote that is not closed.\nThe text editor is the program named by the "
-                                     "environment variable KELVARA_EDITOR, which is set to \"code 'unclosed\"."});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                deck + ": cannot open it in the text editor: the text editor setting has a single "
+                                       "quote that is not closed.\nThe text editor is the program named by the "
+                                       "environment variable KELVARA_EDITOR, which is set to \"code 'unclosed\"."});
 }
 
 // Makes a file unwritable for its user: by its mode, and for root, who may
@@ -374,11 +392,15 @@ TEST_F(UserFiles, DialogProgramAnswersItsCommandLineAsKelvaraDoes) {
       {{"-"}, 1, "", "kelvara: -: cannot open: No such file or directory\n"},
       {{"--version"}, 0, "Kelvara " KELVARA_VERSION "\n", ""},
       {{"deck.geo", ""}, 2, "", "kelvara: the Analysis geometry file name is empty\nTry 'kelvara --help'.\n"},
-      {{"--edit"}, 1, "",  // as the desktop menu starts it: the dialog with its start values
+      {{"--edit"},
+       1,
+       "",  // as the desktop menu starts it: the dialog with its start values
        "kelvara: no display to show the dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set)\nWith a Geom "
        "file, 'kelvara GEOMFILE' works without a display.\n"},
       {{"--frobnicate"}, 2, "", "kelvara: unknown option '--frobnicate'\nTry 'kelvara --help'.\n"},
-      {{"--edit", "deck.geo"}, 1, "",
+      {{"--edit", "deck.geo"},
+       1,
+       "",
        "kelvara: no display to show the dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set)\nWith a Geom "
        "file, 'kelvara GEOMFILE' works without a display.\n"},
   };

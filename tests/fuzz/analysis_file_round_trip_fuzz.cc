@@ -32,8 +32,8 @@ constexpr const char kName[] = "round-trip.dat";
 std::string At(const char* what, std::int64_t n) { return std::string(what) + " " + std::to_string(n); }
 
 void RequireRealReadBack(float written, float read, const std::string& what) {
-  Require(ReadsBackAsText(written, read), what + " was written as " + Describe(written) + " and read as " +
-                                              Describe(read));
+  Require(ReadsBackAsText(written, read),
+          what + " was written as " + Describe(written) + " and read as " + Describe(read));
 }
 
 std::string WithoutTrailingBlanks(std::string_view text) {
@@ -97,7 +97,8 @@ void RequireSameModel(const GeneratedModel& g, const kelvara::AnalysisModel& m) 
   // Materials: rows 1 .. material_rows with their range ends and values.
   Require(m.materials.size() == static_cast<std::size_t>(g.ps.material_rows), "the number of materials changed");
   for (std::int32_t k = 1; k <= g.ps.material_rows; ++k) {
-    Require(m.Material(k).type_end == g.tables.type_end[static_cast<std::size_t>(k - 1)], At("the range of material", k));
+    Require(m.Material(k).type_end == g.tables.type_end[static_cast<std::size_t>(k - 1)],
+            At("the range of material", k));
     for (std::size_t j = 0; j < static_cast<std::size_t>(kelvara::kMaterialColumns); ++j) {
       RequireRealReadBack(g.ps.Material(k)[j], m.Material(k).values[j], At("a value of material", k));
     }
@@ -111,7 +112,8 @@ void RequireSameModel(const GeneratedModel& g, const kelvara::AnalysisModel& m) 
     Require(element.node1 == std::min(end[0], end[1]) && element.node2 == std::max(end[0], end[1]),
             At("the nodes of element", e));
     std::int32_t group = 1;
-    while (static_cast<std::size_t>(group) <= groups && e > g.tables.group_end[static_cast<std::size_t>(group - 1)]) ++group;
+    while (static_cast<std::size_t>(group) <= groups && e > g.tables.group_end[static_cast<std::size_t>(group - 1)])
+      ++group;
     Require(element.group == group, At("the group of element", e));
     Require(element.material == kelvara::MaterialTypeOf(g.tables, e), At("the material of element", e));
   }

@@ -17,8 +17,8 @@ using kelvara::fuzz::ReadsBackAsText;
 using kelvara::fuzz::Require;
 
 void RequireRealReadBack(float written, float read, const std::string& what) {
-  Require(ReadsBackAsText(written, read), what + " was written as " + Describe(written) + " and read as " +
-                                              Describe(read));
+  Require(ReadsBackAsText(written, read),
+          what + " was written as " + Describe(written) + " and read as " + Describe(read));
 }
 
 // `read` must be what loading the Geom file written from `written` gives.
@@ -42,7 +42,8 @@ void RequireSameParameterSet(const kelvara::ParameterSet& written, const kelvara
                                                            std::to_string(read.material_rows));
   for (int k = 1; k <= written.material_rows; ++k) {
     for (int j = 0; j < kelvara::kMaterialColumns; ++j) {
-      RequireRealReadBack(written.Material(k)[static_cast<std::size_t>(j)], read.Material(k)[static_cast<std::size_t>(j)],
+      RequireRealReadBack(written.Material(k)[static_cast<std::size_t>(j)],
+                          read.Material(k)[static_cast<std::size_t>(j)],
                           "material row " + std::to_string(k) + " column " + std::to_string(j + 1));
     }
   }

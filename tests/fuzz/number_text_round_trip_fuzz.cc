@@ -105,8 +105,8 @@ void CheckFloat(float x) {
           "reads back as " + Describe(read) + ", not the float nearest the text: " + Describe(x));
   // Where 7 digits cannot hold x, what is read must at least keep the text:
   // written again, it gives the same characters.
-  Require(kelvara::ValueText(read) == text, "the value read back has another text: " + Describe(x) +
-                                                " reads as " + Describe(read));
+  Require(kelvara::ValueText(read) == text,
+          "the value read back has another text: " + Describe(x) + " reads as " + Describe(read));
 }
 
 }  // namespace

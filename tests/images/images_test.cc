@@ -39,8 +39,8 @@ struct ImageFile {
   const char* path;    // relative to the build folder
   const char* format;  // as QImageReader names it
   std::vector<QSize> sizes;
-  bool alpha;     // drawn on a transparent ground
-  int bmp_bits;   // bits per pixel of a BMP, 0 for other formats
+  bool alpha;    // drawn on a transparent ground
+  int bmp_bits;  // bits per pixel of a BMP, 0 for other formats
 };
 
 // Every size a dialog button or caption takes from 100 % to 200 % scaling.
@@ -65,8 +65,7 @@ const std::vector<ImageFile>& ImageFiles() {
       {"images/kelvara-64.png", "png", {{64, 64}}, true, 0},
       {"images/kelvara-128.png", "png", {{128, 128}}, true, 0},
       {"images/kelvara-256.png", "png", {{256, 256}}, true, 0},
-      {"images/kelvara.ico", "ico",
-       {{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}, true, 0},
+      {"images/kelvara.ico", "ico", {{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}, true, 0},
   };
   return files;
 }
@@ -179,9 +178,9 @@ class RenderStep : public ::testing::Test {
 TEST_F(RenderStep, UsesTheVariantForItsSizeOnly) {
   const QString svg = Path(QStringLiteral("variant.svg"));
   ASSERT_TRUE(WriteAll(svg,
-      "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>"
-      "<defs><g id='px16'><rect width='16' height='16' fill='#00ff00'/></g></defs>"
-      "<rect width='32' height='32' fill='#ff0000'/></svg>"));
+                       "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>"
+                       "<defs><g id='px16'><rect width='16' height='16' fill='#00ff00'/></g></defs>"
+                       "<rect width='32' height='32' fill='#ff0000'/></svg>"));
   const QString ico = Path(QStringLiteral("variant.ico"));
   ASSERT_EQ(0, Run({svg, ico, QStringLiteral("16"), QStringLiteral("32")})) << err_.toStdString();
   QImageReader reader(ico);
@@ -201,11 +200,11 @@ TEST_F(RenderStep, RefusesWhatItCannotDraw) {
   const QString unresolved = Path(QStringLiteral("unresolved.svg"));
   const QString junk = Path(QStringLiteral("junk.svg"));
   ASSERT_TRUE(WriteAll(good,
-      "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
-      "<rect width='8' height='8' fill='#000000'/></svg>"));
+                       "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                       "<rect width='8' height='8' fill='#000000'/></svg>"));
   ASSERT_TRUE(WriteAll(unresolved,
-      "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
-      "<rect width='8' height='8' fill='url(#nowhere)'/></svg>"));
+                       "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                       "<rect width='8' height='8' fill='url(#nowhere)'/></svg>"));
   ASSERT_TRUE(WriteAll(junk, "this is no drawing"));
   const QString missing = Path(QStringLiteral("missing.svg"));
   const QString out_png = Path(QStringLiteral("out.png"));
@@ -223,23 +222,20 @@ TEST_F(RenderStep, RefusesWhatItCannotDraw) {
   } cases[] = {
       {{missing, out_png, eight}, missing, "not a valid SVG drawing ("},
       {{junk, out_png, eight}, junk, "not a valid SVG drawing ("},
-      {{unresolved, out_png, eight}, unresolved + QStringLiteral(":1:116"),
-       "Could not resolve property: #nowhere\n"},
+      {{unresolved, out_png, eight}, unresolved + QStringLiteral(":1:116"), "Could not resolve property: #nowhere\n"},
       {{good, out_png, QStringLiteral("0")}, out_png, "'0' is not a size from 1 to 256 (N or WxH)\n"},
       {{good, out_png, QStringLiteral("300")}, out_png, "'300' is not a size from 1 to 256 (N or WxH)\n"},
       {{good, out_png, QStringLiteral("8x")}, out_png, "'8x' is not a size from 1 to 256 (N or WxH)\n"},
       {{good, out_png, eight, QStringLiteral("16")}, out_png, "a .png file holds exactly one size\n"},
       {{good, out_gif, eight}, out_gif, "the output must end in .ico, .png or .bmp\n"},
-      {{QStringLiteral("--indexed16"), good, out_ico, eight}, out_ico,
-       "--indexed16 is for .png and .bmp files\n"},
+      {{QStringLiteral("--indexed16"), good, out_ico, eight}, out_ico, "--indexed16 is for .png and .bmp files\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
     ASSERT_TRUE(WriteAll(out_png, "older"));
     ASSERT_TRUE(WriteAll(out_ico, "older"));
     EXPECT_EQ(1, Run(c.args));
-    const QString expected = QStringLiteral("render_images: ") + c.file + QStringLiteral(": ") +
-                             QLatin1String(c.what);
+    const QString expected = QStringLiteral("render_images: ") + c.file + QStringLiteral(": ") + QLatin1String(c.what);
     EXPECT_TRUE(err_.startsWith(expected)) << err_.toStdString();
     EXPECT_EQ(QByteArray("older"), ReadAll(out_png));
     EXPECT_EQ(QByteArray("older"), ReadAll(out_ico));

@@ -81,13 +81,17 @@ TEST(CommandLineTest, ReportsBadFilesAndWrongUsage) {
     int exit_code;
     std::string err;  // the start of standard error
   } cases[] = {
-      {{QString::fromStdString(bad), "--export", q_out}, 1,
+      {{QString::fromStdString(bad), "--export", q_out},
+       1,
        "kelvara-preview: " + bad + ":6: NDIM must be 2 (a plane model); found 3\n"},
-      {{QString::fromStdString(folder + "/none.dat"), "--export", q_out}, 1,
+      {{QString::fromStdString(folder + "/none.dat"), "--export", q_out},
+       1,
        "kelvara-preview: " + folder + "/none.dat: cannot open: No such file or directory\n"},
-      {{q_dat, "--export", QString::fromStdString(folder + "/no/out.svg")}, 1,
+      {{q_dat, "--export", QString::fromStdString(folder + "/no/out.svg")},
+       1,
        "kelvara-preview: cannot write " + folder + "/no/out.svg: "},
-      {{q_dat, "--export", QString::fromStdString(folder + "/out.txt")}, 2,
+      {{q_dat, "--export", QString::fromStdString(folder + "/out.txt")},
+       2,
        "kelvara-preview: the export file must end in .svg, .png, .pdf, .dxf or .inp: '" + folder + "/out.txt'\n"},
       {{"--export", q_out}, 2, "kelvara-preview: --export needs the Analysis geometry file to draw\n"},
       {{q_dat, "--export"}, 2, "kelvara-preview: --export needs the name of the file to write\n"},
@@ -96,7 +100,9 @@ TEST(CommandLineTest, ReportsBadFilesAndWrongUsage) {
       // "-" names a file, not standard input and not an option.
       {{"-", "--export", q_out}, 1, "kelvara-preview: -: cannot open: No such file or directory\n"},
       // The window needs a display; without one the program says so.
-      {{q_dat}, 1, "kelvara-preview: cannot open a window (is there a display?); --export draws to a file without one\n"},
+      {{q_dat},
+       1,
+       "kelvara-preview: cannot open a window (is there a display?); --export draws to a file without one\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

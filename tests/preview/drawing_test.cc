@@ -121,7 +121,8 @@ std::map<QString, int> PolylinesByColour(const QString& svg) {
   for (auto it = group.globalMatch(svg); it.hasNext();) {
     const auto g = it.next();
     const auto colour = stroke.match(g.captured(1));
-    if (colour.hasMatch()) count[colour.captured(1)] += static_cast<int>(g.captured(2).count(QStringLiteral("<polyline")));
+    if (colour.hasMatch())
+      count[colour.captured(1)] += static_cast<int>(g.captured(2).count(QStringLiteral("<polyline")));
   }
   return count;
 }

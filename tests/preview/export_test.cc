@@ -81,8 +81,11 @@ TEST(ExportNumbersTest, SvgOfFortyModulesShowsEveryNumberSwitchedOn) {
     const char* numbers;
     bool nodes;
     bool elements;
-  } cases[] = {{nullptr, true, true}, {"all", true, true}, {"nodes", true, false},
-               {"elements", false, true}, {"none", false, false}};
+  } cases[] = {{nullptr, true, true},
+               {"all", true, true},
+               {"nodes", true, false},
+               {"elements", false, true},
+               {"none", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.numbers ? c.numbers : "(default)");
     const std::string svg = folder + "/t.svg";
@@ -112,7 +115,8 @@ TEST(ExportNumbersTest, PngGrowsToFitOrCountsWhatItLeavesOut) {
   run = Preview({q_dat, "--export", q_png, "--width", "400"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(QImage(q_png).width(), 400);
-  static const QRegularExpression left_out("^kelvara-preview: (.*): ([0-9]+) of 201 numbers left out: no room for them\n$");
+  static const QRegularExpression left_out(
+      "^kelvara-preview: (.*): ([0-9]+) of 201 numbers left out: no room for them\n$");
   const auto m = left_out.match(QString::fromStdString(run.err));
   ASSERT_TRUE(m.hasMatch()) << run.err;
   EXPECT_EQ(m.captured(1), q_png);
@@ -189,12 +193,42 @@ TEST(ReportTest, PdfHoldsTheTitleBlockTablesAndSums) {
     const std::string text = PdfText(pdf);
     // Title block, table headings and rows; the group lengths and masses
     // and their totals, summed in double and rounded once to 7 digits.
-    for (const char* word :
-         {"Test truss", "File: test truss.dat", "14/12/2007", "13:05:09", "Units: length m, area m2, force kN",
-          "Element groups", "Materials", "Summary", "Upper cable", "Bottom cable", "Hangers", "Mass (kg)",
-          "Length (m)", "Area (m2)", "Initial force (kN)", "Mass density", "Elasticity modulus", "0.21E+09",
-          "1600000.", "7850.", "0.2E-02", "0.3E-02", "0.5E-03", "1–4", "5–8", "9–11", "1–11", "20.12437", "315.9526",
-          "473.9288", "15.7", "Total", "44.24873", "805.5814", "Span (m)", "read as kg/m3"}) {
+    for (const char* word : {"Test truss",
+                             "File: test truss.dat",
+                             "14/12/2007",
+                             "13:05:09",
+                             "Units: length m, area m2, force kN",
+                             "Element groups",
+                             "Materials",
+                             "Summary",
+                             "Upper cable",
+                             "Bottom cable",
+                             "Hangers",
+                             "Mass (kg)",
+                             "Length (m)",
+                             "Area (m2)",
+                             "Initial force (kN)",
+                             "Mass density",
+                             "Elasticity modulus",
+                             "0.21E+09",
+                             "1600000.",
+                             "7850.",
+                             "0.2E-02",
+                             "0.3E-02",
+                             "0.5E-03",
+                             "1–4",
+                             "5–8",
+                             "9–11",
+                             "1–11",
+                             "20.12437",
+                             "315.9526",
+                             "473.9288",
+                             "15.7",
+                             "Total",
+                             "44.24873",
+                             "805.5814",
+                             "Span (m)",
+                             "read as kg/m3"}) {
       EXPECT_NE(text.find(word), std::string::npos) << word;
     }
   }
@@ -303,8 +337,16 @@ std::string TestTrussTitled(const std::string& title) {
 // characters that were typed, as the drawing and the SVG show it.
 TEST(ReportTest, TitleReadsBackAsTyped) {
   const TitleCase cases[] = {
-      {"Latin-1", "Br\xfc" "cke \xfc" "ber den Fluss", "Br\u00fccke \u00fcber den Fluss"},
-      {"UTF-8, edited by hand", "Br\xc3\xbc" "cke \xc3\xbc" "ber den Fluss", "Br\u00fccke \u00fcber den Fluss"},
+      {"Latin-1",
+       "Br\xfc"
+       "cke \xfc"
+       "ber den Fluss",
+       "Br\u00fccke \u00fcber den Fluss"},
+      {"UTF-8, edited by hand",
+       "Br\xc3\xbc"
+       "cke \xc3\xbc"
+       "ber den Fluss",
+       "Br\u00fccke \u00fcber den Fluss"},
   };
   const std::string folder = testing::TempFolder();
   for (const TitleCase& c : cases) {
@@ -347,8 +389,16 @@ XmlLintRun XmlLint(const QStringList& args) {
 // reads back as the characters the file's bytes stand for.
 TEST(SvgTest, TitleIsWellFormedXmlAndReadsBackAsShown) {
   const TitleCase cases[] = {
-      {"Latin-1", "Br\xfc" "cke \xfc" "ber den Fluss", "Br\u00fccke \u00fcber den Fluss"},
-      {"UTF-8, edited by hand", "Br\xc3\xbc" "cke \xc3\xbc" "ber den Fluss", "Br\u00fccke \u00fcber den Fluss"},
+      {"Latin-1",
+       "Br\xfc"
+       "cke \xfc"
+       "ber den Fluss",
+       "Br\u00fccke \u00fcber den Fluss"},
+      {"UTF-8, edited by hand",
+       "Br\xc3\xbc"
+       "cke \xc3\xbc"
+       "ber den Fluss",
+       "Br\u00fccke \u00fcber den Fluss"},
       {"a UTF-16 surrogate written as UTF-8: not UTF-8, so Latin-1", "Pier \xed\xa0\x80 3",
        "Pier \u00ed\u00a0\u0080 3"},
       {"an overlong form: not UTF-8, so Latin-1", "Pier \xe0\x80\xaf 3", "Pier \u00e0\u0080\u00af 3"},
@@ -393,7 +443,8 @@ namespace {
 
 std::vector<std::string> FolderListing(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -54,7 +54,8 @@ TEST(Sha256Test, KnownDigests) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrst"
+       "u",
        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
       // Around the block's end, where the length must move to a block of its own.
       {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
@@ -112,10 +113,9 @@ TEST(DxfTest, UnitsCadProgramsKnow) {
     const char* unit;
     int code;
   } cases[] = {
-      {"m", 6},        {"M", 6},          {"metres", 6},  {"Meter", 6}, {" m ", 6},     {"cm", 5},
-      {"centimeters", 5}, {"mm", 4},      {"MM", 4},      {"millimetre", 4}, {"ft", 2}, {"feet", 2},
-      {"foot", 2},     {"in", 1},         {"inches", 1},  {"km", 0},    {"m2", 0},      {"?", 0},
-      {"", 0},         {"furlong", 0},    {"mm.", 0},
+      {"m", 6},      {"M", 6},  {"metres", 6},     {"Meter", 6}, {" m ", 6},  {"cm", 5},      {"centimeters", 5},
+      {"mm", 4},     {"MM", 4}, {"millimetre", 4}, {"ft", 2},    {"feet", 2}, {"foot", 2},    {"in", 1},
+      {"inches", 1}, {"km", 0}, {"m2", 0},         {"?", 0},     {"", 0},     {"furlong", 0}, {"mm.", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unit);
@@ -128,9 +128,8 @@ TEST(DxfTest, AciPaletteAndNearestColours) {
     int index;
     Colour colour;
   } palette[] = {
-      {1, {255, 0, 0}},     {5, {0, 0, 255}},     {10, {255, 0, 0}},    {11, {255, 127, 127}},
-      {12, {165, 0, 0}},    {21, {255, 159, 127}}, {22, {165, 41, 0}},  {105, {63, 127, 79}},
-      {150, {0, 127, 255}}, {152, {0, 82, 165}},
+      {1, {255, 0, 0}},      {5, {0, 0, 255}},   {10, {255, 0, 0}},    {11, {255, 127, 127}}, {12, {165, 0, 0}},
+      {21, {255, 159, 127}}, {22, {165, 41, 0}}, {105, {63, 127, 79}}, {150, {0, 127, 255}},  {152, {0, 82, 165}},
   };
   for (const auto& c : palette) {
     SCOPED_TRACE(c.index);
@@ -152,8 +151,12 @@ TEST(DxfTest, TextsKeepTheirCharactersLiterally) {
     std::string dxf;
   } cases[] = {
       {"Deck 48 m", "Deck 48 m"},
-      {"Br\xFC" "cke", "Br\\U+00FCcke"},          // Latin-1, as the files hold it
-      {"Br\xC3\xBC" "cke", "Br\\U+00FCcke"},      // UTF-8, as an edited file may
+      {"Br\xFC"
+       "cke",
+       "Br\\U+00FCcke"},  // Latin-1, as the files hold it
+      {"Br\xC3\xBC"
+       "cke",
+       "Br\\U+00FCcke"},  // UTF-8, as an edited file may
       {"\xE6\x9D\xB1", "\\U+6771"},
       {"50%", "50%%%"},
       {"%%d", "%%%%%%d"},
@@ -300,7 +303,10 @@ TEST(DxfTest, NumbersKeepClearOfTheMembers) {
   const struct {
     const char* name;
     ParameterSet ps;
-  } cases[] = {{"central", central}, {"close", close}, {"steep", steep}, {"deck", testing::DeckTruss(8)},
+  } cases[] = {{"central", central},
+               {"close", close},
+               {"steep", steep},
+               {"deck", testing::DeckTruss(8)},
                {"long", testing::Truss(31, false)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,8 +317,8 @@ TEST(DxfTest, NumbersKeepClearOfTheMembers) {
     const std::vector<DxfEntity> entities = DxfEntities(out.str());
     std::vector<const DxfEntity*> members, numbers;
     for (const DxfEntity& entity : entities) {
-      if (entity.type == "LINE" && (entity.layer == "UPPER_CABLE" || entity.layer == "BOTTOM_CABLE" ||
-                                    entity.layer == "HANGERS")) {
+      if (entity.type == "LINE" &&
+          (entity.layer == "UPPER_CABLE" || entity.layer == "BOTTOM_CABLE" || entity.layer == "HANGERS")) {
         members.push_back(&entity);
       }
       if (entity.type == "TEXT" && (entity.layer == "NODE_NUMBERS" || entity.layer == "ELEMENT_NUMBERS")) {
@@ -334,8 +340,8 @@ TEST(DxfTest, NumbersKeepClearOfTheMembers) {
       for (const DxfEntity* line : members) {
         EXPECT_FALSE(SegmentEntersBox(line->At(10), line->At(20), line->At(11), line->At(21), left + margin,
                                       bottom + margin, left + width - margin, bottom + h - margin))
-            << text->layer << " " << text->values.at(1) << " at (" << x << ", " << y << ") crosses the "
-            << line->layer << " line from (" << line->At(10) << ", " << line->At(20) << ")";
+            << text->layer << " " << text->values.at(1) << " at (" << x << ", " << y << ") crosses the " << line->layer
+            << " line from (" << line->At(10) << ", " << line->At(20) << ")";
       }
     }
   }
@@ -438,14 +444,18 @@ TEST(CalculixDeckTest, PretensionOfTheWorkedExample) {
 
 TEST(CalculixDeckTest, HeaderNamesItsSourceAndKeepsOutsideTextInComments) {
   AnalysisModel model = TestTruss();
-  model.title = "*STEP\nBr\xFC" "cke";
+  model.title =
+      "*STEP\nBr\xFC"
+      "cke";
   std::ostringstream out;
   ASSERT_TRUE(WriteCalculixDeck(model, {"a\nb.dat", "0123", ""}, out).ok());
   const std::vector<std::string> lines = Lines(out.str());
   ASSERT_GT(lines.size(), 30u);
   EXPECT_EQ(lines[0], "** CalculiX input deck written by Kelvara " KELVARA_VERSION " from a?b.dat");
   EXPECT_EQ(lines[1], "** SHA-256 of a?b.dat: 0123");
-  EXPECT_EQ(lines[2], "** Title: *STEP?Br\xC3\xBC" "cke");
+  EXPECT_EQ(lines[2],
+            "** Title: *STEP?Br\xC3\xBC"
+            "cke");
   EXPECT_EQ(lines[3], "** Cables connected with hangers; 10 nodes, 11 elements");
   // No line but the heading's text and the data may leave the comments
   // before the first keyword, and the heading cannot pass for one.

@@ -220,7 +220,7 @@ TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
     bool meet;
     double width, height;
   } cases[] = {
-      {4, false, 900, 400}, {4, false, 400, 200}, {4, true, 300, 160},  {12, true, 900, 300},
+      {4, false, 900, 400},  {4, false, 400, 200},   {4, true, 300, 160},   {12, true, 900, 300},
       {12, false, 500, 220}, {40, false, 1600, 400}, {40, true, 1200, 260},
   };
   for (const auto& c : cases) {
@@ -245,7 +245,8 @@ TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
     for (std::size_t i = 0; i < scene.items.size(); ++i) {
       const SceneItem& item = scene.items[i];
       if (const auto* d = std::get_if<SceneDots>(&item)) {
-        for (const ScenePoint& p : d->centres) dots.push_back({p.x - d->radius, p.y - d->radius, 2 * d->radius, 2 * d->radius});
+        for (const ScenePoint& p : d->centres)
+          dots.push_back({p.x - d->radius, p.y - d->radius, 2 * d->radius, 2 * d->radius});
       } else if (const auto* p = std::get_if<ScenePolygon>(&item)) {
         triangles.push_back(p->corners);
       } else if (const auto* l = std::get_if<SceneLines>(&item)) {
@@ -276,7 +277,8 @@ TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
         if (&other != self && other.box.Intersects(box)) return "the number " + std::to_string(other.item.number);
       }
       for (const SceneRect& r : dots) {
-        if (r.Intersects(box)) return "the dot at " + std::to_string(r.Centre().x) + ", " + std::to_string(r.Centre().y);
+        if (r.Intersects(box))
+          return "the dot at " + std::to_string(r.Centre().x) + ", " + std::to_string(r.Centre().y);
       }
       for (const SceneRect& r : symbols) {
         if (r.Intersects(box)) {
@@ -318,7 +320,8 @@ TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
       }
       // Elsewhere only when that place is taken or too near the page's edge
       // (the title above, the legend below).
-      const bool near_edge = preferred.top < 70 || preferred.bottom() > c.height - 40 || preferred.right() > c.width - 5;
+      const bool near_edge =
+          preferred.top < 70 || preferred.bottom() > c.height - 40 || preferred.right() > c.width - 5;
       EXPECT_TRUE(near_edge || !taken(preferred, &label).empty())
           << "free outside right at " << preferred.left << ", " << preferred.top << " but drawn at " << box.left << ", "
           << box.top;

@@ -50,9 +50,8 @@ TEST(ReportLayoutTest, StripsFollowOnAtOneScaleWithEveryNumberClear) {
       EXPECT_LE(s.scene.height, height);
       EXPECT_GT(s.last_station, s.first_station);
       // One scale: the strip is as wide as its stretch of the model at it.
-      EXPECT_NEAR(s.scene.width - (s.x1 - s.x0) * d.scale, d.strips.front().scene.width -
-                                                                  (d.strips.front().x1 - d.strips.front().x0) * d.scale,
-                  1e-6);
+      EXPECT_NEAR(s.scene.width - (s.x1 - s.x0) * d.scale,
+                  d.strips.front().scene.width - (d.strips.front().x1 - d.strips.front().x0) * d.scale, 1e-6);
       if (i > 0) {
         EXPECT_EQ(s.first_station, d.strips[i - 1].last_station);
       }
@@ -63,7 +62,8 @@ TEST(ReportLayoutTest, StripsFollowOnAtOneScaleWithEveryNumberClear) {
       for (std::size_t a = 0; a < labels.size(); ++a) {
         placed.insert({static_cast<int>(labels[a].item.kind), labels[a].item.number});
         for (std::size_t b = a + 1; b < labels.size(); ++b) {
-          ASSERT_FALSE(labels[a].box.Intersects(labels[b].box)) << labels[a].item.number << " " << labels[b].item.number;
+          ASSERT_FALSE(labels[a].box.Intersects(labels[b].box))
+              << labels[a].item.number << " " << labels[b].item.number;
         }
       }
       // Clear of the node dots.
@@ -126,11 +126,16 @@ TEST(ReportLayoutTest, TextGoesIntoWinAnsiAndIsMeasuredByTheStandardWidths) {
     const char* utf8;
     const char* win_ansi;
   } cases[] = {
-      {"Br\u00fccke \u00fcber den Fluss", "Br\xFC" "cke \xFC" "ber den Fluss"},
-      {"1\u20134 \u20ac \u2014 \u201cx\u201d \u2022", "1\x96" "4 \x80 \x97 \x93x\x94 \x95"},
+      {"Br\u00fccke \u00fcber den Fluss",
+       "Br\xFC"
+       "cke \xFC"
+       "ber den Fluss"},
+      {"1\u20134 \u20ac \u2014 \u201cx\u201d \u2022",
+       "1\x96"
+       "4 \x80 \x97 \x93x\x94 \x95"},
       {"\u00d7 \u00b0 \u00e9\u00ff", "\xD7 \xB0 \xE9\xFF"},
-      {"a\u2192b \u4e2d", "a?b ?"},           // outside the encoding
-      {"tab\there\nx", "tab here x"},         // control characters
+      {"a\u2192b \u4e2d", "a?b ?"},                 // outside the encoding
+      {"tab\there\nx", "tab here x"},               // control characters
       {"bad \xFC byte \xE2\x82", "bad ? byte ??"},  // not UTF-8
   };
   for (const auto& c : cases) {

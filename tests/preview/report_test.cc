@@ -70,9 +70,7 @@ std::string PdfText(const std::string& pdf, int first = 0, int last = 0) {
 
 // The text with each run of blanks, line ends and page breaks one blank:
 // sentences that wrap, and table rows, read as words in order.
-std::string Words(const std::string& text) {
-  return Q(text).simplified().toStdString();
-}
+std::string Words(const std::string& text) { return Q(text).simplified().toStdString(); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -191,11 +189,16 @@ TEST(ReportPdfTest, AppendixRowsMatchTheAnalysisGeometryFile) {
     std::vector<std::vector<std::string>>* section = nullptr;
     for (const std::string& line : lines) {
       const std::string l = line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
-      if (l == "NOD&Coordonate:") section = &node_lines;
-      else if (l == "NOD&TOPOLOGIE:") section = &topology;
-      else if (l == "ELEMENTE:") section = &group_lines;
-      else if (l == "MATERIALE:") section = &material_lines;
-      else if (l.rfind("END_of_FILE:", 0) == 0) section = nullptr;
+      if (l == "NOD&Coordonate:")
+        section = &node_lines;
+      else if (l == "NOD&TOPOLOGIE:")
+        section = &topology;
+      else if (l == "ELEMENTE:")
+        section = &group_lines;
+      else if (l == "MATERIALE:")
+        section = &material_lines;
+      else if (l.rfind("END_of_FILE:", 0) == 0)
+        section = nullptr;
       else if (section != nullptr) {
         std::istringstream fields(l);
         std::vector<std::string> row;
@@ -327,7 +330,10 @@ TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
 TEST(ReportPdfTest, IsReproducibleAndKeepsALatin1Title) {
   const std::string folder = testing::TempFolder();
   ParameterSet ps = testing::DeckTruss(8);
-  ps.title.Assign("Br\xFC" "cke \xFC" "ber den Fluss");  // Latin-1, as the files hold it
+  ps.title.Assign(
+      "Br\xFC"
+      "cke \xFC"
+      "ber den Fluss");  // Latin-1, as the files hold it
   const std::string dat = testing::WriteAnalysisFile(ps, folder, "fluss");
   for (const std::string& input : {dat, folder + "/fluss.geo"}) {
     SCOPED_TRACE(input);
@@ -351,7 +357,8 @@ TEST(ReportPdfTest, IsReproducibleAndKeepsALatin1Title) {
 // all of them, or no appendix; what is left out is said on standard error.
 TEST(ReportPdfTest, TablesOptionCutsOrDropsTheAppendix) {
   const std::string folder = testing::TempFolder();
-  const std::string dat = testing::WriteAnalysisFile(testing::DeckTruss(1000), folder, "long");  // 2002 nodes, 2999 elements
+  const std::string dat =
+      testing::WriteAnalysisFile(testing::DeckTruss(1000), folder, "long");  // 2002 nodes, 2999 elements
   const std::string pdf = folder + "/long.pdf";
   const struct {
     const char* tables;  // nullptr: the default
@@ -366,10 +373,15 @@ TEST(ReportPdfTest, TablesOptionCutsOrDropsTheAppendix) {
         "Elements 2001 to 2999 are left out of this table; the option --tables all puts every row in the report.",
         "Appendix: nodes", "Appendix: elements"},
        {}},
-      {"first", "kelvara-preview: " + pdf + ": 2 of 2002 node rows left out: --tables all puts them in\n" +
-                    "kelvara-preview: " + pdf + ": 999 of 2999 element rows left out: --tables all puts them in\n",
-       {"Appendix: nodes"}, {}},
-      {"all", "", {"Appendix: nodes", "Appendix: elements", "2002 0. 0.", "2999 1997 1998 Hangers"}, {"left out of this table"}},
+      {"first",
+       "kelvara-preview: " + pdf + ": 2 of 2002 node rows left out: --tables all puts them in\n" +
+           "kelvara-preview: " + pdf + ": 999 of 2999 element rows left out: --tables all puts them in\n",
+       {"Appendix: nodes"},
+       {}},
+      {"all",
+       "",
+       {"Appendix: nodes", "Appendix: elements", "2002 0. 0.", "2999 1997 1998 Hangers"},
+       {"left out of this table"}},
       {"none", "", {"Geometry warnings"}, {"Appendix"}},
   };
   for (const auto& c : cases) {

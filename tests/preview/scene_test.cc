@@ -40,7 +40,7 @@ void ReadTruss(int nm, bool meet, const std::string& folder, AnalysisModel* m) {
 // segments by stroke colour, texts with their baseline, dots by centre.
 struct Shown {
   std::multiset<std::tuple<QString, long, long, long, long>> lines;  // colour, ends in 1/10 pixel
-  std::multiset<std::tuple<QString, long, long>> texts;               // text, baseline in 1/10 pixel
+  std::multiset<std::tuple<QString, long, long>> texts;              // text, baseline in 1/10 pixel
   std::multiset<std::tuple<QString, long, long>> dots;
 };
 
@@ -52,7 +52,8 @@ Shown ReadSvg(const QString& svg) {
   Shown shown;
   static const QRegularExpression group(R"re(<g ([^>]*)>(.*?)</g>)re", QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression stroke(R"re(stroke="(#[0-9a-f]{6})")re");
-  static const QRegularExpression polyline(R"re(<polyline[^>]*points="([-0-9.]+),([-0-9.]+) ([-0-9.]+),([-0-9.]+) ?")re");
+  static const QRegularExpression polyline(
+      R"re(<polyline[^>]*points="([-0-9.]+),([-0-9.]+) ([-0-9.]+),([-0-9.]+) ?")re");
   static const QRegularExpression text(R"re(<text[^>]* x="([-0-9.]+)" y="([-0-9.]+)"[^>]*>([^<]*)</text>)re");
   static const QRegularExpression dot(R"re(<(?:circle|ellipse) cx="([-0-9.]+)" cy="([-0-9.]+)" r[xy]?="2.5")re");
   for (auto it = group.globalMatch(svg); it.hasNext();) {
@@ -86,16 +87,20 @@ std::string Unpaired(const Set& a, Set b) {
   for (const auto& item : a) {
     const auto match = std::find_if(b.begin(), b.end(), [&](const auto& other) {
       bool near = std::get<0>(item) == std::get<0>(other);
-      std::apply([&](const auto&, const auto&... x) {
-        std::apply([&](const auto&, const auto&... y) { ((near = near && std::abs(x - y) <= 1), ...); }, other);
-      }, item);
+      std::apply(
+          [&](const auto&, const auto&... x) {
+            std::apply([&](const auto&, const auto&... y) { ((near = near && std::abs(x - y) <= 1), ...); }, other);
+          },
+          item);
       return near;
     });
     if (match != b.end()) {
       b.erase(match);
       continue;
     }
-    std::apply([&](const auto&... field) { ((out << QVariant::fromValue(field).toString().toStdString() << ' '), ...); }, item);
+    std::apply(
+        [&](const auto&... field) { ((out << QVariant::fromValue(field).toString().toStdString() << ' '), ...); },
+        item);
     out << "; ";
   }
   return out.str();

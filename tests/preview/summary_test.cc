@@ -48,9 +48,9 @@ TEST(SummaryTest, FiguresOfTheTestTruss) {
     double length;
     double mass;
   } want[] = {
-      {4, cable, 315.95255},   // x 0.002 x 7850
-      {4, cable, 473.92883},   // x 0.003 x 7850
-      {3, 4.0, 15.7},          // x 0.0005 x 7850
+      {4, cable, 315.95255},  // x 0.002 x 7850
+      {4, cable, 473.92883},  // x 0.003 x 7850
+      {3, 4.0, 15.7},         // x 0.0005 x 7850
   };
   ASSERT_EQ(s.groups.size(), 3u);
   for (std::size_t g = 0; g < 3; ++g) {
@@ -66,7 +66,8 @@ TEST(SummaryTest, FiguresOfTheTestTruss) {
 // material.
 TEST(SummaryTest, FiguresOfAMovedTrussWithThreeMaterials) {
   AnalysisModel m;
-  ASSERT_NO_FATAL_FAILURE(Read(testing::WriteAnalysisFile(testing::Truss(4, false, 1, 2, 3), testing::TempFolder(), "t"), &m));
+  ASSERT_NO_FATAL_FAILURE(
+      Read(testing::WriteAnalysisFile(testing::Truss(4, false, 1, 2, 3), testing::TempFolder(), "t"), &m));
   ASSERT_EQ(m.nodes.size(), 10u);
   ASSERT_EQ(m.materials.size(), 3u);
   for (AnalysisNode& n : m.nodes) {
@@ -111,10 +112,18 @@ TEST(SummaryTest, NumbersAreRoundedOnceFromDouble) {
     const char* text;
   } cases[] = {
       {2.00000051, "2.000001"},  // single precision first would give "2."
-      {315.952549, "315.9525"},  {315.952551, "315.9526"}, {44.2487328, "44.24873"},
-      {1.0, "1."},               {0.0, "0."},              {-12.5, "-12.5"},
-      {0.002, "0.2E-02"},        {0.21e9, "0.21E+09"},     {9999999.6, "0.1E+08"},
-      {1234567.4, "1234567."},   {0.1, "0.1"},             {0.05, "0.5E-01"},
+      {315.952549, "315.9525"},
+      {315.952551, "315.9526"},
+      {44.2487328, "44.24873"},
+      {1.0, "1."},
+      {0.0, "0."},
+      {-12.5, "-12.5"},
+      {0.002, "0.2E-02"},
+      {0.21e9, "0.21E+09"},
+      {9999999.6, "0.1E+08"},
+      {1234567.4, "1234567."},
+      {0.1, "0.1"},
+      {0.05, "0.5E-01"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
 }
@@ -127,11 +136,16 @@ TEST(SummaryTest, MassUnitFromTheFilesUnits) {
     const char* mass;
     const char* density_unit;
   } cases[] = {
-      {"m", "m2", 7850, "kg", "kg/m3"},     {"M", "m^2", 1440, "kg", "kg/m3"},
-      {"m", "m2", 7.85f, "t", "t/m3"},      {"cm", "cm2", 7.85f, "g", "g/cm3"},
-      {"mm", "mm2", 7.85e-9f, "t", "t/mm3"}, {"mm", "mm2", 7.85e-6f, "kg", "kg/mm3"},
-      {"m", "cm2", 7850, "", ""},           {"ft", "ft2", 490, "", ""},
-      {"m", "m2", 78500, "", ""},           {"m", "m2", 0, "", ""},
+      {"m", "m2", 7850, "kg", "kg/m3"},
+      {"M", "m^2", 1440, "kg", "kg/m3"},
+      {"m", "m2", 7.85f, "t", "t/m3"},
+      {"cm", "cm2", 7.85f, "g", "g/cm3"},
+      {"mm", "mm2", 7.85e-9f, "t", "t/mm3"},
+      {"mm", "mm2", 7.85e-6f, "kg", "kg/mm3"},
+      {"m", "cm2", 7850, "", ""},
+      {"ft", "ft2", 490, "", ""},
+      {"m", "m2", 78500, "", ""},
+      {"m", "m2", 0, "", ""},
       {"", "", 7850, "", ""},
   };
   for (const auto& c : cases) {
@@ -166,17 +180,18 @@ TEST(SummaryTest, GeometryWarnings) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"as written", {}, {}},
-      {"bottom node 4 above the upper cable", {{4, {10, 2.5f}}},
-       {"Bottom cable above the upper cable at 1 node: 4",
-        "Cables cross: 2 crossings, elements 2 and 6, 3 and 7"}},
+      {"bottom node 4 above the upper cable",
+       {{4, {10, 2.5f}}},
+       {"Bottom cable above the upper cable at 1 node: 4", "Cables cross: 2 crossings, elements 2 and 6, 3 and 7"}},
       {"node 3 on node 4", {{3, {10, 1}}}, {"Zero-length element: 1 (10)", "Coincident nodes: 1 pair (3 and 4)"}},
-      {"node 5 on node 3", {{5, {10, 2}}},
-       {"Zero-length element: 1 (3)", "Coincident nodes: 1 pair (3 and 5)"}},
+      {"node 5 on node 3", {{5, {10, 2}}}, {"Zero-length element: 1 (3)", "Coincident nodes: 1 pair (3 and 5)"}},
       // Three nodes at one place: each later one is paired with the first.
-      {"nodes 4 and 5 on node 3", {{4, {10, 2}}, {5, {10, 2}}},
+      {"nodes 4 and 5 on node 3",
+       {{4, {10, 2}}, {5, {10, 2}}},
        {"Zero-length elements: 2 (3, 10)", "Coincident nodes: 2 pairs (3 and 4, 3 and 5)"}},
       // Five items are listed, then ", ..." for the rest.
-      {"nodes 1 to 5 on node 7", {{1, {20, 3}}, {2, {20, 3}}, {3, {20, 3}}, {4, {20, 3}}, {5, {20, 3}}},
+      {"nodes 1 to 5 on node 7",
+       {{1, {20, 3}}, {2, {20, 3}}, {3, {20, 3}}, {4, {20, 3}}, {5, {20, 3}}},
        {"Zero-length elements: 6 (2, 3, 4, 6, 9, ...)",
         "Coincident nodes: 5 pairs (1 and 2, 1 and 3, 1 and 4, 1 and 5, 1 and 7)"}},
       {"nodes 1 to 6 on node 7",

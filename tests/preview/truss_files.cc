@@ -77,7 +77,8 @@ ParameterSet Truss(int nm, bool meet, int type_upper, int type_bottom, int type_
   ps.material_type_bottom = type_bottom;
   ps.material_type_hanger = type_hanger;
   ps.material_rows = ps.LargestMemberType();
-  for (int k = 1; k <= ps.material_rows; ++k) ps.Material(k) = {7850.0f * static_cast<float>(k), 210000000, 1600000, 0, 0, 0};
+  for (int k = 1; k <= ps.material_rows; ++k)
+    ps.Material(k) = {7850.0f * static_cast<float>(k), 210000000, 1600000, 0, 0, 0};
   ps.unit_length.Assign("m");
   ps.unit_area.Assign("m2");
   ps.unit_force.Assign("kN");

@@ -54,7 +54,8 @@ class WindowItemsTest : public ::testing::Test {
     const AnalysisElement& el = m.Element(e);
     const SceneTransform& t = view()->transform();
     return (ToQPoint(t.ToPage(m.Node(el.node1).x, m.Node(el.node1).y)) +
-            ToQPoint(t.ToPage(m.Node(el.node2).x, m.Node(el.node2).y))) / 2;
+            ToQPoint(t.ToPage(m.Node(el.node2).x, m.Node(el.node2).y))) /
+           2;
   }
   void MoveTo(const QPointF& at) {
     QMouseEvent event(QEvent::MouseMove, at, view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -143,7 +144,9 @@ TEST_F(WindowItemsTest, HoverFollowsThePointerWhenTheViewMoves) {
   MoveTo(pointer);
   ASSERT_EQ(view()->hovered(), (Pick{Pick::Kind::kElement, 9}));
   const TrussScene scene(*window_->model());
-  auto under_pointer = [&] { return scene.PickAt(view()->transform(), ToScenePoint(pointer), TrussView::kPickTolerance); };
+  auto under_pointer = [&] {
+    return scene.PickAt(view()->transform(), ToScenePoint(pointer), TrussView::kPickTolerance);
+  };
 
   view()->ZoomIn();  // around the middle of the view: element 9 moves away
   ASSERT_NE(under_pointer(), (Pick{Pick::Kind::kElement, 9}));

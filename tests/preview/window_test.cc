@@ -177,9 +177,9 @@ TEST_F(WindowTest, ExportsForCadAndCcxNamingTheFileShown) {
   const QString inp = QString::fromStdString(folder_ + "/check.inp");
   ASSERT_TRUE(window_->ExportTo(inp).ok());
   std::ostringstream deck;
-  ASSERT_TRUE(WriteCalculixDeck(*window_->model(), {"t.dat", Sha256Hex(testing::FileText(path_.toStdString())), ""},
-                                deck)
-                  .ok());
+  ASSERT_TRUE(
+      WriteCalculixDeck(*window_->model(), {"t.dat", Sha256Hex(testing::FileText(path_.toStdString())), ""}, deck)
+          .ok());
   EXPECT_EQ(testing::FileText(inp.toStdString()), deck.str());
 
   // The file changes on disk before the window reads it again: the deck of

@@ -10,11 +10,9 @@
 
 #include <unistd.h>
 
-
 namespace kelvara::toolkit {
 namespace fs = std::filesystem;
 using namespace qt;
-
 
 struct Runtime::Gui {
   std::unique_ptr<QApplication> app;
@@ -43,9 +41,7 @@ bool Runtime::StartGui(std::string* error) {
   return true;
 }
 
-Runtime::DefaultProgram Runtime::DefaultEditor() {
-  return {"xdg-open", "the desktop's usual way to open a file"};
-}
+Runtime::DefaultProgram Runtime::DefaultEditor() { return {"xdg-open", "the desktop's usual way to open a file"}; }
 
 Image Runtime::LoadImageFile(const std::string& path, ImageKind kind) const {
   if (QApplication::instance() == nullptr) return {};
@@ -99,8 +95,8 @@ void FitCaption(QMessageBox& box) {
   const int caption = QFontMetrics(title_font).horizontalAdvance(box.windowTitle());
   // Room for the window's icon and its buttons beside the caption.
   const int room = 4 * QFontMetrics(title_font).height() + 48;
-  layout->addItem(new QSpacerItem(caption + room, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                  layout->rowCount(), 0, 1, layout->columnCount());
+  layout->addItem(new QSpacerItem(caption + room, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), layout->rowCount(),
+                  0, 1, layout->columnCount());
 }
 
 }  // namespace
@@ -121,8 +117,8 @@ bool Runtime::AskQuestion(const MessageRequest& request) {
   if (question_handler_) return question_handler_(request);
   if (QApplication::instance() == nullptr) return false;
   QMessageBox box(request.icon == MessageIcon::kNone ? QMessageBox::Question : IconOf(request.icon),
-                  FromBytes(request.caption, false), FromBytes(request.text, true),
-                  QMessageBox::Yes | QMessageBox::No, QApplication::activeModalWidget());
+                  FromBytes(request.caption, false), FromBytes(request.text, true), QMessageBox::Yes | QMessageBox::No,
+                  QApplication::activeModalWidget());
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   FitCaption(box);

@@ -157,7 +157,9 @@ QWidget* ControlWidget(Dialog& dialog, int id) {
   return c == nullptr ? nullptr : c->widget;
 }
 
-QWidget* ControlAtPlace(Dialog& dialog, int place) { return dialog.window() ? dialog.window()->AtPlace(place) : nullptr; }
+QWidget* ControlAtPlace(Dialog& dialog, int place) {
+  return dialog.window() ? dialog.window()->AtPlace(place) : nullptr;
+}
 
 BaseUnits DialogBaseUnits(Dialog& dialog) { return dialog.window() ? dialog.window()->units : BaseUnits{}; }
 

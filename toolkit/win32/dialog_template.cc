@@ -115,8 +115,8 @@ bool IsShellFont(const char* family) {
 TemplateWriter WriteTemplate(const DialogTemplate& t, const std::vector<ControlTemplate>& controls) {
   TemplateWriter w;
   const bool shell = IsShellFont(t.font_family);
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT |
-                      (shell ? DS_SHELLFONT : 0);
+  const DWORD style =
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT | (shell ? DS_SHELLFONT : 0);
   w.Word(1);       // dlgVer
   w.Word(0xFFFF);  // signature: the extended form
   w.Dword(0);      // helpID
@@ -181,9 +181,9 @@ SIZE BaseUnitsAt96(const DialogTemplate& t) {
   const bool shell = IsShellFont(t.font_family);
   const int points = t.font_points > 0 ? t.font_points : 8;
   const std::wstring face = shell ? L"MS Shell Dlg 2" : FromBytes(t.font_family);
-  HFONT font = CreateFontW(-MulDiv(points, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           face.c_str());
+  HFONT font =
+      CreateFontW(-MulDiv(points, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   HDC dc = CreateCompatibleDC(nullptr);
   const HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICW tm{};
@@ -302,15 +302,14 @@ void Dialog::Initialise(const DialogTemplate& t) {
 
   const TemplateWriter words = WriteTemplate(t, w.controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  w.hwnd = CreateDialogIndirectParamW(instance, words.data(), nullptr, &Window::Procedure,
-                                      reinterpret_cast<LPARAM>(&w));
+  w.hwnd =
+      CreateDialogIndirectParamW(instance, words.data(), nullptr, &Window::Procedure, reinterpret_cast<LPARAM>(&w));
   if (w.hwnd == nullptr) return;
 
   // The children in creation order are the controls in place order.
   w.by_place.assign(w.controls.size(), nullptr);
   std::size_t place = 0;
-  for (HWND h = GetWindow(w.hwnd, GW_CHILD); h != nullptr && place < w.by_place.size();
-       h = GetWindow(h, GW_HWNDNEXT)) {
+  for (HWND h = GetWindow(w.hwnd, GW_CHILD); h != nullptr && place < w.by_place.size(); h = GetWindow(h, GW_HWNDNEXT)) {
     w.by_place[place++] = h;
   }
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
@@ -324,8 +323,8 @@ void Dialog::Initialise(const DialogTemplate& t) {
 
   // The program's icon from the executable's resources until the program sets
   // its own.
-  for (const auto& [kind, metric_x, metric_y] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON},
-                                                 std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+  for (const auto& [kind, metric_x, metric_y] :
+       {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}, std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
     HICON icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(metric_x),
                                                GetSystemMetrics(metric_y), 0));
     if (icon == nullptr) continue;

@@ -55,8 +55,8 @@ Image Runtime::LoadImageFile(const std::string& path, ImageKind kind) const {
     if (data->bitmap == nullptr) return {};
   } else {
     // Read once to know the file holds an icon; buttons load their size.
-    HICON icon = static_cast<HICON>(
-        LoadImageW(nullptr, data->path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    HICON icon =
+        static_cast<HICON>(LoadImageW(nullptr, data->path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
     if (icon == nullptr) return {};
     DestroyIcon(icon);
   }
@@ -88,8 +88,7 @@ bool Runtime::AskQuestion(const MessageRequest& request) {
   style |= request.icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONQUESTION;
   HWND owner = ActiveOwner();
   if (owner == nullptr) style |= MB_TASKMODAL;
-  return MessageBoxW(owner, FromBytes(request.text).c_str(), FromBytes(request.caption).c_str(), style) ==
-         IDYES;
+  return MessageBoxW(owner, FromBytes(request.text).c_str(), FromBytes(request.caption).c_str(), style) == IDYES;
 }
 
 namespace system {

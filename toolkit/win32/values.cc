@@ -261,11 +261,11 @@ bool Dialog::GetLogical(int id, Index index) const {
 
 void Dialog::SetIcon(const Image& image) {
   if (!window_ || image.empty() || image.data()->kind != ImageKind::kIcon) return;
-  for (const auto& [kind, metric_x, metric_y] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON},
-                                                 std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
-    HICON icon = static_cast<HICON>(LoadImageW(nullptr, image.data()->path.c_str(), IMAGE_ICON,
-                                               GetSystemMetrics(metric_x), GetSystemMetrics(metric_y),
-                                               LR_LOADFROMFILE));
+  for (const auto& [kind, metric_x, metric_y] :
+       {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}, std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+    HICON icon =
+        static_cast<HICON>(LoadImageW(nullptr, image.data()->path.c_str(), IMAGE_ICON, GetSystemMetrics(metric_x),
+                                      GetSystemMetrics(metric_y), LR_LOADFROMFILE));
     if (icon == nullptr) continue;
     window_->icons.push_back(icon);
     SendMessageW(window_->hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
@@ -359,9 +359,9 @@ void Dialog::SetToolTip(int id, std::string_view text) {
   Window& w = *window_;
   if (w.tooltips == nullptr) {
     // Owned by the dialog, so it goes when the dialog goes.
-    w.tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    w.tooltips =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (w.tooltips == nullptr) return;
   }
   std::wstring words = FromBytes(text);

@@ -75,9 +75,9 @@ struct Dialog::Window : ControlTable<win32::Control, HWND> {
   bool shown = false;
   bool ended = false;
   int result = 0;
-  HWND tooltips = nullptr;    // the tooltip window, made by the first SetToolTip
-  std::vector<HICON> icons;   // made for this dialog, destroyed with it
-  std::vector<Image> images;  // bitmaps shown on buttons, kept while shown
+  HWND tooltips = nullptr;       // the tooltip window, made by the first SetToolTip
+  std::vector<HICON> icons;      // made for this dialog, destroyed with it
+  std::vector<Image> images;     // bitmaps shown on buttons, kept while shown
   std::vector<HBITMAP> bitmaps;  // drawn for the display's scaling, destroyed with it
   // The template font's dialog base units at 96 DPI and the DPI the dialog
   // is laid out for; zero base units: the dialog manager's own layout.
