@@ -21,12 +21,12 @@ namespace kelvara {
 namespace {
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
+  std::vector<std::string_view> pieces;
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
+    pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return pieces;
     start = end + 1;
   }
 }
@@ -49,17 +49,17 @@ double ExactValue(std::string_view text) {
 }
 
 // The texts of a range's or a list's values, as the Geom file stores them.
-Status RangeValues(const ParameterName& name, std::string_view spec, const std::string& source, std::int64_t max_values,
-                   std::vector<std::string>* values, bool* wrong_usage) {
-  const std::vector<std::string_view> parts = Split(spec, ':');
+Status RangeValues(const ParameterName& name, std::string_view values_text, const std::string& source,
+                   std::int64_t max_values, std::vector<std::string>* values, bool* wrong_usage) {
+  const std::vector<std::string_view> pieces = Split(values_text, ':');
   const std::string what(name.description);
-  if (parts.size() != 3 || std::any_of(parts.begin(), parts.end(), [](auto p) { return Trim(p).empty(); })) {
+  if (pieces.size() != 3 || std::any_of(pieces.begin(), pieces.end(), [](auto p) { return Trim(p).empty(); })) {
     *wrong_usage = true;
     return Status::Error(source, 0, "expected a range FROM:TO:STEP or a list A,B,C");
   }
-  const Token from{std::string(Trim(parts[0])), 0};
-  const Token to{std::string(Trim(parts[1])), 0};
-  const Token step{std::string(Trim(parts[2])), 0};
+  const Token from{std::string(Trim(pieces[0])), 0};
+  const Token to{std::string(Trim(pieces[1])), 0};
+  const Token step{std::string(Trim(pieces[2])), 0};
   const std::string step_what = "the step of " + std::string(name.symbol);
   auto too_many = [&](const std::string& count) {
     *wrong_usage = true;
@@ -112,16 +112,16 @@ Status RangeValues(const ParameterName& name, std::string_view spec, const std::
   return Status::Ok();
 }
 
-Status ListValues(const ParameterName& name, std::string_view spec, const std::string& source, std::int64_t max_values,
-                  std::vector<std::string>* values, bool* wrong_usage) {
-  const std::vector<std::string_view> parts = Split(spec, ',');
-  if (static_cast<std::int64_t>(parts.size()) > max_values) {
+Status ListValues(const ParameterName& name, std::string_view values_text, const std::string& source,
+                  std::int64_t max_values, std::vector<std::string>* values, bool* wrong_usage) {
+  const std::vector<std::string_view> pieces = Split(values_text, ',');
+  if (static_cast<std::int64_t>(pieces.size()) > max_values) {
     *wrong_usage = true;
     return Status::Error(source, 0,
-                         "the list has " + std::to_string(parts.size()) + " values; a study takes at most " +
+                         "the list has " + std::to_string(pieces.size()) + " values; a study takes at most " +
                              std::to_string(max_values) + " combinations unless --max allows more");
   }
-  for (const std::string_view part : parts) {
+  for (const std::string_view part : pieces) {
     if (Trim(part).empty()) {
       *wrong_usage = true;
       return Status::Error(source, 0, "the list holds an empty value");
@@ -175,15 +175,15 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-Status ReadVariation(const ParameterName& name, std::string_view spec, const std::string& source,
+Status ReadVariation(const ParameterName& name, std::string_view values_text, const std::string& source,
                      std::int64_t max_values, Variation* out, bool* wrong_usage) {
   *wrong_usage = false;
   Variation v;
   v.name = &name;
   v.source = source;
-  Status s = spec.find(':') != std::string_view::npos
-                 ? RangeValues(name, spec, source, max_values, &v.values, wrong_usage)
-                 : ListValues(name, spec, source, max_values, &v.values, wrong_usage);
+  Status s = values_text.find(':') != std::string_view::npos
+                 ? RangeValues(name, values_text, source, max_values, &v.values, wrong_usage)
+                 : ListValues(name, values_text, source, max_values, &v.values, wrong_usage);
   if (!s.ok()) return s;
   // Every value as the Geom file would read it: a range may run into values
   // the file refuses (a material type of 6).

@@ -48,7 +48,7 @@ struct Variation {
 // --set). Refused as wrong usage (*wrong_usage true): an empty value in a
 // list, a step of 0 or one that leads away from TO, a value given twice (also
 // two that the file would store alike), more than max_values values.
-Status ReadVariation(const ParameterName& name, std::string_view spec, const std::string& source,
+Status ReadVariation(const ParameterName& name, std::string_view values_text, const std::string& source,
                      std::int64_t max_values, Variation* out, bool* wrong_usage);
 
 // The number of combinations, or max + 1 when there are more than max.

@@ -379,7 +379,7 @@ TEST(SetOnTheCommandLine, ValuesAreReadAsTheGeomFileReadsThem) {
 TEST(StudyValues, RangesAndListsGiveTheValuesTheFileStores) {
   const struct {
     const char* symbol;
-    const char* spec;
+    const char* values_text;
     std::vector<std::string> values;
   } cases[] = {
       {"H", "3:6:0.5", {"3.", "3.5", "4.", "4.5", "5.", "5.5", "6."}},
@@ -397,10 +397,10 @@ TEST(StudyValues, RangesAndListsGiveTheValuesTheFileStores) {
       {"MB", "2,1", {"2", "1"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.symbol) + "=" + c.spec);
+    SCOPED_TRACE(std::string(c.symbol) + "=" + c.values_text);
     Variation v;
     bool wrong_usage = true;
-    const Status s = ReadVariation(*FindParameterName(c.symbol), c.spec, "--vary", 10000, &v, &wrong_usage);
+    const Status s = ReadVariation(*FindParameterName(c.symbol), c.values_text, "--vary", 10000, &v, &wrong_usage);
     ASSERT_TRUE(s.ok()) << s.ToString();
     EXPECT_EQ(v.values, c.values);
   }
