@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
+#include "io/text_encoding.h"
 #include "preview/helvetica.h"
 #include "preview/report.h"
 #include "preview/report_source.h"
@@ -83,8 +84,9 @@ TEST(ReportLayoutTest, StripsFollowOnAtOneScaleWithEveryNumberClear) {
 }
 
 // A heading never ends a page alone: it goes to the next page with what
-// follows it. The group table grows a row at a time, so each heading after
-// it passes every height on its page; the appendix adds long tables.
+// follows it, and nothing but the page's foot is set in the bottom margin.
+// The group table grows a row at a time, so each heading and row after it
+// passes every height on its page; the appendix adds long tables.
 TEST(ReportLayoutTest, AHeadingNeverEndsAPage) {
   const std::string folder = testing::TempFolder();
   AnalysisModel base;
@@ -115,6 +117,18 @@ TEST(ReportLayoutTest, AHeadingNeverEndsAPage) {
       ASSERT_NE(lowest, nullptr);
       EXPECT_FALSE(lowest->font.bold && lowest->font.pixel_size > 10)
           << "page " << p + 1 << " ends with the heading " << lowest->text;
+    }
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      // The foot's baseline lies halfway down the bottom margin (15 mm);
+      // everything else ends, descenders and all, above the margin.
+      const double margin = 42.52, foot = pages[p].height - margin / 2;
+      for (const preview::SceneItem& item : pages[p].items) {
+        const auto* text = std::get_if<preview::SceneText>(&item);
+        if (text == nullptr || text->baseline.y == foot) continue;
+        const double descent = preview::MeasureHelvetica(text->text, text->font).descent;
+        EXPECT_LE(text->baseline.y + descent, pages[p].height - margin)
+            << "page " << p + 1 << ": " << text->text << " in the bottom margin";
+      }
     }
   }
   EXPECT_GE(most_pages, 3u);
@@ -147,6 +161,38 @@ TEST(ReportLayoutTest, TextGoesIntoWinAnsiAndIsMeasuredByTheStandardWidths) {
   EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("Wi", {10, false}).width, 11.66);
   EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("Wi", {10, true}).width, 12.22);
   EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("\u00fc", {10, false}).width, 5.56);
+  // A blank is 278 wide in both.
+  EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("1 0", {10, false}).width, 13.9);
+  EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("1 0", {10, true}).width, 13.9);
+}
+
+// A word too long for its line is broken between two characters, never
+// inside one: every line of a long title is UTF-8 on its own, and the lines
+// together are the title. Letters before wide dashes of three bytes each put
+// the break at every place in a dash over the lengths tried.
+TEST(ReportLayoutTest, AWordTooLongForALineBreaksBetweenCharacters) {
+  const std::string folder = testing::TempFolder();
+  AnalysisModel m;
+  ASSERT_TRUE(ReadAnalysisFile(testing::WriteAnalysisFile(testing::Truss(4, false), folder, "t"), &m).ok());
+  const preview::ReportSource source = preview::ReadReportSource(folder + "/t.dat", m);
+  for (int letters = 30; letters <= 60; ++letters) {
+    m.title = std::string(static_cast<std::size_t>(letters), 'a');
+    for (int dashes = 0; dashes < 20; ++dashes) m.title += "\u2014";
+    SCOPED_TRACE(m.title);
+    const std::vector<preview::Scene> pages = preview::LayOutReport(m, source, {}, nullptr);
+    ASSERT_FALSE(pages.empty());
+    std::string joined;
+    int lines = 0;
+    for (const preview::SceneItem& item : pages.front().items) {
+      const auto* text = std::get_if<preview::SceneText>(&item);
+      if (text == nullptr || !text->font.bold || text->font.pixel_size != 16) continue;  // the title's lines
+      EXPECT_EQ(ShownText(text->text), text->text) << "not UTF-8 on its own";
+      joined += text->text;
+      ++lines;
+    }
+    EXPECT_EQ(joined, m.title);
+    EXPECT_GE(lines, 2);
+  }
 }
 
 }  // namespace
