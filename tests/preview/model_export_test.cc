@@ -324,10 +324,10 @@ bool SegmentEntersBox(double x0, double y0, double x1, double y1, double left, d
   return true;
 }
 
-// Every number clear of the members and of the support symbols (a box may
-// touch a line, not cross it). A hanger's number lies between the cables,
-// beside the hanger and within its height, or, where the hanger is too
-// short for that, over the hanger's upper end; a long hanger has it beside.
+// Every number a tenth of its height clear of the members and clear of the
+// support symbols. A hanger's number lies between the cables, beside the
+// hanger and within its height, or, where the hanger is too short for that,
+// over the hanger's upper end; a long hanger has it beside.
 TEST(DxfTest, NumbersKeepClearOfTheMembersAndSupports) {
   const std::string folder = testing::TempFolder();
   ParameterSet central = testing::Truss(12, true);  // as examples/central.geo
@@ -393,16 +393,16 @@ TEST(DxfTest, NumbersKeepClearOfTheMembersAndSupports) {
     ASSERT_EQ(numbers.size(), model.nodes.size() + model.elements.size());
     int beside = 0, over = 0;
     for (const DxfEntity* text : numbers) {
-      // The text's box, digits 0.6 of the height wide, less a margin that
-      // lets a box touch a line.
+      // The text's box, digits 0.6 of the height wide, grown by the room it
+      // keeps from the members, or less a margin that lets it touch a
+      // support's stroke.
       const double h = text->At(40);
       const double width = 0.6 * h * static_cast<double>(text->values.at(1).size());
       const int across = static_cast<int>(text->At(72)), along = static_cast<int>(text->At(73));
       const double x = text->values.count(11) ? text->At(11) : text->At(10);
       const double y = text->values.count(21) ? text->At(21) : text->At(20);
       const double left = x - across * width / 2, bottom = y - (along <= 1 ? 0 : (along - 1) * h / 2);
-      const double margin = 0.05 * h;
-      for (const std::vector<Segment>* lines : {&members, &supports}) {
+      for (const auto& [lines, margin] : {std::pair(&members, -0.1 * h), std::pair(&supports, 0.05 * h)}) {
         for (const Segment& line : *lines) {
           EXPECT_FALSE(SegmentEntersBox(line.x0, line.y0, line.x1, line.y1, left + margin, bottom + margin,
                                         left + width - margin, bottom + h - margin))
