@@ -167,31 +167,42 @@ TEST(ReportLayoutTest, TextGoesIntoWinAnsiAndIsMeasuredByTheStandardWidths) {
 }
 
 // A word too long for its line is broken between two characters, never
-// inside one: every line of a long title is UTF-8 on its own, and the lines
-// together are the title. Letters before wide dashes of three bytes each put
-// the break at every place in a dash over the lengths tried.
+// inside one, whether it begins its text (the title) or follows another
+// word (the file's name after "File:", the Geom file's in the inputs):
+// every text is UTF-8 on its own and ends inside the right margin, and the
+// title's lines together are the title. Letters before wide dashes of three
+// bytes each put the break at every place in a dash over the lengths tried.
 TEST(ReportLayoutTest, AWordTooLongForALineBreaksBetweenCharacters) {
   const std::string folder = testing::TempFolder();
   AnalysisModel m;
   ASSERT_TRUE(ReadAnalysisFile(testing::WriteAnalysisFile(testing::Truss(4, false), folder, "t"), &m).ok());
-  const preview::ReportSource source = preview::ReadReportSource(folder + "/t.dat", m);
+  preview::ReportSource source = preview::ReadReportSource(folder + "/t.dat", m);
   for (int letters = 30; letters <= 60; ++letters) {
-    m.title = std::string(static_cast<std::size_t>(letters), 'a');
-    for (int dashes = 0; dashes < 20; ++dashes) m.title += "\u2014";
-    SCOPED_TRACE(m.title);
+    std::string word(static_cast<std::size_t>(letters), 'a');
+    for (int dashes = 0; dashes < 20; ++dashes) word += "\u2014";
+    m.title = word;
+    source.name = word + word + ".dat";       // too wide for a line at 9 points too
+    source.geom_name = word + word + ".geo";  // "From the Geom file ..."
+    SCOPED_TRACE(word);
     const std::vector<preview::Scene> pages = preview::LayOutReport(m, source, {}, nullptr);
     ASSERT_FALSE(pages.empty());
-    std::string joined;
-    int lines = 0;
-    for (const preview::SceneItem& item : pages.front().items) {
-      const auto* text = std::get_if<preview::SceneText>(&item);
-      if (text == nullptr || !text->font.bold || text->font.pixel_size != 16) continue;  // the title's lines
-      EXPECT_EQ(ShownText(text->text), text->text) << "not UTF-8 on its own";
-      joined += text->text;
-      ++lines;
+    std::string title;
+    int title_lines = 0;
+    for (const preview::Scene& page : pages) {
+      for (const preview::SceneItem& item : page.items) {
+        const auto* text = std::get_if<preview::SceneText>(&item);
+        if (text == nullptr) continue;
+        EXPECT_EQ(ShownText(text->text), text->text) << "not UTF-8 on its own";
+        EXPECT_LE(text->baseline.x + preview::MeasureHelvetica(text->text, text->font).width, page.width - 42.52)
+            << text->text << " runs into the right margin";
+        if (&page == &pages.front() && text->font.bold && text->font.pixel_size == 16) {  // the title's lines
+          title += text->text;
+          ++title_lines;
+        }
+      }
     }
-    EXPECT_EQ(joined, m.title);
-    EXPECT_GE(lines, 2);
+    EXPECT_EQ(title, m.title);
+    EXPECT_GE(title_lines, 2);
   }
 }
 
