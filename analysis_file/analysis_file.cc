@@ -205,7 +205,10 @@ Status OutOfMemory() { return Status::Error("not enough memory to render the Ana
 // puts it and every ready chunk after it. Neither worker waits for the other
 // while a buffer is free, so a worker that the system holds back (a busy
 // machine) costs the other nothing but buffers. After a failure nothing more
-// is put and both workers stop; the first failure is kept.
+// is put and both workers stop; the first failure is kept. A worker waits
+// only while the other renders or puts, which ends in a change it is told
+// of: should both find nothing to do (a buffer that never came back to the
+// pool), the file fails with a message at once instead of waiting for ever.
 class ChunkPipeline {
  public:
   // Buffers in the pool: enough that one worker can render ahead while the
@@ -225,6 +228,9 @@ class ChunkPipeline {
     return true;
   }
 
+  // Says how many workers will call Work(), before the first one does.
+  void SetWorkers(int workers) { workers_ = workers; }
+
   // One worker's share: returns when every chunk is put or a failure stopped
   // the file.
   void Work() {
@@ -241,8 +247,16 @@ class ChunkPipeline {
         lock.lock();
         ready_[static_cast<std::size_t>(k) % kBuffers] = {buffer, static_cast<std::size_t>(end - buffer)};
         changed_.notify_all();
-      } else {
+      } else if (waiting_ + 1 < workers_) {
+        // The other worker renders or puts and will say when it has done.
+        ++waiting_;
         changed_.wait(lock);
+        --waiting_;
+      } else {
+        // Nobody renders or puts, and no buffer is free: none will come back.
+        status_ = Status::Error(
+            "internal error: the Analysis geometry file's writer has no free buffer left and none is being used");
+        changed_.notify_all();
       }
     }
   }
@@ -290,6 +304,8 @@ class ChunkPipeline {
   std::int64_t next_claim_ = 0;
   std::int64_t next_put_ = 0;
   bool putting_ = false;
+  int workers_ = 1;
+  int waiting_ = 0;  // workers waiting for a change
   Status status_;
 };
 
@@ -311,10 +327,12 @@ Status RenderBody(const ModelTables& tables, std::string head, std::string tail,
   ChunkPipeline pipeline(text, sink);
   if (!pipeline.Allocate()) return OutOfMemory();
   std::thread second;
+  pipeline.SetWorkers(2);
   try {
     second = std::thread([&] { pipeline.Work(); });
   } catch (const std::system_error&) {
     // No second thread to be had: one worker renders and puts every chunk.
+    pipeline.SetWorkers(1);
   }
   pipeline.Work();
   if (second.joinable()) second.join();

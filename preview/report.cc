@@ -63,22 +63,21 @@ std::vector<std::string> WrapText(const std::string& text, double points, bool b
     std::string word = text.substr(i, end - i);
     i = end < text.size() ? end + 1 : end;
     std::string candidate = line.empty() ? word : line + ' ' + word;
-    if (TextWidth(candidate, points, bold) <= width || line.empty()) {
-      // A single word too wide for a line: cut it, character by character.
-      while (TextWidth(candidate, points, bold) > width && candidate.size() > 1) {
-        std::size_t cut = candidate.size();
-        while (cut > 1 && TextWidth(candidate.substr(0, cut), points, bold) > width) {
-          --cut;
-          while (cut > 1 && (static_cast<unsigned char>(candidate[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
-        }
-        lines.push_back(candidate.substr(0, cut));
-        candidate = candidate.substr(cut);
-      }
-      line = candidate;
-    } else {
+    if (TextWidth(candidate, points, bold) > width && !line.empty()) {
       lines.push_back(line);
-      line = word;
+      candidate = word;
     }
+    // A single word too wide for a line: cut it, character by character.
+    while (TextWidth(candidate, points, bold) > width && candidate.size() > 1) {
+      std::size_t cut = candidate.size();
+      while (cut > 1 && TextWidth(candidate.substr(0, cut), points, bold) > width) {
+        --cut;
+        while (cut > 1 && (static_cast<unsigned char>(candidate[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+      }
+      lines.push_back(candidate.substr(0, cut));
+      candidate = candidate.substr(cut);
+    }
+    line = candidate;
   }
   if (!line.empty() || lines.empty()) lines.push_back(line);
   return lines;

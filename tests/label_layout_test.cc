@@ -20,14 +20,17 @@ struct Placed {
   PixelBox box;
   unsigned styles = kNoStyle;
   const char* caption = "";
-  int text_width = 0;  // a label's caption on one line, unbreakable
+  int text_width = 0;     // a label's caption on one line
+  int wrapped_width = 0;  // when not 0: the caption breaks at a blank onto one more line this wide
 };
 
-// A caption that does not break: as wide as it is at any width, and as many
-// lines high as it has parts.
-TextExtent MeasureUnbreakable(const Placed& p, int /*width*/) {
+// A caption as wide as it is and as many lines high as it has parts; one
+// that breaks takes a line more, wrapped_width wide, where it is narrower
+// than its text.
+TextExtent MeasureCaption(const Placed& p, int width) {
   int lines = 1;
   for (const char* c = p.caption; *c != '\0'; ++c) lines += *c == '\n' ? 1 : 0;
+  if (p.wrapped_width > 0 && width < p.text_width) return {p.wrapped_width, (lines + 1) * kLine};
   return {p.text_width, lines * kLine};
 }
 
@@ -41,7 +44,7 @@ std::vector<PixelBox> Layout(const std::vector<Placed>& placed, std::vector<int>
   }
   WidenLabels(controls, boxes, {kClient, kLine, kKeepGap}, [&](std::size_t i, int width) {
     if (measured_widths != nullptr) measured_widths->push_back(width);
-    return MeasureUnbreakable(placed[i], width);
+    return MeasureCaption(placed[i], width);
   });
   return boxes;
 }
@@ -85,6 +88,13 @@ TEST(LabelLayout, LabelsGrowIntoFreeRoomKeepingTheirDistance) {
       {"a caption on two lines in a label one line high grows downward",
        {{ControlKind::kLabel, {17, 63, 31, 13}, kNoStyle, "Old\nGeom File", 31}},
        {17, 63, 31, 26}},
+      {"a label a pixel short of two lines holds a caption wrapped onto two, a pixel taller and no wider",
+       {{ControlKind::kLabel, {100, 50, 50, 25}, kNoStyle, "Sag of the upper cable", 90, 48}},
+       {100, 50, 50, 26}},
+      {"a control beside the part a label grows downward keeps it from growing to the right",
+       {{ControlKind::kLabel, {100, 50, 60, 13}, kNoStyle, "Old\nGeom File", 90},
+        {ControlKind::kEdit, {165, 63, 50, 16}}},
+       {70, 50, 90, 26}},
       {"no room on either side: the label keeps its width",
        {{ControlKind::kLabel, {100, 50, 60, 13}, kNoStyle, "Elasticity", 90},
         {ControlKind::kEdit, {160, 50, 50, 13}},

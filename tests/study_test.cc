@@ -152,6 +152,7 @@ TEST(SetOnTheCommandLine, EachNameGivesTheFileOfTheDialogsGeomFile) {
              "cke \xB0"
              "1");
        }},
+      {"TITLE=Pier\t3", kDeck, [](ParameterSet& ps) { ps.title.Assign("Pier\t3"); }},  // a tab is a title's character
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
@@ -381,6 +382,7 @@ TEST(StudyValues, RangesAndListsGiveTheValuesTheFileStores) {
     const char* symbol;
     const char* values_text;
     std::vector<std::string> values;
+    std::int64_t max = 10000;  // --max
   } cases[] = {
       {"H", "3:6:0.5", {"3.", "3.5", "4.", "4.5", "5.", "5.5", "6."}},
       {"H", "3:6.2:0.5", {"3.", "3.5", "4.", "4.5", "5.", "5.5", "6."}},
@@ -395,12 +397,17 @@ TEST(StudyValues, RangesAndListsGiveTheValuesTheFileStores) {
       {"H", "4.5, 5 ,6.25", {"4.5", "5.", "6.25"}},
       {"H0", "1.23456789", {"1.234568"}},
       {"MB", "2,1", {"2", "1"}},
+      // As many values as --max allows.
+      {"H", "3:4:0.5", {"3.", "3.5", "4."}, 3},
+      {"H", "6:3:-1.5", {"6.", "4.5", "3."}, 3},
+      {"NM", "8:12:2", {"8", "10", "12"}, 3},
+      {"H", "4.5,5,6.25", {"4.5", "5.", "6.25"}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.symbol) + "=" + c.values_text);
     Variation v;
     bool wrong_usage = true;
-    const Status s = ReadVariation(*FindParameterName(c.symbol), c.values_text, "--vary", 10000, &v, &wrong_usage);
+    const Status s = ReadVariation(*FindParameterName(c.symbol), c.values_text, "--vary", c.max, &v, &wrong_usage);
     ASSERT_TRUE(s.ok()) << s.ToString();
     EXPECT_EQ(v.values, c.values);
   }
@@ -444,6 +451,19 @@ TEST(StudyOnTheCommandLine, RefusalsOfTheStudyWriteNothing) {
       {{"--vary", "NM=8:12:1", "--vary", "H=3:4:0.5", "--max", "14"},
        2,
        "kelvara: 15 combinations; a study takes at most 14 unless --max allows more\nTry 'kelvara --help'.\n"},
+      // One value more than --max allows.
+      {{"--vary", "H=3:4:0.5", "--max", "2"},
+       2,
+       "kelvara: --vary H=3:4:0.5: the range has 3 values; a study takes at most 2 combinations unless --max allows "
+       "more\nTry 'kelvara --help'.\n"},
+      {{"--vary", "NM=8:12:2", "--max", "2"},
+       2,
+       "kelvara: --vary NM=8:12:2: the range has 3 values; a study takes at most 2 combinations unless --max allows "
+       "more\nTry 'kelvara --help'.\n"},
+      {{"--vary", "H=3,4,5", "--max", "2"},
+       2,
+       "kelvara: --vary H=3,4,5: the list has 3 values; a study takes at most 2 combinations unless --max allows "
+       "more\nTry 'kelvara --help'.\n"},
       {{"--vary", "TITLE=a,b"}, 2, "kelvara: --vary TITLE=a,b: the title cannot be varied\nTry 'kelvara --help'.\n"},
       {{"--vary", "Q=1"},
        2,
@@ -662,6 +682,13 @@ TEST(StudyOnTheCommandLine, DryRunAndEveryCombinationRefused) {
             "deck_NM9.dat   refused: Error: \"Number of Moduli\" must be an even number\n"
             "3 combinations, 2 refused; nothing written (--dry-run)\n");
   EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");
+
+  // Exactly as many combinations as --max allows.
+  r = RunProgram({kCli, "study", "deck.geo", "--vary", "NM=8:12:1", "--vary", "H=3:4:0.5", "--max", "15", "--dry-run"},
+                 dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\n15 combinations, 0 refused; nothing written (--dry-run)\n"), std::string::npos) << r.out;
 
   r = RunProgram({kCli, "study", "deck.geo", "--vary", "H=1,2", "--out", "res"}, dir.path().string());
   EXPECT_EQ(r.status, 1);

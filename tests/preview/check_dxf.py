@@ -9,7 +9,12 @@ LINE per element on its family's layer, from the element's first node to
 its second, at the file's coordinates to their printed precision; a circle
 and exactly one number per node, exactly one number per element; the
 support symbols at the support nodes; the family layers in the colours of
-the preview; $INSUNITS for the length unit; the units in the title.
+the preview; $INSUNITS for the length unit and $MEASUREMENT (English for
+feet and inches, metric otherwise); the units in the title. The node
+coordinates of the lines and circles, as ezdxf's tag reader reads their
+texts, are the file's coordinates in no more digits than the file gives
+them (the shortest text of each single-precision value, never its longer
+double expansion).
 
     check_dxf.py --preview KELVARA_PREVIEW --kelvara KELVARA --examples FOLDER
 """
@@ -25,6 +30,7 @@ from export_cases import fail, single  # noqa: E402
 try:
     import ezdxf
     from ezdxf import colors
+    from ezdxf.lldxf.tagger import ascii_tags_loader
 except ImportError:
     fail("ezdxf is missing: install python3-ezdxf (scripts/install-deps) for " + sys.executable)
 
@@ -46,6 +52,46 @@ def same_point(point, node, what):
         fail("%s is at (%r, %r, %r), not at (%r, %r, 0)" % (what, point[0], point[1], point[2], node[0], node[1]))
 
 
+def significant_digits(text):
+    """The significant digits of a number's text: 1 for "6.0", "100." and "0.2E-02"."""
+    mantissa = text.lower().split("e")[0].lstrip("+-").replace(".", "")
+    return len(mantissa.strip("0")) or 1
+
+
+def check_coordinate_texts(path, model):
+    """Each coordinate text of a member's end or a node's circle reads as
+    the node's single-precision value, in no more digits than the Analysis
+    geometry file writes it."""
+    texts = {}  # a node's coordinates: its texts in the file
+    for n, (x, y) in model.nodes.items():
+        texts[(x, y)] = model.text[n]
+    with open(path, encoding="ascii") as f:
+        tags = [(tag.code, tag.value) for tag in ascii_tags_loader(f)]
+    entity, layer, points = None, None, {}
+    checked = 0
+    for code, value in tags + [(0, "EOF")]:
+        if code == 0:
+            if (entity == "LINE" and layer in FAMILIES) or (entity == "CIRCLE" and layer == "NODES"):
+                for x_code in [c for c in (10, 11) if c in points]:
+                    x_text, y_text = points[x_code], points[x_code + 10]
+                    node = (single(x_text), single(y_text))
+                    if node not in texts:
+                        fail("%s: %s on %s at (%s, %s), where no node is" % (path, entity, layer, x_text, y_text))
+                    for text, file_text in zip((x_text, y_text), texts[node]):
+                        if significant_digits(text) > significant_digits(file_text):
+                            fail("%s: a coordinate of %s on %s is written %s, the file has %s" %
+                                 (path, entity, layer, text, file_text))
+                    checked += 1
+            entity, layer, points = value, None, {}
+        elif code == 8:
+            layer = value
+        elif code in (10, 11, 20, 21) and code not in points:
+            points[code] = value
+    if checked != 2 * model.element_count + model.node_count:
+        fail("%s: %d member ends and node circles read, not %d" %
+             (path, checked, 2 * model.element_count + model.node_count))
+
+
 def check(path, model, length_unit):
     doc = ezdxf.readfile(path)
     auditor = doc.audit()
@@ -59,6 +105,11 @@ def check(path, model, length_unit):
     if doc.header.get("$INSUNITS") != expected_units:
         fail("%s: $INSUNITS %r for length unit %r, not %d" % (path, doc.header.get("$INSUNITS"), length_unit,
                                                              expected_units))
+    expected_measurement = 0 if expected_units in (1, 2) else 1
+    if doc.header.get("$MEASUREMENT") != expected_measurement:
+        fail("%s: $MEASUREMENT %r for length unit %r, not %d" % (path, doc.header.get("$MEASUREMENT"), length_unit,
+                                                                expected_measurement))
+    check_coordinate_texts(path, model)
     msp = doc.modelspace()
 
     for g, (first, last, _, _) in enumerate(model.groups, 1):

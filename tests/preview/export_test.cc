@@ -324,6 +324,7 @@ struct TitleCase {
   const char* what;
   std::string bytes;
   std::string shown;
+  std::string info = "";  // the document's title, where it holds more than the page can show
 };
 
 // The test truss with another title line.
@@ -347,6 +348,10 @@ TEST(ReportTest, TitleReadsBackAsTyped) {
        "cke \xc3\xbc"
        "ber den Fluss",
        "Br\u00fccke \u00fcber den Fluss"},
+      {"backslashes and parentheses, which a PDF string escapes", "C:\\trusses\\(new)\\n 2\\3\\",
+       "C:\\trusses\\(new)\\n 2\\3\\"},
+      {"a character beyond U+FFFF: '?' on the page, itself in the document's title", "Pier \xF0\x9F\x8C\x89 3",
+       "Pier ? 3", "Pier \U0001F309 3"},
   };
   const std::string folder = testing::TempFolder();
   for (const TitleCase& c : cases) {
@@ -361,7 +366,7 @@ TEST(ReportTest, TitleReadsBackAsTyped) {
     std::string info;
     RunProgram("pdfinfo", {QString::fromStdString(pdf)}, &info);
     static const QRegularExpression title("Title: *([^\n]*)");
-    EXPECT_EQ(title.match(QString::fromStdString(info)).captured(1).toStdString(), c.shown);
+    EXPECT_EQ(title.match(QString::fromStdString(info)).captured(1).toStdString(), c.info.empty() ? c.shown : c.info);
   }
 }
 

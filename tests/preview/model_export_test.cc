@@ -189,29 +189,65 @@ std::vector<std::pair<int, std::string>> DxfTags(const std::string& text) {
   return tags;
 }
 
-TEST(DxfTest, HandlesAreUniqueAndBelowTheSeed) {
+// The header against the model: the length unit as $INSUNITS, inches and
+// feet as English measure and every other unit as metric, and $HANDSEED the
+// handle after the last one taken, with or without a title; every handle
+// once.
+TEST(DxfTest, HeaderFollowsTheModelAndHandlesAreUniqueBelowTheSeed) {
   const std::string folder = testing::TempFolder();
-  for (const auto& [nm, meet] : {std::pair(4, false), std::pair(6, true), std::pair(31, false)}) {
-    SCOPED_TRACE(std::to_string(nm) + (meet ? " central node" : " hangers"));
+  const struct {
+    int nm;
+    bool meet;
+    const char* unit;
+    const char* title;
+    const char* insunits;
+    const char* measurement;
+  } cases[] = {
+      {4, false, "m", "Test truss", "6", "1"}, {6, true, "ft", "Test truss", "2", "0"},
+      {31, false, "mm", "", "4", "1"},         {4, false, "Inches", "", "1", "0"},
+      {6, true, "feet", "", "2", "0"},         {4, true, "cm", "Test truss", "5", "1"},
+      {4, false, "furlong", "", "0", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nm) + (c.meet ? " central node, " : " hangers, ") + c.unit + ", title '" + c.title +
+                 "'");
+    ParameterSet ps = testing::Truss(c.nm, c.meet);
+    ps.unit_length.Assign(c.unit);
+    ps.title.Assign(c.title);
     AnalysisModel model;
-    ASSERT_TRUE(ReadModel(testing::WriteAnalysisFile(testing::Truss(nm, meet), folder, "t"), &model).ok());
+    ASSERT_TRUE(ReadModel(testing::WriteAnalysisFile(ps, folder, "t"), &model).ok());
     std::ostringstream out;
     WriteDxf(model, out);
     const auto tags = DxfTags(out.str());
     ASSERT_FALSE(tags.empty());
     EXPECT_EQ(tags.front(), std::pair(0, std::string("SECTION")));
     EXPECT_EQ(tags.back(), std::pair(0, std::string("EOF")));
+    std::map<std::string, std::pair<int, std::string>> header;  // a variable's tag
     std::set<unsigned long long> handles;
-    unsigned long long seed = 0;
     for (std::size_t i = 0; i < tags.size(); ++i) {
-      if (tags[i] == std::pair(9, std::string("$HANDSEED"))) seed = std::stoull(tags[i + 1].second, nullptr, 16);
+      if (tags[i].first == 9 && i + 1 < tags.size()) header[tags[i].second] = tags[i + 1];
       // 5 is an entry's handle, 105 a DIMSTYLE's; 5 after 9 is a header value.
       if ((tags[i].first == 5 || tags[i].first == 105) && tags[i - 1].first != 9) {
         EXPECT_TRUE(handles.insert(std::stoull(tags[i].second, nullptr, 16)).second) << "handle " << tags[i].second;
       }
     }
+    EXPECT_EQ(header["$INSUNITS"], std::pair(70, std::string(c.insunits)));
+    EXPECT_EQ(header["$MEASUREMENT"], std::pair(70, std::string(c.measurement)));
     ASSERT_FALSE(handles.empty());
-    EXPECT_EQ(seed, *handles.rbegin() + 1);
+    ASSERT_EQ(header["$HANDSEED"].first, 5);
+    EXPECT_EQ(std::stoull(header["$HANDSEED"].second, nullptr, 16), *handles.rbegin() + 1);
+    // The title's texts: the units, and the title where there is one.
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i + 1 < tags.size(); ++i) {
+      if (tags[i] == std::pair(8, std::string("TITLE"))) {
+        for (std::size_t j = i; j < tags.size() && tags[j].first != 0; ++j) {
+          if (tags[j].first == 1) titles.push_back(tags[j].second);
+        }
+      }
+    }
+    std::vector<std::string> wanted = {"Lengths in " + std::string(c.unit) + ", areas in m2, forces in kN"};
+    if (*c.title != '\0') wanted.push_back(c.title);
+    EXPECT_EQ(titles, wanted);
   }
 }
 
@@ -242,7 +278,8 @@ TEST(DxfTest, TextHeightFollowsTheModuleLength) {
 // An entity of a DXF's ENTITIES section: its type, layer and group codes.
 struct DxfEntity {
   std::string type, layer;
-  std::map<int, std::string> values;
+  std::map<int, std::string> values;              // the first value of each code
+  std::vector<std::pair<int, std::string>> tags;  // every tag, in order
   double At(int code, double otherwise = 0) const {
     const auto it = values.find(code);
     return it == values.end() ? otherwise : std::stod(it->second);
@@ -257,10 +294,11 @@ std::vector<DxfEntity> DxfEntities(const std::string& text) {
     if (!inside) continue;
     if (code == 0) {
       if (value == "ENDSEC") break;
-      entities.push_back({value, "", {}});
+      entities.push_back({value, "", {}, {}});
     } else if (!entities.empty()) {
       if (code == 8) entities.back().layer = value;
       entities.back().values.emplace(code, value);
+      entities.back().tags.emplace_back(code, value);
     }
   }
   return entities;
@@ -286,7 +324,11 @@ bool SegmentEntersBox(double x0, double y0, double x1, double y1, double left, d
   return true;
 }
 
-TEST(DxfTest, NumbersKeepClearOfTheMembers) {
+// Every number a tenth of its height clear of the members and clear of the
+// support symbols. A hanger's number lies between the cables, beside the
+// hanger and within its height, or, where the hanger is too short for that,
+// over the hanger's upper end; a long hanger has it beside.
+TEST(DxfTest, NumbersKeepClearOfTheMembersAndSupports) {
   const std::string folder = testing::TempFolder();
   ParameterSet central = testing::Truss(12, true);  // as examples/central.geo
   central.LM = 4;
@@ -315,34 +357,82 @@ TEST(DxfTest, NumbersKeepClearOfTheMembers) {
     std::ostringstream out;
     WriteDxf(model, out);
     const std::vector<DxfEntity> entities = DxfEntities(out.str());
-    std::vector<const DxfEntity*> members, numbers;
+    std::vector<const DxfEntity*> numbers;
+    struct Segment {
+      std::string what;
+      double x0, y0, x1, y1;
+    };
+    std::vector<Segment> members, supports;
     for (const DxfEntity& entity : entities) {
       if (entity.type == "LINE" &&
           (entity.layer == "UPPER_CABLE" || entity.layer == "BOTTOM_CABLE" || entity.layer == "HANGERS")) {
-        members.push_back(&entity);
+        members.push_back({entity.layer + " line", entity.At(10), entity.At(20), entity.At(11), entity.At(21)});
+      }
+      if (entity.layer == "SUPPORTS" && entity.type == "LINE") {
+        supports.push_back({"support's line", entity.At(10), entity.At(20), entity.At(11), entity.At(21)});
+      }
+      if (entity.layer == "SUPPORTS" && entity.type == "LWPOLYLINE") {  // a closed triangle: its three sides
+        std::vector<std::pair<double, double>> corners;
+        for (const auto& [code, value] : entity.tags) {
+          if (code == 10) corners.emplace_back(std::stod(value), 0);
+          if (code == 20) corners.back().second = std::stod(value);
+        }
+        ASSERT_EQ(corners.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+          const auto& [x0, y0] = corners[k];
+          const auto& [x1, y1] = corners[(k + 1) % 3];
+          supports.push_back({"support's triangle", x0, y0, x1, y1});
+        }
       }
       if (entity.type == "TEXT" && (entity.layer == "NODE_NUMBERS" || entity.layer == "ELEMENT_NUMBERS")) {
         numbers.push_back(&entity);
       }
     }
     ASSERT_EQ(members.size(), model.elements.size());
+    ASSERT_EQ(supports.size(), 4u * (3 + 6));  // the triangle, the base line and five hatch lines
     ASSERT_EQ(numbers.size(), model.nodes.size() + model.elements.size());
+    int beside = 0, over = 0;
     for (const DxfEntity* text : numbers) {
-      // The text's box, digits 0.6 of the height wide, less a margin that
-      // lets a box touch a line.
+      // The text's box, digits 0.6 of the height wide, grown by the room it
+      // keeps from the members, or less a margin that lets it touch a
+      // support's stroke.
       const double h = text->At(40);
       const double width = 0.6 * h * static_cast<double>(text->values.at(1).size());
       const int across = static_cast<int>(text->At(72)), along = static_cast<int>(text->At(73));
       const double x = text->values.count(11) ? text->At(11) : text->At(10);
       const double y = text->values.count(21) ? text->At(21) : text->At(20);
       const double left = x - across * width / 2, bottom = y - (along <= 1 ? 0 : (along - 1) * h / 2);
-      const double margin = 0.05 * h;
-      for (const DxfEntity* line : members) {
-        EXPECT_FALSE(SegmentEntersBox(line->At(10), line->At(20), line->At(11), line->At(21), left + margin,
-                                      bottom + margin, left + width - margin, bottom + h - margin))
-            << text->layer << " " << text->values.at(1) << " at (" << x << ", " << y << ") crosses the " << line->layer
-            << " line from (" << line->At(10) << ", " << line->At(20) << ")";
+      for (const auto& [lines, margin] : {std::pair(&members, -0.1 * h), std::pair(&supports, 0.05 * h)}) {
+        for (const Segment& line : *lines) {
+          EXPECT_FALSE(SegmentEntersBox(line.x0, line.y0, line.x1, line.y1, left + margin, bottom + margin,
+                                        left + width - margin, bottom + h - margin))
+              << text->layer << " " << text->values.at(1) << " at (" << x << ", " << y << ") crosses the " << line.what
+              << " from (" << line.x0 << ", " << line.y0 << ") to (" << line.x1 << ", " << line.y1 << ")";
+        }
       }
+      if (text->layer != "ELEMENT_NUMBERS") continue;
+      const AnalysisElement& el = model.Element(std::stoi(text->values.at(1)));
+      if (el.group != 3) continue;
+      const AnalysisNode& a = model.Node(el.node1);
+      const AnalysisNode& b = model.Node(el.node2);
+      const double top = std::max(a.y, b.y), low = std::min(a.y, b.y);
+      SCOPED_TRACE("hanger " + text->values.at(1) + " from " + std::to_string(low) + " to " + std::to_string(top));
+      if (bottom >= low && bottom + h <= top) {
+        ++beside;
+        EXPECT_GE(left, a.x);  // right of the hanger
+      } else {
+        ++over;
+        EXPECT_GE(bottom, top);
+        EXPECT_LT(std::abs(left + width / 2 - a.x), 2 * h);
+      }
+      if (top - low >= 4 * h) {
+        EXPECT_GE(bottom, low) << "a long hanger has its number beside it";
+        EXPECT_LE(bottom + h, top) << "a long hanger has its number beside it";
+      }
+    }
+    if (std::string(c.name) == "close") {
+      EXPECT_GT(over, 0);
+      EXPECT_GT(beside, 0);
     }
   }
 }

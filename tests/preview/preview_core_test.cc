@@ -207,14 +207,37 @@ SceneRect Bounds(const std::vector<ScenePoint>& points) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Whether the segment a-b, drawn `pad` wide on either side, enters the box.
+bool SegmentEntersBox(ScenePoint a, ScenePoint b, const SceneRect& box, double pad) {
+  const SceneRect r = box.Adjusted(-pad, -pad, pad, pad);
+  double t0 = 0, t1 = 1;
+  const double d[2] = {b.x - a.x, b.y - a.y};
+  const double lower[2] = {r.left - a.x, r.top - a.y}, upper[2] = {r.right() - a.x, r.bottom() - a.y};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (lower[k] > 0 || upper[k] < 0) return false;
+      continue;
+    }
+    double u = lower[k] / d[k], v = upper[k] / d[k];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 // Every number of a drawing sits where nothing else is: its box overlaps no
 // other number, no node dot and no support symbol (its triangle and
 // hatching), and holds no end of a line. A node's number goes right of its
 // node on the outside of the truss (above a node in the upper half, below one
 // in the lower half) wherever that place is free, so in the drawing it is
-// either there or that place is taken. Roomy and cramped pages, both layouts.
+// either there or that place is taken. An element's number goes on the
+// middle of its element, across its own line, wherever that place is free
+// and crosses no other element's line. Roomy and cramped pages, both layouts.
 TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
   const std::string folder = testing::TempFolder();
+  int on_middle = 0;  // element numbers on the middle of their element
   const struct {
     int nm;
     bool meet;
@@ -294,6 +317,9 @@ TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
       highest = std::max(highest, static_cast<double>(m.Node(n).y));
     }
     int outside_right = 0;
+    auto near_edge = [&](const SceneRect& r) {
+      return r.top < 70 || r.bottom() > c.height - 40 || r.left < 5 || r.right() > c.width - 5;
+    };
     for (const SceneLabel& label : scene.labels) {
       const SceneRect& box = label.box;
       SCOPED_TRACE((label.item.kind == Pick::Kind::kNode ? "node " : "element ") + std::to_string(label.item.number));
@@ -303,7 +329,27 @@ TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
         EXPECT_FALSE(p.x > box.left && p.x < box.right() && p.y > box.top && p.y < box.bottom())
             << "a line ends at " << p.x << ", " << p.y;
       }
-      if (label.item.kind != Pick::Kind::kNode) continue;
+      if (label.item.kind == Pick::Kind::kElement) {
+        auto at = [&](std::int32_t n) { return t.ToPage(m.Node(n).x, m.Node(n).y); };
+        const AnalysisElement& el = m.Element(label.item.number);
+        const ScenePoint a = at(el.node1), b = at(el.node2);
+        const SceneRect middle{(a.x + b.x) / 2 - box.width / 2, (a.y + b.y) / 2 - box.height / 2, box.width,
+                               box.height};
+        if (std::abs(middle.left - box.left) < 1e-9 && std::abs(middle.top - box.top) < 1e-9) {
+          ++on_middle;
+          continue;
+        }
+        bool crosses = false;  // another element's line, a little wider than drawn
+        for (std::int32_t e = 1; e <= m.element_count && !crosses; ++e) {
+          if (e == label.item.number) continue;
+          crosses = SegmentEntersBox(at(m.Element(e).node1), at(m.Element(e).node2), middle, 1);
+        }
+        // A pixel to spare around what is drawn, as the support symbols have.
+        EXPECT_TRUE(crosses || near_edge(middle) || !taken(middle.Adjusted(-1, -1, 1, 1), &label).empty())
+            << "free on the middle of its element at " << middle.left << ", " << middle.top << " but drawn at "
+            << box.left << ", " << box.top;
+        continue;
+      }
       // The same box right of the node on the truss's outside, mirrored from
       // where it is.
       const AnalysisNode& node = m.Node(label.item.number);
@@ -320,14 +366,13 @@ TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
       }
       // Elsewhere only when that place is taken or too near the page's edge
       // (the title above, the legend below).
-      const bool near_edge =
-          preferred.top < 70 || preferred.bottom() > c.height - 40 || preferred.right() > c.width - 5;
-      EXPECT_TRUE(near_edge || !taken(preferred, &label).empty())
+      EXPECT_TRUE(near_edge(preferred) || !taken(preferred, &label).empty())
           << "free outside right at " << preferred.left << ", " << preferred.top << " but drawn at " << box.left << ", "
           << box.top;
     }
     EXPECT_GT(outside_right, 0);
   }
+  EXPECT_GT(on_middle, 0);
 }
 
 // On screen, node numbers are left out altogether when more nodes are in

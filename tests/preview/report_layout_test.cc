@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
+#include "io/text_encoding.h"
 #include "preview/helvetica.h"
 #include "preview/report.h"
 #include "preview/report_source.h"
@@ -83,8 +84,9 @@ TEST(ReportLayoutTest, StripsFollowOnAtOneScaleWithEveryNumberClear) {
 }
 
 // A heading never ends a page alone: it goes to the next page with what
-// follows it. The group table grows a row at a time, so each heading after
-// it passes every height on its page; the appendix adds long tables.
+// follows it, and nothing but the page's foot is set in the bottom margin.
+// The group table grows a row at a time, so each heading and row after it
+// passes every height on its page; the appendix adds long tables.
 TEST(ReportLayoutTest, AHeadingNeverEndsAPage) {
   const std::string folder = testing::TempFolder();
   AnalysisModel base;
@@ -115,6 +117,18 @@ TEST(ReportLayoutTest, AHeadingNeverEndsAPage) {
       ASSERT_NE(lowest, nullptr);
       EXPECT_FALSE(lowest->font.bold && lowest->font.pixel_size > 10)
           << "page " << p + 1 << " ends with the heading " << lowest->text;
+    }
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      // The foot's baseline lies halfway down the bottom margin (15 mm);
+      // everything else ends, descenders and all, above the margin.
+      const double margin = 42.52, foot = pages[p].height - margin / 2;
+      for (const preview::SceneItem& item : pages[p].items) {
+        const auto* text = std::get_if<preview::SceneText>(&item);
+        if (text == nullptr || text->baseline.y == foot) continue;
+        const double descent = preview::MeasureHelvetica(text->text, text->font).descent;
+        EXPECT_LE(text->baseline.y + descent, pages[p].height - margin)
+            << "page " << p + 1 << ": " << text->text << " in the bottom margin";
+      }
     }
   }
   EXPECT_GE(most_pages, 3u);
@@ -147,6 +161,49 @@ TEST(ReportLayoutTest, TextGoesIntoWinAnsiAndIsMeasuredByTheStandardWidths) {
   EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("Wi", {10, false}).width, 11.66);
   EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("Wi", {10, true}).width, 12.22);
   EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("\u00fc", {10, false}).width, 5.56);
+  // A blank is 278 wide in both.
+  EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("1 0", {10, false}).width, 13.9);
+  EXPECT_DOUBLE_EQ(preview::MeasureHelvetica("1 0", {10, true}).width, 13.9);
+}
+
+// A word too long for its line is broken between two characters, never
+// inside one, whether it begins its text (the title) or follows another
+// word (the file's name after "File:", the Geom file's in the inputs):
+// every text is UTF-8 on its own and ends inside the right margin, and the
+// title's lines together are the title. Letters before wide dashes of three
+// bytes each put the break at every place in a dash over the lengths tried.
+TEST(ReportLayoutTest, AWordTooLongForALineBreaksBetweenCharacters) {
+  const std::string folder = testing::TempFolder();
+  AnalysisModel m;
+  ASSERT_TRUE(ReadAnalysisFile(testing::WriteAnalysisFile(testing::Truss(4, false), folder, "t"), &m).ok());
+  preview::ReportSource source = preview::ReadReportSource(folder + "/t.dat", m);
+  for (int letters = 30; letters <= 60; ++letters) {
+    std::string word(static_cast<std::size_t>(letters), 'a');
+    for (int dashes = 0; dashes < 20; ++dashes) word += "\u2014";
+    m.title = word;
+    source.name = word + word + ".dat";       // too wide for a line at 9 points too
+    source.geom_name = word + word + ".geo";  // "From the Geom file ..."
+    SCOPED_TRACE(word);
+    const std::vector<preview::Scene> pages = preview::LayOutReport(m, source, {}, nullptr);
+    ASSERT_FALSE(pages.empty());
+    std::string title;
+    int title_lines = 0;
+    for (const preview::Scene& page : pages) {
+      for (const preview::SceneItem& item : page.items) {
+        const auto* text = std::get_if<preview::SceneText>(&item);
+        if (text == nullptr) continue;
+        EXPECT_EQ(ShownText(text->text), text->text) << "not UTF-8 on its own";
+        EXPECT_LE(text->baseline.x + preview::MeasureHelvetica(text->text, text->font).width, page.width - 42.52)
+            << text->text << " runs into the right margin";
+        if (&page == &pages.front() && text->font.bold && text->font.pixel_size == 16) {  // the title's lines
+          title += text->text;
+          ++title_lines;
+        }
+      }
+    }
+    EXPECT_EQ(title, m.title);
+    EXPECT_GE(title_lines, 2);
+  }
 }
 
 }  // namespace

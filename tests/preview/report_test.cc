@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "analysis_file/analysis_reader.h"
@@ -117,6 +118,84 @@ std::map<int, int> DrawingNumbers(const std::string& pdf) {
   return count;
 }
 
+// A word as pdftotext -bbox places it: its box in points from the page's
+// top left corner, measured by poppler's own metrics of the fonts.
+struct PlacedWord {
+  int page = 0;  // from 1
+  double page_width = 0, page_height = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string text;
+};
+
+std::vector<PlacedWord> PdfWordBoxes(const std::string& pdf) {
+  const ProgramRun run = RunProgram("pdftotext", {"-bbox", Q(pdf), "-"});
+  EXPECT_EQ(run.exit_code, 0) << "pdftotext (poppler-utils) must be installed";
+  static const QRegularExpression page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+  static const QRegularExpression word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<PlacedWord> words;
+  PlacedWord at;
+  for (const QString& line : Q(run.out).split('\n')) {
+    if (const auto p = page.match(line); p.hasMatch()) {
+      ++at.page;
+      at.page_width = p.captured(1).toDouble();
+      at.page_height = p.captured(2).toDouble();
+    } else if (const auto w = word.match(line); w.hasMatch()) {
+      PlacedWord placed = at;
+      placed.x0 = w.captured(1).toDouble();
+      placed.y0 = w.captured(2).toDouble();
+      placed.x1 = w.captured(3).toDouble();
+      placed.y1 = w.captured(4).toDouble();
+      placed.text = w.captured(5).toStdString();
+      words.push_back(placed);
+    }
+  }
+  return words;
+}
+
+// Every word between the side margins (15 mm), as a reader measures it, and
+// every page number ("Page k of n") ending at the right margin.
+void ExpectWordsInsideTheMargins(const std::string& pdf) {
+  constexpr double kMargin = 42.52, kSlack = 0.02;
+  const std::vector<PlacedWord> words = PdfWordBoxes(pdf);
+  ASSERT_FALSE(words.empty());
+  int page_numbers = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const PlacedWord& w = words[i];
+    EXPECT_GE(w.x0, kMargin - kSlack) << "page " << w.page << ": '" << w.text << "' in the left margin";
+    EXPECT_LE(w.x1, w.page_width - kMargin + kSlack) << "page " << w.page << ": '" << w.text << "' in the right margin";
+    if (w.text == "Page" && i + 3 < words.size() && words[i + 2].text == "of" && words[i + 3].page == w.page) {
+      ++page_numbers;
+      EXPECT_NEAR(words[i + 3].x1, w.page_width - kMargin, kSlack) << "page " << w.page << "'s number";
+    }
+  }
+  EXPECT_EQ(page_numbers, words.back().page);
+}
+
+// The rows of the summary's totals table as pdftotext lays them out: the
+// group's name, then its elements, length and mass; the Total row last.
+std::vector<std::vector<std::string>> TotalsRows(const std::string& layout_text) {
+  std::vector<std::vector<std::string>> rows;
+  bool inside = false;
+  for (const std::string& line : Lines(layout_text)) {
+    const std::string words = Words(line);
+    if (words.rfind("Group Elements Length", 0) == 0) {
+      inside = true;
+      continue;
+    }
+    if (!inside || words.empty()) continue;
+    std::istringstream fields(words);
+    std::vector<std::string> row;
+    for (std::string f; fields >> f;) row.push_back(f);
+    if (row.size() < 4) break;
+    std::string name = row[0];
+    for (std::size_t k = 1; k + 3 < row.size(); ++k) name += " " + row[k];
+    rows.push_back({name, row[row.size() - 3], row[row.size() - 2], row[row.size() - 1]});
+    if (name == "Total") break;
+  }
+  return rows;
+}
+
 std::string Sha256Sum(const std::string& path) {
   const ProgramRun run = RunProgram("sha256sum", {Q(path)});
   return run.out.substr(0, 64);
@@ -170,6 +249,23 @@ TEST(ReportPdfTest, ShowsEveryNumberAndNamesTheFileExactly) {
           << "page " << k << ": " << foot;
     }
     EXPECT_NE(PdfText(pdf, 1, 1).find("SHA-256 of the Analysis geometry file: " + Sha256Sum(dat)), std::string::npos);
+    ExpectWordsInsideTheMargins(pdf);
+
+    // The totals: a row a group, and the Total row with their sums.
+    const std::vector<std::vector<std::string>> totals = TotalsRows(PdfText(pdf));
+    ASSERT_EQ(totals.size(), m.groups.size() + 1);
+    ASSERT_EQ(totals.back()[0], "Total");
+    long elements = 0;
+    double length = 0, mass = 0;
+    for (std::size_t g = 0; g < m.groups.size(); ++g) {
+      elements += std::stol(totals[g][1]);
+      length += std::stod(totals[g][2]);
+      mass += std::stod(totals[g][3]);
+    }
+    EXPECT_EQ(std::stol(totals.back()[1]), m.element_count);
+    EXPECT_EQ(elements, m.element_count);
+    EXPECT_NEAR(std::stod(totals.back()[2]), length, length * 1e-6);
+    EXPECT_NEAR(std::stod(totals.back()[3]), mass, mass * 1e-6);
   }
 }
 
@@ -216,14 +312,29 @@ TEST(ReportPdfTest, AppendixRowsMatchTheAnalysisGeometryFile) {
   }
   ASSERT_EQ(ends.size(), 119u);
 
-  // The appendix rows as pdftotext lays them out.
+  // The appendix rows as pdftotext lays them out. A table that goes on over
+  // a page has its column headings above its first row there too.
   std::map<int, std::vector<std::string>> node_rows, element_rows;
   std::map<int, std::vector<std::string>>* rows = nullptr;
+  const std::map<std::map<int, std::vector<std::string>>*, std::string> headings = {
+      {&node_rows, "Node x (m) y (m)"},
+      {&element_rows, "Element Node 1 Node 2 Family Length (m) Area (m2) Initial force (kN) Material"}};
+  int page = 1;
+  bool headed = false;  // the table's headings stand above on this page
+  std::set<int> pages_with_rows;
   for (const std::string& raw : Lines(PdfText(pdf))) {
     const std::string line = Trim(raw);
+    if (raw.find('\f') != std::string::npos) {
+      ++page;
+      headed = false;
+    }
     if (line == "Appendix: nodes") rows = &node_rows;
-    if (line == "Appendix: elements") rows = &element_rows;
+    if (line == "Appendix: elements") {
+      rows = &element_rows;
+      headed = false;
+    }
     if (rows == nullptr) continue;
+    if (Words(line) == headings.at(rows)) headed = true;
     const std::string joined =
         Q(line).replace("Upper cable", "Upper_cable").replace("Bottom cable", "Bottom_cable").toStdString();
     std::istringstream fields(joined);
@@ -231,9 +342,12 @@ TEST(ReportPdfTest, AppendixRowsMatchTheAnalysisGeometryFile) {
     for (std::string f; fields >> f;) row.push_back(f);
     if (row.size() < 3 || row[0].find_first_not_of("0123456789") != std::string::npos) continue;
     (*rows)[std::stoi(row[0])] = row;
+    EXPECT_TRUE(headed) << "page " << page << ": row " << row[0] << " without the column headings above it";
+    pages_with_rows.insert(page);
   }
   ASSERT_EQ(node_rows.size(), 82u);
   ASSERT_EQ(element_rows.size(), 119u);
+  EXPECT_GE(pages_with_rows.size(), 4u);  // both tables go on over a page
 
   for (const int n : {1, 2, 41, 81, 82}) {
     SCOPED_TRACE("node " + std::to_string(n));
@@ -265,12 +379,59 @@ TEST(ReportPdfTest, AppendixRowsMatchTheAnalysisGeometryFile) {
   }
 }
 
+// The rows of the inputs' tables as words, from a Geom file's text read
+// here line by line: each value as the file writes it, under its caption.
+std::vector<std::string> InputRowsOfTheGeomFile(const std::string& geom_text) {
+  std::vector<std::vector<std::string>> lines;
+  for (std::string line : Lines(geom_text)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    lines.push_back(fields);
+  }
+  EXPECT_GE(lines.size(), 12u);
+  if (lines.size() < 12) return {};
+  // Title, NM, "FS FI H LM", "area type" of each family, H0, the material
+  // rows, three unit lines and the end line.
+  const std::size_t units = lines.size() - 4;
+  const std::string length = " (" + lines[units][0] + ") ";
+  std::vector<std::string> rows = {
+      "Number of modules NM " + lines[1][0],
+      "Module length" + length + "LM " + lines[2][3],
+      "Sag of the upper cable" + length + "FS " + lines[2][0],
+      "Rise of the bottom cable" + length + "FI " + lines[2][1],
+      "Truss height" + length + "H " + lines[2][2],
+      "Pretensioning force (" + lines[units + 2][0] + ") H0 " + lines[6][0],
+      "Member family Area (" + lines[units + 1][0] + ") Material type",
+      "Upper cable " + lines[3][0] + " " + lines[3][1],
+      "Bottom cable " + lines[4][0] + " " + lines[4][1],
+      "Hangers " + lines[5][0] + " " + lines[5][1],
+  };
+  for (std::size_t k = 7; k < units; ++k) {
+    std::string row;
+    for (const std::string& f : lines[k]) row += (row.empty() ? "" : " ") + f;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 // Where the inputs come from: the Geom file opened, the one beside the
 // Analysis geometry file when it generates the same model, or the file
-// itself, saying why.
+// itself, saying why. Inputs from a Geom file are its values, each in its
+// row: the truss below has no two values alike.
 TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
   const std::string folder = testing::TempFolder();
-  const std::string dat = testing::WriteAnalysisFile(testing::DeckTruss(12), folder, "deck");
+  ParameterSet ps = testing::DeckTruss(12);
+  ps.H0 = 120;
+  ps.material_type_bottom = 2;
+  ps.material_type_hanger = 3;
+  ps.material_rows = 3;
+  for (int k = 1; k <= 3; ++k) {
+    const float f = static_cast<float>(k);
+    ps.Material(k) = {7850 + f, 2.1e8f + f * 1e6f, 1.6e6f + f * 1e5f, 7e5f + f * 1e4f, 0.25f + f, 0.5f + f};
+  }
+  const std::string dat = testing::WriteAnalysisFile(ps, folder, "deck");
   const std::string geo = folder + "/deck.geo";
   const std::string geo_sha = Sha256Sum(geo);
   std::string other_geo = testing::FileText(geo);
@@ -281,6 +442,7 @@ TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
     std::string geo_text;  // written as deck.geo first; "" removes it
     std::vector<std::string> words;
     std::vector<std::string> absent;
+    bool from_geom = false;  // the inputs are the Geom file's
   } cases[] = {
       {"the Analysis geometry file and its Geom file",
        dat,
@@ -289,7 +451,8 @@ TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
         "Number of modules", "NM", "Module length (m)", "Sag of the upper cable (m)", "Pretensioning force (kN)",
         "Layout: FS + FI is less than H, so hangers connect the cables over the whole span.", "Member family",
         "Material type", "SHA-256 of the Analysis geometry file: " + Sha256Sum(dat), "Date line: 14/12/2007"},
-       {"No Analysis geometry file was read"}},
+       {"No Analysis geometry file was read"},
+       true},
       {"a Geom file that generates another model",
        dat,
        other_geo,
@@ -307,7 +470,8 @@ TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
        testing::FileText(geo),
        {"No Analysis geometry file was read: the model is generated from the Geom file.",
         "SHA-256 of the Geom file: " + geo_sha, "Date line: none (a Geom file has none)", "Number of modules"},
-       {"SHA-256 of the Analysis geometry file", "14/12/2007"}},
+       {"SHA-256 of the Analysis geometry file", "14/12/2007"},
+       true},
   };
   const std::string original = testing::FileText(geo);
   for (const auto& c : cases) {
@@ -323,6 +487,13 @@ TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
     const std::string text = Words(PdfText(pdf));
     for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word;
     for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word;
+    if (!c.from_geom) continue;
+    const std::size_t start = text.find("Inputs From the Geom file"), end = text.find("Drawing Drawn to one scale");
+    ASSERT_LT(start, end);
+    const std::string inputs = text.substr(start, end - start);
+    const std::vector<std::string> rows = InputRowsOfTheGeomFile(c.geo_text);
+    ASSERT_EQ(rows.size(), 13u);
+    for (const std::string& row : rows) EXPECT_NE(inputs.find(" " + row + " "), std::string::npos) << row;
   }
 }
 
@@ -365,6 +536,7 @@ TEST(ReportPdfTest, TablesOptionCutsOrDropsTheAppendix) {
     std::string err;
     std::vector<std::string> words;
     std::vector<std::string> absent;
+    bool from_geom = false;  // the inputs are the Geom file's
   } cases[] = {
       {nullptr,
        "kelvara-preview: " + pdf + ": 2 of 2002 node rows left out: --tables all puts them in\n" +
