@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "preview/scene.h"
+#include "drawing/scene.h"
 
 namespace kelvara::preview {
 

@@ -20,7 +20,7 @@
 
 #include "preview/qt/preview_window.h"
 #include "preview/qt/scene_painter.h"
-#include "preview/summary.h"
+#include "figures/summary.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace kelvara::preview {

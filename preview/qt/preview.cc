@@ -18,7 +18,7 @@
 #include "preview/arguments.h"
 #include "preview/qt/export.h"
 #include "preview/qt/preview_window.h"
-#include "preview/read_model.h"
+#include "analysis_file/read_model.h"
 #include "analysis_file/analysis_reader.h"
 #include "toolkit/qt/qt_text.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
-#include "preview/helvetica.h"
-#include "preview/report.h"
-#include "preview/report_source.h"
+#include "drawing/pdf/helvetica.h"
+#include "exports/report.h"
+#include "exports/report_source.h"
 #include "truss_files.h"
 
 namespace kelvara {

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// The side panel of the preview window as text: the summary, the element
+// groups and the materials as tables of cells, the note on masses and the
+// hint shown when nothing is picked. Standard library only, so the window
+// of every system shows the same words and figures, and Ctrl+C copies the
+// same tab-separated text. All texts are UTF-8.
+#ifndef KELVARA_FIGURES_TABLES_H_
+#define KELVARA_FIGURES_TABLES_H_
+
+#include <string>
+#include <vector>
+
+#include "analysis_file/analysis_reader.h"
+
+namespace kelvara::preview {
+
+struct PanelTable {
+  std::vector<std::string> columns;             // column captions; none: no header row
+  std::vector<std::string> row_names;           // row captions; none: no caption column
+  std::vector<std::vector<std::string>> cells;  // [row][column]
+  std::vector<bool> left_aligned;               // per column: text rather than figures
+};
+
+// Figure, value: layout, span, height, counts, and length and mass per group.
+// The mass captions carry the unit MassUnit() derives, when it derives one.
+PanelTable SummaryTable(const AnalysisModel& model);
+
+// Group, elements, area, initial force; one row a group.
+PanelTable GroupsTable(const AnalysisModel& model);
+
+// One column a material: the elements it covers, then its values.
+PanelTable MaterialsTable(const AnalysisModel& model);
+
+// How the masses are formed and in which unit.
+std::string MassNote(const AnalysisModel& model);
+
+// The hint the details show while no node or element is picked.
+inline constexpr char kNothingPicked[] = "Point at a node or an element to see it here; click to keep it.";
+
+// The table as tab-separated lines, the header first when there is one and
+// a blank first cell above the row captions; each line ends in '\n'.
+std::string TableAsTsv(const PanelTable& table);
+
+// "4", "1–6" or "none" for the elements first..last.
+std::string RangeText(std::int32_t first, std::int32_t last);
+
+}  // namespace kelvara::preview
+
+#endif  // KELVARA_FIGURES_TABLES_H_
