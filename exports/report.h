@@ -15,7 +15,8 @@
 //     with the same name lies beside the Analysis geometry file and
 //     generates exactly its model (exports/report_source.h); otherwise the
 //     span, height, counts and group forces the file itself shows, and why;
-//  3. the drawing, in strips of consecutive stations (see PlanReportDrawing);
+//  3. the drawing, in strips of consecutive stations (PlanReportDrawing,
+//     exports/report_strips.h);
 //  4. the element groups, the materials, the summary with its Total row, the
 //     mass note, and the geometry warnings the window shows (or "none");
 //  5. an appendix: the node table (number, x, y) and the element table
@@ -23,13 +24,13 @@
 //     material), each cut after kReportTableRows rows unless the options ask
 //     for all, with one sentence saying what is left out and how to get it;
 //     or no appendix when they ask for none.
-// A heading never ends a page alone, and a table that goes on over a page
+// The pages are filled by the page engine of exports/report_pages.h: a
+// heading never ends a page alone, and a table that goes on over a page
 // repeats its header row. Sums are formed in double precision and shown
 // with 7 significant digits.
 #ifndef KELVARA_EXPORTS_REPORT_H_
 #define KELVARA_EXPORTS_REPORT_H_
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,39 +39,12 @@
 #include "exports/export_plan.h"
 #include "exports/report_source.h"
 #include "drawing/scene.h"
+#include "exports/report_strips.h"
 
 namespace kelvara::preview {
 
 // The drawing's numbers are set at this size in points on paper.
 inline constexpr double kReportNumberPoints = 7;
-
-// One strip of the report's drawing: the model between x0 and x1 (model
-// units), drawn in scene pixels.
-struct ReportStrip {
-  double x0 = 0, x1 = 0;
-  // The stations (distinct node x, numbered from 0 along the span) the strip
-  // begins and ends at; -1 where it begins or ends between stations.
-  std::int64_t first_station = -1, last_station = -1;
-  Scene scene;
-};
-
-struct ReportDrawing {
-  double scale = 0;  // pixels a model length unit, the same in every strip
-  std::int64_t stations = 0;
-  std::vector<ReportStrip> strips;
-  std::int64_t numbers_shown = 0;     // distinct numbers placed in some strip
-  std::int64_t numbers_left_out = 0;  // numbers switched on placed in no strip
-};
-
-// The drawing as strips `width` pixels wide at most and `height` pixels
-// high at most. One scale for all: the smallest, from the one that fits the
-// whole model into one strip growing by a quarter at a time, at which every
-// number switched on finds its place in some strip (and, where a few more
-// steps give it, at which no number lies across a line); a number placed in
-// no strip at the largest scale the height allows is left out. Each strip
-// holds as many whole modules as fit, from the station where the one before
-// it ended.
-ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& numbers, double width, double height);
 
 // The report's pages: scenes in points, y downward.
 std::vector<Scene> LayOutReport(const AnalysisModel& model, const ReportSource& source, const ExportOptions& options,
