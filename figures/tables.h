@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The side panel of the preview window as text: the summary, the element
-// groups and the materials as tables of cells, the note on masses and the
-// hint shown when nothing is picked. Standard library only, so the window
-// of every system shows the same words and figures, and Ctrl+C copies the
-// same tab-separated text. All texts are UTF-8.
+// A model's figures as tables of cells: the summary, the element groups and
+// the materials, and the note on masses. Standard library only, so the
+// preview's panel on every system and the report show the same words and
+// figures, and Ctrl+C copies the same tab-separated text. All texts are
+// UTF-8.
 #ifndef KELVARA_FIGURES_TABLES_H_
 #define KELVARA_FIGURES_TABLES_H_
 
@@ -33,9 +33,6 @@ PanelTable MaterialsTable(const AnalysisModel& model);
 
 // How the masses are formed and in which unit.
 std::string MassNote(const AnalysisModel& model);
-
-// The hint the details show while no node or element is picked.
-inline constexpr char kNothingPicked[] = "Point at a node or an element to see it here; click to keep it.";
 
 // The table as tab-separated lines, the header first when there is one and
 // a blank first cell above the row captions; each line ends in '\n'.

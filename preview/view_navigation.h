@@ -14,6 +14,9 @@
 
 namespace kelvara::preview {
 
+// The hint the details show while no node or element is picked.
+inline constexpr char kNothingPicked[] = "Point at a node or an element to see it here; click to keep it.";
+
 class ViewNavigation {
  public:
   static constexpr double kZoomStep = 1.25;     // one wheel notch, one zoom key

@@ -21,6 +21,7 @@
 #include "preview/qt/preview_window.h"
 #include "preview/qt/scene_painter.h"
 #include "figures/summary.h"
+#include "preview/view_navigation.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace kelvara::preview {

@@ -12,6 +12,7 @@
 #include "io/text_encoding.h"
 #include "figures/tables.h"
 #include "figures/summary.h"
+#include "preview/view_navigation.h"
 #include "preview/win32/preview_window.h"
 #include "preview/win32/window_parts.h"
 
