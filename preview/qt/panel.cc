@@ -22,7 +22,7 @@
 #include "preview/qt/scene_painter.h"
 #include "figures/summary.h"
 #include "preview/view_navigation.h"
-#include "toolkit/qt/qt_text.h"
+#include "platform/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {

@@ -20,7 +20,7 @@
 #include "preview/qt/preview_window.h"
 #include "analysis_file/read_model.h"
 #include "analysis_file/analysis_reader.h"
-#include "toolkit/qt/qt_text.h"
+#include "platform/qt/qt_text.h"
 
 #if KELVARA_BUILTIN_IMAGES
 #include "resources/builtin_images.h"

@@ -31,7 +31,7 @@
 #include "analysis_file/read_model.h"
 #include "preview/qt/truss_view.h"
 #include "number_text/number_text.h"
-#include "toolkit/qt/qt_text.h"
+#include "platform/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {

@@ -5,8 +5,8 @@
 // bytes the file holds; which characters those bytes stand for is decided
 // once, by ShownText (io/text_encoding.h). These adapters only change UTF-8
 // into a QString and back.
-#ifndef KELVARA_TOOLKIT_QT_QT_TEXT_H_
-#define KELVARA_TOOLKIT_QT_QT_TEXT_H_
+#ifndef KELVARA_PLATFORM_QT_QT_TEXT_H_
+#define KELVARA_PLATFORM_QT_QT_TEXT_H_
 
 #include <QByteArray>
 #include <QString>
@@ -35,4 +35,4 @@ inline QString FromFileText(std::string_view file_bytes) { return FromUtf8(Shown
 
 }  // namespace kelvara::qt_text
 
-#endif  // KELVARA_TOOLKIT_QT_QT_TEXT_H_
+#endif  // KELVARA_PLATFORM_QT_QT_TEXT_H_
