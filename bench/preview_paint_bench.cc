@@ -24,7 +24,7 @@
 #include <sstream>
 
 #include "paint_bench_model.h"
-#include "preview/summary.h"
+#include "figures/summary.h"
 #include "preview/qt/scene_painter.h"
 #include "preview/view_navigation.h"
 

@@ -24,7 +24,7 @@
 
 #include "paint_bench_model.h"
 #include "io/file_system.h"
-#include "preview/scene.h"
+#include "drawing/scene.h"
 #include "preview/win32/gdi_painter.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "preview/read_model.h"
+#include "analysis_file/read_model.h"
 
 namespace kelvara::preview {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "io/status.h"
-#include "preview/export_plan.h"
+#include "exports/export_plan.h"
 
 namespace kelvara::preview {
 

@@ -10,9 +10,12 @@
 
 #include <memory>
 
-#include "preview/scene.h"
+#include "drawing/scene.h"
 
 namespace kelvara::preview {
+
+// The hint the details show while no node or element is picked.
+inline constexpr char kNothingPicked[] = "Point at a node or an element to see it here; click to keep it.";
 
 class ViewNavigation {
  public:

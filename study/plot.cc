@@ -9,8 +9,8 @@
 #include "io/free_form.h"
 #include "io/text_encoding.h"
 #include "number_text/number_text.h"
-#include "preview/summary.h"
-#include "preview/svg_writer.h"
+#include "figures/summary.h"
+#include "drawing/svg_writer.h"
 #include "study/study.h"
 
 namespace kelvara {

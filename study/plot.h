@@ -2,7 +2,7 @@
 // The plot of a study: the total mass of each variant against the first name
 // varied, one line for each value of the second (for each combination of the
 // other names, when more are varied). Standard library only: the plot is a
-// scene (preview/scene.h) written by the plain SVG writer, so it is the same
+// scene (drawing/scene.h) written by the plain SVG writer, so it is the same
 // file on every system.
 //
 // The plot shows both axes with ticks, their labels and units (the Geom
@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "preview/scene.h"
+#include "drawing/scene.h"
 
 namespace kelvara {
 

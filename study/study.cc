@@ -14,7 +14,7 @@
 #include "io/free_form.h"
 #include "model/checks.h"
 #include "number_text/number_text.h"
-#include "preview/summary.h"
+#include "figures/summary.h"
 #include "study/plot.h"
 
 namespace kelvara {

@@ -9,7 +9,7 @@
 // words of the dialog's CREATE, or generated, written to the out folder as
 // <Geom file's name>_<NAME><value>... .dat and read back by the Analysis
 // geometry file reader, so its figures are those the preview shows for that
-// file (analysis_file/figures.h, number texts of 7 digits).
+// file (figures/figures.h, number texts of 7 digits).
 //
 // Files. Every file goes through an AtomicFile: it is whole or not there. The
 // table study.csv and the plot study.svg are written last, after every
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
-#include "analysis_file/figures.h"
+#include "figures/figures.h"
 #include "io/status.h"
 #include "model/parameter_names.h"
 #include "study/variant.h"

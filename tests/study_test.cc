@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "analysis_file/analysis_reader.h"
-#include "analysis_file/figures.h"
+#include "figures/figures.h"
 #include "model/model.h"
 #include "model/parameter_names.h"
-#include "preview/panel.h"
-#include "preview/summary.h"
+#include "figures/tables.h"
+#include "figures/summary.h"
 #include "study/study.h"
 #include "tests/run_program.h"
 #include "tests/test_util.h"

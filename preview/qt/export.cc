@@ -9,9 +9,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "preview/model_export.h"
-#include "preview/report.h"
-#include "preview/svg_writer.h"
+#include "exports/model_export.h"
+#include "exports/report.h"
+#include "drawing/svg_writer.h"
 #include "preview/qt/scene_painter.h"
 
 namespace kelvara::preview {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Export of the drawing to an SVG or a PNG file, and of the report to a PDF.
 //
-// The drawing is the scene of preview/scene.h with every element and every
+// The drawing is the scene of drawing/scene.h with every element and every
 // node and element number switched on: the page starts 1600 pixels wide and
 // grows, keeping the model's proportions, until each of those numbers has
 // its place at the numbers' fixed, legible size (up to a limit of the
@@ -11,8 +11,8 @@
 // The format follows the extension of the path, ".svg", ".png", ".pdf",
 // ".dxf" or ".inp" in any letter case; the SVG is written by the plain SVG
 // writer, the PNG through QPainter, the PDF report by the shared report
-// (preview/report.h), the DXF drawing and the CalculiX deck by the shared
-// model export (preview/model_export.h). The file is written through a
+// (exports/report.h), the DXF drawing and the CalculiX deck by the shared
+// model export (exports/model_export.h). The file is written through a
 // temporary file beside it and renamed into place, so a failure leaves an
 // existing file as it was. Needs a QGuiApplication (the offscreen platform
 // will do); needs no display.
@@ -24,8 +24,8 @@
 
 #include "analysis_file/analysis_reader.h"
 #include "io/status.h"
-#include "preview/export_plan.h"
-#include "preview/scene.h"
+#include "exports/export_plan.h"
+#include "drawing/scene.h"
 
 namespace kelvara::preview {
 

@@ -20,8 +20,9 @@
 
 #include "preview/qt/preview_window.h"
 #include "preview/qt/scene_painter.h"
-#include "preview/summary.h"
-#include "toolkit/qt/qt_text.h"
+#include "figures/summary.h"
+#include "preview/view_navigation.h"
+#include "platform/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {

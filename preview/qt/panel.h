@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The widgets of the preview window's side panel on Qt: the tables that show
-// the shared panel tables (preview/panel.h) and the framed sections that
+// the shared panel tables (figures/tables.h) and the framed sections that
 // hold them. QtPreviewWindow's FillTables and ShowDetails (panel.cc) fill
 // them.
 #ifndef KELVARA_PREVIEW_QT_PANEL_H_
@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
-#include "preview/panel.h"
+#include "figures/tables.h"
 
 namespace kelvara::preview {
 

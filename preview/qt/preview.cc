@@ -18,9 +18,9 @@
 #include "preview/arguments.h"
 #include "preview/qt/export.h"
 #include "preview/qt/preview_window.h"
-#include "preview/read_model.h"
+#include "analysis_file/read_model.h"
 #include "analysis_file/analysis_reader.h"
-#include "toolkit/qt/qt_text.h"
+#include "platform/qt/qt_text.h"
 
 #if KELVARA_BUILTIN_IMAGES
 #include "resources/builtin_images.h"

@@ -27,11 +27,11 @@
 #include "preview/qt/export.h"
 #include "preview/qt/panel.h"
 #include "preview/qt/scene_painter.h"
-#include "preview/panel.h"
-#include "preview/read_model.h"
+#include "figures/tables.h"
+#include "analysis_file/read_model.h"
 #include "preview/qt/truss_view.h"
 #include "number_text/number_text.h"
-#include "toolkit/qt/qt_text.h"
+#include "platform/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {

@@ -14,7 +14,7 @@
 // dialog's CREATE writes it anew) it is read again and shown with the same
 // zoom and pan. A file that no longer reads leaves the model shown and says
 // why above the tables. Ctrl+C on a table copies it as tab-separated text
-// (preview/panel.h's, as on every system).
+// (figures/tables.h's, as on every system).
 #ifndef KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_
 #define KELVARA_PREVIEW_QT_PREVIEW_WINDOW_H_
 
@@ -26,8 +26,8 @@
 #include <string_view>
 
 #include "io/status.h"
-#include "preview/scene.h"
-#include "preview/summary.h"
+#include "drawing/scene.h"
+#include "figures/summary.h"
 #include "analysis_file/analysis_reader.h"
 
 class QAction;

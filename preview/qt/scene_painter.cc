@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/qt/qt_text.h"
+#include "platform/qt/qt_text.h"
 
 namespace kelvara::preview {
 namespace {

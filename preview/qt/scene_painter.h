@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The QPainter side of the scene (preview/scene.h): the painter for the
+// The QPainter side of the scene (drawing/scene.h): the painter for the
 // window, PNG and PDF, and text measured by Qt. What is drawn is the shared
 // scene's; how the view moves is ViewNavigation's.
 //
@@ -18,7 +18,7 @@
 #include <QString>
 #include <string>
 
-#include "preview/scene.h"
+#include "drawing/scene.h"
 
 namespace kelvara::preview {
 

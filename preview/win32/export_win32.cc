@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "io/files.h"
-#include "preview/model_export.h"
-#include "preview/report.h"
-#include "preview/scene.h"
+#include "exports/model_export.h"
+#include "exports/report.h"
+#include "drawing/scene.h"
 #include "preview/win32/gdi_painter.h"
 
 namespace kelvara::preview {

@@ -2,7 +2,7 @@
 // Export of the drawing on Windows: the SVG, the DXF drawing and the
 // CalculiX deck through the shared writers (the same bytes as on Linux), the
 // PNG painted and encoded by GDI+, the PDF report by the shared report
-// (preview/report.h), the same document as on Linux. The file is written
+// (exports/report.h), the same document as on Linux. The file is written
 // through a temporary file beside it and put in place only when complete, so
 // a failure leaves an existing file as it was.
 #ifndef KELVARA_PREVIEW_WIN32_EXPORT_WIN32_H_
@@ -12,7 +12,7 @@
 
 #include "analysis_file/analysis_reader.h"
 #include "io/status.h"
-#include "preview/export_plan.h"
+#include "exports/export_plan.h"
 
 namespace kelvara::preview {
 

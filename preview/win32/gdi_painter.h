@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Paints scenes (preview/scene.h) with GDI+, smoothed as the Linux preview
+// Paints scenes (drawing/scene.h) with GDI+, smoothed as the Linux preview
 // paints them: lines, node dots, support symbols and texts anti-aliased,
 // the coarse blocks of a large model's overview crisp, and a batch of more
 // lines than kSmoothLinesAtMost unsmoothed (on a raster the difference does
@@ -32,7 +32,7 @@
 #include <string_view>
 #include <utility>
 
-#include "preview/scene.h"
+#include "drawing/scene.h"
 
 namespace kelvara::preview {
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "io/text_encoding.h"
-#include "preview/panel.h"
-#include "preview/summary.h"
+#include "figures/tables.h"
+#include "figures/summary.h"
+#include "preview/view_navigation.h"
 #include "preview/win32/preview_window.h"
 #include "preview/win32/window_parts.h"
 

@@ -17,7 +17,7 @@
 #include "platform/launch.h"
 #include "platform/win32/system_text.h"
 #include "preview/arguments.h"
-#include "preview/read_model.h"
+#include "analysis_file/read_model.h"
 #include "preview/win32/export_win32.h"
 #include "preview/win32/preview_window.h"
 

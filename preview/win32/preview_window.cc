@@ -13,8 +13,8 @@
 #include "io/text_encoding.h"
 #include "platform/win32/display.h"
 #include "platform/win32/system_text.h"
-#include "preview/read_model.h"
-#include "preview/summary.h"
+#include "analysis_file/read_model.h"
+#include "figures/summary.h"
 #include "preview/win32/export_win32.h"
 #include "preview/win32/window_parts.h"
 

@@ -29,7 +29,7 @@
 
 #include "analysis_file/analysis_reader.h"
 #include "io/status.h"
-#include "preview/scene.h"
+#include "drawing/scene.h"
 #include "preview/view_navigation.h"
 #include "preview/win32/gdi_painter.h"
 

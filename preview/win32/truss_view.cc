@@ -10,7 +10,7 @@
 #include <string>
 
 #include "io/text_encoding.h"
-#include "preview/summary.h"
+#include "figures/summary.h"
 #include "preview/win32/gdi_painter.h"
 #include "preview/win32/preview_window.h"
 #include "preview/win32/window_parts.h"

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "preview/qt/export.h"
-#include "preview/summary.h"
+#include "figures/summary.h"
 #include "preview/qt/scene_painter.h"
 #include "qt_app.h"
 #include "truss_files.h"

@@ -21,11 +21,11 @@
 #include "io/file_system.h"
 #include "io/files.h"
 #include "preview/arguments.h"
-#include "preview/calculix_deck.h"
-#include "preview/dxf_writer.h"
-#include "preview/model_export.h"
-#include "preview/read_model.h"
-#include "preview/sha256.h"
+#include "exports/calculix_deck.h"
+#include "exports/dxf_writer.h"
+#include "exports/model_export.h"
+#include "analysis_file/read_model.h"
+#include "io/sha256.h"
 #include "truss_files.h"
 
 namespace kelvara::preview {

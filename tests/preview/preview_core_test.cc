@@ -13,8 +13,8 @@
 
 #include "analysis_file/analysis_reader.h"
 #include "preview/arguments.h"
-#include "preview/panel.h"
-#include "preview/scene.h"
+#include "figures/tables.h"
+#include "drawing/scene.h"
 #include "preview/view_navigation.h"
 #include "truss_files.h"
 

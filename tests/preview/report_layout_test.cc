@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
+#include "drawing/pdf/helvetica.h"
+#include "exports/report.h"
+#include "exports/report_source.h"
 #include "io/text_encoding.h"
-#include "preview/helvetica.h"
-#include "preview/report.h"
-#include "preview/report_source.h"
 #include "truss_files.h"
 
 namespace kelvara {

@@ -18,9 +18,9 @@
 #include <tuple>
 
 #include "analysis_file/analysis_reader.h"
-#include "preview/scene.h"
-#include "preview/summary.h"
-#include "preview/svg_writer.h"
+#include "drawing/scene.h"
+#include "figures/summary.h"
+#include "drawing/svg_writer.h"
 #include "preview/qt/scene_painter.h"
 #include "qt_app.h"
 #include "truss_files.h"

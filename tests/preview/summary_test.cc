@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
-#include "preview/summary.h"
+#include "figures/summary.h"
 #include "truss_files.h"
 
 namespace kelvara::preview {

@@ -19,7 +19,7 @@
 #include "io/files.h"
 #include "preview/qt/preview_window.h"
 #include "preview/qt/truss_view.h"
-#include "preview/panel.h"
+#include "figures/tables.h"
 #include "qt_app.h"
 #include "truss_files.h"
 

@@ -14,11 +14,11 @@
 #include <memory>
 #include <sstream>
 
-#include "preview/calculix_deck.h"
-#include "preview/dxf_writer.h"
+#include "exports/calculix_deck.h"
+#include "exports/dxf_writer.h"
 #include "preview/qt/preview_window.h"
 #include "preview/qt/truss_view.h"
-#include "preview/sha256.h"
+#include "io/sha256.h"
 #include "qt_app.h"
 #include "truss_files.h"
 

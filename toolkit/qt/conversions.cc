@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Qt toolkit's small conversions between bytes, dialog units and fonts.
 #include "toolkit/qt/qt_internal.h"
-#include "toolkit/qt/qt_text.h"
+#include "platform/qt/qt_text.h"
 
 namespace kelvara::toolkit::qt {
 

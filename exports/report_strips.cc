@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "exports/report_strips.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "drawing/pdf/helvetica.h"
+#include "figures/figures.h"
+
+namespace kelvara::preview {
+namespace {
+
+// Room around the model in a strip, in pixels: for the support symbols and
+// the numbers beside the outermost nodes.
+constexpr double kStripSide = 18;
+constexpr double kStripPad = 22;
+// The scale grows by this factor a step, at most this many steps.
+constexpr double kGrowth = 1.25;
+constexpr int kMaxSteps = 80;
+// Steps tried beyond the first scale that places every number, for one
+// that also leaves every line clear.
+constexpr int kClearLineSteps = 3;
+
+// The distinct x of the nodes, sorted: the stations along the span.
+std::vector<double> Stations(const AnalysisModel& model) {
+  std::vector<double> xs;
+  xs.reserve(model.nodes.size());
+  for (const AnalysisNode& node : model.nodes) xs.push_back(node.x);
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  return xs;
+}
+
+// The x ranges of the strips at `scale` for strips `room` pixels wide.
+std::vector<ReportStrip> CutStrips(const std::vector<double>& stations, double scale, double room) {
+  std::vector<ReportStrip> strips;
+  if (stations.empty()) return strips;
+  const double reach = room / scale;
+  const double slack = reach * 1e-9;
+  double x0 = stations.front();
+  std::int64_t first = 0;
+  const std::int64_t last_station = static_cast<std::int64_t>(stations.size()) - 1;
+  for (;;) {
+    // The last station within reach.
+    const auto past = std::upper_bound(stations.begin(), stations.end(), x0 + reach + slack);
+    const std::int64_t j = static_cast<std::int64_t>(past - stations.begin()) - 1;
+    ReportStrip strip;
+    strip.x0 = x0;
+    strip.first_station = first;
+    if (j >= 0 && stations[static_cast<std::size_t>(j)] > x0) {
+      strip.x1 = stations[static_cast<std::size_t>(j)];
+      strip.last_station = j;
+    } else if (x0 >= stations.back()) {
+      strip.x1 = x0;  // a model of one station
+      strip.last_station = first;
+    } else {
+      strip.x1 = x0 + reach;  // stations farther apart than a strip
+      strip.last_station = -1;
+    }
+    strips.push_back(strip);
+    if (strip.last_station == last_station) break;
+    x0 = strip.x1;
+    first = strip.last_station;
+  }
+  return strips;
+}
+
+struct StripFrame {
+  SceneTransform t;
+  SceneRect area;
+};
+
+StripFrame FrameOf(const ReportStrip& strip, const Extent& extent, double scale) {
+  StripFrame f;
+  f.t.scale = scale;
+  f.t.tx = kStripSide - strip.x0 * scale;
+  f.t.ty = kStripPad + extent.y1 * scale;
+  f.area = {0, 0, (strip.x1 - strip.x0) * scale + 2 * kStripSide, (extent.y1 - extent.y0) * scale + 2 * kStripPad};
+  return f;
+}
+
+SceneOptions StripOptions(const DrawOptions& numbers) {
+  SceneOptions options;
+  options.numbers = numbers;
+  options.detail = Detail::kEveryItem;
+  options.title = false;
+  options.frame = false;
+  return options;
+}
+
+}  // namespace
+
+ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& numbers, double width, double height) {
+  ReportDrawing drawing;
+  const TrussScene truss(model);
+  const Extent extent = NodeExtent(model);
+  const std::vector<double> stations = Stations(model);
+  drawing.stations = static_cast<std::int64_t>(stations.size());
+  const double room = std::max(width - 2 * kStripSide, 1.0);
+  const double tall = std::max(height - 2 * kStripPad, 1.0);
+  const double model_w = extent.x1 - extent.x0, model_h = extent.y1 - extent.y0;
+  const double highest = model_h > 0 ? tall / model_h : std::numeric_limits<double>::infinity();
+  double scale = model_w > 0 ? room / model_w : (model_h > 0 ? highest : 1.0);
+  // No smaller than the scale at which the median element is as long as the
+  // widest number: below it numbers cannot all find room, and trying them
+  // on a crowded strip costs time for nothing.
+  const std::int64_t wanted =
+      (numbers.node_numbers ? model.node_count : 0) + (numbers.element_numbers ? model.element_count : 0);
+  if (wanted > 0 && model.element_count > 0) {
+    std::vector<double> lengths;
+    lengths.reserve(model.elements.size());
+    for (std::int32_t e = 1; e <= model.element_count; ++e) lengths.push_back(ElementLength(model, e));
+    const auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), mid, lengths.end());
+    const std::int32_t widest = std::max(model.node_count, model.element_count);
+    const double number = MeasureHelvetica(std::to_string(widest), {kNumberPixels, false}).width;
+    if (*mid > 0) scale = std::max(scale, number / *mid);
+  }
+  scale = std::min(scale, highest);
+  const SceneOptions options = StripOptions(numbers);
+
+  // Counts the numbers placed in no strip, and those placed across a line.
+  auto try_scale = [&](double s, std::int64_t* over_lines) {
+    std::vector<char> node_placed(static_cast<std::size_t>(model.node_count) + 1, 0);
+    std::vector<char> element_placed(static_cast<std::size_t>(model.element_count) + 1, 0);
+    std::int64_t placed = 0;
+    *over_lines = 0;
+    for (const ReportStrip& strip : CutStrips(stations, s, room)) {
+      const StripFrame f = FrameOf(strip, extent, s);
+      std::int64_t crossing = 0;
+      for (const SceneLabel& label : truss.PlaceLabels(f.t, f.area, options, MeasureHelvetica, nullptr, &crossing)) {
+        std::vector<char>& seen = label.item.kind == Pick::Kind::kNode ? node_placed : element_placed;
+        char& mark = seen[static_cast<std::size_t>(label.item.number)];
+        if (!mark) ++placed;
+        mark = 1;
+      }
+      *over_lines += crossing;
+    }
+    return wanted - placed;
+  };
+
+  // The smallest scale that leaves out fewest numbers, and after it, for a
+  // few steps, one that leaves out none of them across a line.
+  double chosen = scale;
+  if (wanted > 0) {
+    std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
+    int clear_steps = -1;  // steps taken since every number found its place
+    for (int step = 0; step < kMaxSteps; ++step) {
+      std::int64_t over_lines = 0;
+      const std::int64_t missing = try_scale(scale, &over_lines);
+      if (missing < fewest) {
+        fewest = missing;
+        chosen = scale;
+      }
+      if (missing == 0) {
+        if (over_lines == 0) {
+          chosen = scale;
+          break;
+        }
+        if (++clear_steps > kClearLineSteps) break;
+      } else if (clear_steps >= 0) {
+        break;  // more room lost a number: keep the first scale that held all
+      }
+      if (scale * kGrowth > highest) break;
+      scale *= kGrowth;
+    }
+  }
+
+  drawing.scale = chosen;
+  std::vector<char> node_placed(static_cast<std::size_t>(model.node_count) + 1, 0);
+  std::vector<char> element_placed(static_cast<std::size_t>(model.element_count) + 1, 0);
+  for (ReportStrip& strip : CutStrips(stations, chosen, room)) {
+    const StripFrame f = FrameOf(strip, extent, chosen);
+    strip.scene = truss.Build(f.t, f.area, options, MeasureHelvetica);
+    for (const SceneLabel& label : strip.scene.labels) {
+      std::vector<char>& seen = label.item.kind == Pick::Kind::kNode ? node_placed : element_placed;
+      char& mark = seen[static_cast<std::size_t>(label.item.number)];
+      if (!mark) ++drawing.numbers_shown;
+      mark = 1;
+    }
+    drawing.strips.push_back(std::move(strip));
+  }
+  drawing.numbers_left_out = wanted - drawing.numbers_shown;
+  return drawing;
+}
+
+}  // namespace kelvara::preview
