@@ -6,7 +6,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "io/file_system.h"
 #include "model/model.h"
@@ -103,7 +105,21 @@ std::string TempFolder() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  const auto folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(serial++));
+  // The process's own random part keeps two runs of the same test (two
+  // builds tested at once) out of each other's folder; the folders go when
+  // the process ends.
+  struct Made {
+    std::string run = std::to_string(std::random_device{}());
+    std::vector<std::filesystem::path> folders;
+    ~Made() {
+      std::error_code ec;
+      for (const auto& f : folders) std::filesystem::remove_all(f, ec);
+    }
+  };
+  static Made made;
+  const auto folder =
+      std::filesystem::temp_directory_path() / (name + "-" + made.run + "-" + std::to_string(serial++));
+  made.folders.push_back(folder);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder.string();
