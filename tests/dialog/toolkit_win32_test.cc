@@ -140,6 +140,66 @@ TEST_F(ToolkitWin32, RealChooserHandsItsUnicodePathOverWhole) {
   EXPECT_EQ(fs::current_path().native(), folder.native());
 }
 
+// The real question box with Yes, No and Cancel, answered from a thread
+// timer as a user answers it: a button, or Esc. Yes is the default button.
+struct QuestionAnswer {
+  HWND main = nullptr;  // the Main dialog, not the box
+  WPARAM press = 0;     // the button pressed; IDCANCEL is Esc
+  bool three_buttons = false;
+  bool yes_is_default = false;
+  int waits = 0;
+};
+QuestionAnswer* question_answer = nullptr;
+
+BOOL CALLBACK FindQuestionBox(HWND window, LPARAM found) {
+  if (window == question_answer->main || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+void CALLBACK AnswerQuestion(HWND, UINT, UINT_PTR timer, DWORD) {
+  QuestionAnswer& answer = *question_answer;
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindQuestionBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) {
+    if (++answer.waits > 200) KillTimer(nullptr, timer);  // 20 s: it never came
+    return;
+  }
+  KillTimer(nullptr, timer);
+  answer.three_buttons =
+      GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr && GetDlgItem(box, IDCANCEL) != nullptr;
+  answer.yes_is_default = LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)) == IDYES;
+  if (answer.press == IDCANCEL) {
+    PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageW(box, WM_KEYUP, VK_ESCAPE, 1 | (1u << 30) | (1u << 31));
+  } else {
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer.press, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, static_cast<int>(answer.press))));
+  }
+}
+
+TEST_F(ToolkitWin32, QuestionBoxOffersYesNoAndCancel) {
+  runtime_.SetChoiceHandler({});  // the real box
+  const struct {
+    WPARAM press;
+    toolkit::Answer answer;
+  } cases[] = {{IDYES, toolkit::Answer::kYes}, {IDNO, toolkit::Answer::kNo}, {IDCANCEL, toolkit::Answer::kCancel}};
+  Run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.press);
+      QuestionAnswer answer;
+      answer.main = toolkit::DialogWindow(dialog_);
+      answer.press = c.press;
+      question_answer = &answer;
+      SetTimer(nullptr, 0, 100, AnswerQuestion);
+      EXPECT_EQ(runtime_.AskYesNoCancel({"Message", "Save them in it first?", toolkit::MessageIcon::kNone}), c.answer);
+      question_answer = nullptr;
+      EXPECT_TRUE(answer.three_buttons);
+      EXPECT_TRUE(answer.yes_is_default);
+    }
+  });
+}
+
 // At 100 % scaling the controls sit where the system's dialog manager puts
 // them (at other scalings LayoutScalesWithTheDisplay compares with this).
 // At any scaling every caption fits and no two controls overlap.

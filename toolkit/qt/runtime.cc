@@ -125,6 +125,19 @@ bool Runtime::AskQuestion(const MessageRequest& request) {
   return box.exec() == QMessageBox::Yes;
 }
 
+Answer Runtime::AskYesNoCancel(const MessageRequest& request) {
+  if (choice_handler_) return choice_handler_(request);
+  if (QApplication::instance() == nullptr) return Answer::kCancel;
+  QMessageBox box(request.icon == MessageIcon::kNone ? QMessageBox::Question : IconOf(request.icon),
+                  FromBytes(request.caption, false), FromBytes(request.text, true),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeModalWidget());
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  FitCaption(box);
+  const int answer = box.exec();
+  return answer == QMessageBox::Yes ? Answer::kYes : answer == QMessageBox::No ? Answer::kNo : Answer::kCancel;
+}
+
 namespace system {
 
 fs::path ToPath(std::string_view text) { return fs::path(text); }
