@@ -237,9 +237,8 @@ void CreateAnalysisFile(ProgramRecords& r, toolkit::Dialog& dialog) {
     const toolkit::Answer answer = dialog.runtime().AskYesNoCancel(
         {"Message",
          "The values on screen differ from those in the Geom file\n" + std::string(r.ps.geom_file.Trimmed()) +
-             ".\nSave them in it first?\n\nYes: CREATE the Geom file from the values on screen, then the VESTRA "
-             "geometry file from it.\nNo: the VESTRA geometry file from the Geom file as it is.\nCancel: nothing "
-             "is written.",
+             "\n\nSave them in it first?\n\nYes: CREATE the Geom file, then the VESTRA geometry file from it.\nNo: "
+             "the VESTRA geometry file from the Geom file as it is.\nCancel: nothing is written.",
          MessageIcon::kNone});
     if (answer == toolkit::Answer::kCancel) return;
     if (answer == toolkit::Answer::kYes && !CreateGeomFile(r, dialog, TypedMaterials::kApply)) return;

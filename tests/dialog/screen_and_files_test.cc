@@ -58,9 +58,8 @@ class ScreenAndFiles : public DialogTest {
   }
   std::string VestraQuestion() {
     return "The values on screen differ from those in the Geom file\n" + (folder_ / "deck.geo").string() +
-           ".\nSave them in it first?\n\nYes: CREATE the Geom file from the values on screen, then the VESTRA "
-           "geometry file from it.\nNo: the VESTRA geometry file from the Geom file as it is.\nCancel: nothing is "
-           "written.";
+           "\n\nSave them in it first?\n\nYes: CREATE the Geom file, then the VESTRA geometry file from it.\nNo: the "
+           "VESTRA geometry file from the Geom file as it is.\nCancel: nothing is written.";
   }
   static std::string ApplyQuestion(int k) {
     return "The values typed for material type " + std::to_string(k) +

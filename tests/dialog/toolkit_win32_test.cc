@@ -141,12 +141,12 @@ TEST_F(ToolkitWin32, RealChooserHandsItsUnicodePathOverWhole) {
 }
 
 // The real question box with Yes, No and Cancel, answered from a thread
-// timer as a user answers it: a button, or Esc. Yes is the default button.
+// timer as a user answers it: Enter (the default button, Yes), a click on
+// No, or Esc.
 struct QuestionAnswer {
   HWND main = nullptr;  // the Main dialog, not the box
-  WPARAM press = 0;     // the button pressed; IDCANCEL is Esc
+  WPARAM key = 0;       // VK_RETURN or VK_ESCAPE, or 0 for a click on No
   bool three_buttons = false;
-  bool yes_is_default = false;
   int waits = 0;
 };
 QuestionAnswer* question_answer = nullptr;
@@ -168,34 +168,31 @@ void CALLBACK AnswerQuestion(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   answer.three_buttons =
       GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr && GetDlgItem(box, IDCANCEL) != nullptr;
-  answer.yes_is_default = LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)) == IDYES;
-  if (answer.press == IDCANCEL) {
-    PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 1);
-    PostMessageW(box, WM_KEYUP, VK_ESCAPE, 1 | (1u << 30) | (1u << 31));
+  if (answer.key != 0) {
+    PostMessageW(box, WM_KEYDOWN, answer.key, 1);
+    PostMessageW(box, WM_KEYUP, answer.key, 1 | (1u << 30) | (1u << 31));
   } else {
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer.press, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(box, static_cast<int>(answer.press))));
+    SendMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
   }
 }
 
 TEST_F(ToolkitWin32, QuestionBoxOffersYesNoAndCancel) {
   runtime_.SetChoiceHandler({});  // the real box
   const struct {
-    WPARAM press;
+    WPARAM key;
     toolkit::Answer answer;
-  } cases[] = {{IDYES, toolkit::Answer::kYes}, {IDNO, toolkit::Answer::kNo}, {IDCANCEL, toolkit::Answer::kCancel}};
+  } cases[] = {{VK_RETURN, toolkit::Answer::kYes}, {0, toolkit::Answer::kNo}, {VK_ESCAPE, toolkit::Answer::kCancel}};
   Run([&] {
     for (const auto& c : cases) {
-      SCOPED_TRACE(c.press);
+      SCOPED_TRACE(c.key);
       QuestionAnswer answer;
       answer.main = toolkit::DialogWindow(dialog_);
-      answer.press = c.press;
+      answer.key = c.key;
       question_answer = &answer;
       SetTimer(nullptr, 0, 100, AnswerQuestion);
       EXPECT_EQ(runtime_.AskYesNoCancel({"Message", "Save them in it first?", toolkit::MessageIcon::kNone}), c.answer);
       question_answer = nullptr;
       EXPECT_TRUE(answer.three_buttons);
-      EXPECT_TRUE(answer.yes_is_default);
     }
   });
 }
