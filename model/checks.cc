@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "model/generate.h"
+
 namespace kelvara {
 namespace {
 
@@ -135,14 +137,12 @@ std::vector<Refusal> ModelRefusals(const ParameterSet& ps) {
   }
   if (out.empty()) {
     // Derived values that could still overflow single precision.
-    const double half_span = static_cast<double>(ps.NM) * double{ps.LM} * 0.5;
-    const double p = double{ps.H0} * double{ps.FI};
-    const float upper_force = static_cast<float>(p / double{ps.FS});
-    const double hs = static_cast<double>(static_cast<float>(half_span));
-    const float hanger_force = static_cast<float>((p * 2.0) / (hs * hs) * double{ps.LM});
-    if (!std::isfinite(static_cast<float>(half_span))) {
+    ParameterSet derived = ps;
+    SetDerivedFields(derived);
+    const std::array<float, kMemberFamilies> forces = PretensionForces(derived);
+    if (!std::isfinite(derived.half_span)) {
       out.push_back({Field::kLM, "the span NM * LM is too large for a single-precision real"});
-    } else if (!std::isfinite(upper_force) || !std::isfinite(hanger_force)) {
+    } else if (!std::isfinite(forces[0]) || !std::isfinite(forces[2])) {
       out.push_back({Field::kH0,
                      "the pretension forces H0 * FI / FS and 8 * H0 * FI * LM / span^2 "
                      "are too large for a single-precision real"});

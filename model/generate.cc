@@ -163,16 +163,20 @@ void CoordinateRows(const ModelTables& tables, std::int64_t first, std::int64_t 
   }
 }
 
+std::array<float, kMemberFamilies> PretensionForces(const ParameterSet& ps) {
+  const double p = double{ps.H0} * double{ps.FI};
+  const double half_span = ps.half_span;
+  const float upper = static_cast<float>(p / double{ps.FS});
+  const float hanger = static_cast<float>((p * 2.0) / (half_span * half_span) * double{ps.LM});
+  return {upper, ps.H0, hanger};
+}
+
 Status ElementProperties(const ParameterSet& ps, ModelTables& tables) {
   const std::int64_t nm = ps.NM;
   const bool meet = ps.cables_meet;
   const std::int64_t nh = meet ? nm - 2 : nm - 1;
-  const double p = double{ps.H0} * double{ps.FI};
-  const double half_span = ps.half_span;
-  const float upper_force = static_cast<float>(p / double{ps.FS});
-  const float bottom_force = ps.H0;
-  const float hanger_force = static_cast<float>((p * 2.0) / (half_span * half_span) * double{ps.LM});
-  if (!std::isfinite(upper_force) || !std::isfinite(hanger_force)) {
+  const std::array<float, kMemberFamilies> forces = PretensionForces(ps);
+  if (!std::isfinite(forces[0]) || !std::isfinite(forces[2])) {
     return Status::Error("the pretension forces are not finite numbers; check FS, H0 and the span");
   }
   // Element e by its family range; an element beyond the ranges gets 0.
@@ -180,7 +184,7 @@ Status ElementProperties(const ParameterSet& ps, ModelTables& tables) {
   form.ready = true;
   form.family_end = {nm, 2 * nm, 2 * nm + std::max<std::int64_t>(nh, 0)};
   form.area = {ps.area_upper, ps.area_bottom, ps.area_hanger};
-  form.force = {upper_force, bottom_force, hanger_force};
+  form.force = forces;
   tables.properties = form;
 
   tables.type_end.fill(0);

@@ -55,6 +55,14 @@ Status BuildTopology(const ParameterSet& ps, ModelTables& tables, std::ostream& 
 // that every coordinate is a finite single-precision value.
 Status NodeCoordinates(const ParameterSet& ps, ModelTables& tables);
 
+// The initial (pretension) force of each member family, as the Analysis
+// geometry file gives it: upper cable H0 * FI / FS, bottom cable H0,
+// hangers 8 * H0 * FI * LM / span^2, each computed in double precision from
+// the stored values (the span as half_span holds it, so derived fields must
+// be set) and rounded once. A force may come out infinite or not a number;
+// ModelRefusals refuses such a model.
+std::array<float, kMemberFamilies> PretensionForces(const ParameterSet& ps);
+
 // Element areas and pretension forces (handed over), group_end and type_end.
 // type_end(m) is the last element of the last member family whose material
 // type is m.

@@ -530,4 +530,9 @@ std::string NumberText(double value) {
   return out;
 }
 
+std::string WithoutFinalPoint(std::string text) {
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 }  // namespace kelvara

@@ -171,6 +171,10 @@ std::string ValueText(float x);
 // through single precision would lose.
 std::string NumberText(double value);
 
+// A number text without its final point (4 for 4., -120 for -120.; 4.5 and
+// 0.2E-02 as they are), for a number within a sentence or a file name.
+std::string WithoutFinalPoint(std::string text);
+
 }  // namespace kelvara
 
 #endif  // KELVARA_NUMBER_TEXT_NUMBER_TEXT_H_
