@@ -120,7 +120,7 @@ class Image {
 
 // ---------------------------------------------------------------- handlers
 
-enum class MessageIcon { kNone, kInformation, kError };
+enum class MessageIcon { kNone, kInformation, kWarning, kError };
 
 // A message box with one OK button.
 struct MessageRequest {

@@ -15,6 +15,7 @@
 #include "analysis_file/analysis_file.h"
 #include "io/file_system.h"
 #include "model/checks.h"
+#include "model/model_warnings.h"
 
 namespace kelvara {
 namespace {
@@ -164,24 +165,36 @@ void Preview(ProgramRecords& r, toolkit::Dialog& dialog) {
   }
 }
 
+// What an engineer must be told about the model of `values`, written all the
+// same: every warning in one box, after the file's own message.
+void ShowWarnings(toolkit::Dialog& dialog, const ParameterSet& values) {
+  const std::vector<std::string> warnings = ModelWarnings(values);
+  if (warnings.empty()) return;
+  std::string text = "Written all the same; please check:";
+  for (const std::string& warning : warnings) text += "\n\n\u2022 " + warning;
+  dialog.runtime().ShowMessage({"Message", text, MessageIcon::kWarning});
+}
+
 // Shows each message in a box of its own; true when there is none.
 bool NoneShown(toolkit::Dialog& dialog, const std::vector<std::string>& messages) {
   for (const std::string& message : messages) ShowError(dialog, message);
   return messages.empty();
 }
 
-// What CREATE does with material values typed and not applied.
-enum class TypedMaterials { kAsk, kApply };
+// How CREATE runs: on its own, or as the first step of VESTRA Create, which
+// applies material values typed without asking (the user asked to save the
+// values on screen) and shows the model's warnings itself.
+enum class CreateStep { kOnItsOwn, kBeforeVestraCreate };
 
 // CREATE: the Geom file from the values on screen, when every number field
 // reads whole and CREATE's checks pass. Material values typed and not
-// applied are applied first when the user says so (or without asking, with
-// kApply). True when the file was written.
-bool CreateGeomFile(ProgramRecords& r, toolkit::Dialog& dialog, TypedMaterials typed) {
+// applied are applied first when the user says so. True when the file was
+// written.
+bool CreateGeomFile(ProgramRecords& r, toolkit::Dialog& dialog, CreateStep step) {
   if (!NoneShown(dialog, UnreadableNumberFields(dialog))) return false;
   if (MaterialValuesUnapplied(r, dialog)) {
     toolkit::Answer answer = toolkit::Answer::kYes;
-    if (typed == TypedMaterials::kAsk) {
+    if (step == CreateStep::kOnItsOwn) {
       const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
       const std::string which = k >= 1 ? "for material type " + std::to_string(k) + " " : "";
       answer = dialog.runtime().AskYesNoCancel(
@@ -206,6 +219,7 @@ bool CreateGeomFile(ProgramRecords& r, toolkit::Dialog& dialog, TypedMaterials t
   }
   MarkValuesSaved(r);
   dialog.runtime().ShowMessage({"Create Message", GeomCreatedMessage(r.ps), MessageIcon::kInformation});
+  if (step == CreateStep::kOnItsOwn) ShowWarnings(dialog, r.ps);
   Enable(dialog, kViewGeomButton);
   Enable(dialog, kSelectAnalysisButton);
   return true;
@@ -241,7 +255,7 @@ void CreateAnalysisFile(ProgramRecords& r, toolkit::Dialog& dialog) {
              "the VESTRA geometry file from the Geom file as it is.\nCancel: nothing is written.",
          MessageIcon::kNone});
     if (answer == toolkit::Answer::kCancel) return;
-    if (answer == toolkit::Answer::kYes && !CreateGeomFile(r, dialog, TypedMaterials::kApply)) return;
+    if (answer == toolkit::Answer::kYes && !CreateGeomFile(r, dialog, CreateStep::kBeforeVestraCreate)) return;
   }
   // Generation reloads the Parameter set from the Geom file; it works on a
   // copy so that the values the user typed since stay in the dialog's record.
@@ -253,6 +267,7 @@ void CreateAnalysisFile(ProgramRecords& r, toolkit::Dialog& dialog) {
   }
   dialog.runtime().ShowMessage(
       {"Kelvara Message", OneLineBreak(AnalysisCreatedMessage(generated)), MessageIcon::kInformation});
+  ShowWarnings(dialog, generated);
   Enable(dialog, kViewAnalysisButton);
   Enable(dialog, kPreviewButton);
 }
@@ -279,7 +294,7 @@ void OnButton(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason) {
       break;
     case kCreateGeomButton:
       ShowFullNames(r, dialog);
-      CreateGeomFile(r, dialog, TypedMaterials::kAsk);
+      CreateGeomFile(r, dialog, CreateStep::kOnItsOwn);
       break;
     case kViewGeomButton:
       ShowFullNames(r, dialog);

@@ -285,8 +285,13 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
       Click(kCreateGeomButton);
     });
     if (c.messages.empty()) {
-      ASSERT_EQ(messages_.size(), 1u) << ::testing::PrintToString(MessageTexts());
+      // Written; a box of the model's warnings may follow (negative sags).
+      ASSERT_GE(messages_.size(), 1u);
+      ASSERT_LE(messages_.size(), 2u) << ::testing::PrintToString(MessageTexts());
       EXPECT_EQ(messages_[0].caption, "Create Message");
+      if (messages_.size() == 2) {
+        EXPECT_EQ(messages_[1].icon, MessageIcon::kWarning);
+      }
       EXPECT_TRUE(fs::exists(folder_ / "truss.geo"));
     } else {
       EXPECT_EQ(MessageTexts(), c.messages);

@@ -233,6 +233,65 @@ TEST_F(ScreenAndFiles, VestraCreateAsksWhenTheScreenDiffersFromTheGeomFile) {
   EXPECT_EQ(Loaded("deck.geo").Material(1)[kElasticityModulus], 1.9e8f);
 }
 
+// What an engineer must be told about a model written all the same comes
+// in one box after the file's own message, from CREATE and from VESTRA
+// Create (once when VESTRA Create saved the screen first); the values are
+// saved. The example deck gives none.
+TEST_F(ScreenAndFiles, WarningsFollowTheCreatedMessageInOneBox) {
+  const std::string warnings =
+      "Written all the same; please check:\n\n\u2022 FS (sag of the upper cable) is 0.3 m, 1/160 of the span (48 m); a "
+      "sag of 1/100 "
+      "to 1/4 of the span is usual.";
+  const std::string created = " Created File:" + (folder_ / "deck.geo").string();
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> messages;  // the Kelvara Message of out.dat as ""
+  } cases[] = {
+      {"the deck", [&] { Click(kCreateGeomButton); }, {created}},
+      {"CREATE",
+       [&] {
+         Retype(kFsEdit, "0.3");
+         Click(kCreateGeomButton);
+       },
+       {created, warnings}},
+      {"CREATE, then VESTRA Create",
+       [&] {
+         Retype(kFsEdit, "0.3");
+         Click(kCreateGeomButton);
+         Click(kCreateAnalysisButton);
+       },
+       {created, warnings, "", warnings}},
+      {"VESTRA Create saving the screen first",
+       [&] {
+         Retype(kFsEdit, "0.3");
+         choice_answers_ = {Answer::kYes};
+         Click(kCreateAnalysisButton);
+       },
+       {created, "", warnings}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Run([&] {
+      LoadDeck();
+      c.act();
+    });
+    std::vector<std::string> texts = MessageTexts();
+    for (std::string& t : texts) {
+      if (t.find("out.dat") != std::string::npos) t.clear();
+    }
+    EXPECT_EQ(texts, c.messages);
+    if (texts.size() > 1 && texts.back() == warnings) {
+      EXPECT_EQ(messages_.back().caption, "Message");
+      EXPECT_EQ(messages_.back().icon, toolkit::MessageIcon::kWarning);
+    }
+    if (c.messages.size() > 1) {
+      EXPECT_EQ(Loaded("deck.geo").FS, 0.3f);
+    }
+  }
+}
+
 // A material value typed without APPLY: CREATE asks whether to apply it
 // first; closing in any way asks the discard question.
 TEST_F(ScreenAndFiles, MaterialValuesNotAppliedAreNotLostSilently) {

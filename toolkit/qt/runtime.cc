@@ -81,6 +81,7 @@ namespace {
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
   if (icon == MessageIcon::kInformation) return QMessageBox::Information;
+  if (icon == MessageIcon::kWarning) return QMessageBox::Warning;
   if (icon == MessageIcon::kError) return QMessageBox::Critical;
   return QMessageBox::NoIcon;
 }

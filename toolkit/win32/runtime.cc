@@ -75,6 +75,7 @@ void Runtime::ShowMessage(const MessageRequest& request) {
   }
   UINT style = MB_OK | MB_SETFOREGROUND;
   if (request.icon == MessageIcon::kInformation) style |= MB_ICONINFORMATION;
+  if (request.icon == MessageIcon::kWarning) style |= MB_ICONWARNING;
   if (request.icon == MessageIcon::kError) style |= MB_ICONERROR;
   HWND owner = ActiveOwner();
   if (owner == nullptr) style |= MB_TASKMODAL;
