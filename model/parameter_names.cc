@@ -114,25 +114,39 @@ std::string ParameterNameList() {
   return list;
 }
 
+float* RealOfParameter(ParameterSet& ps, const ParameterName& name) { return RealOf(ps, name.symbol); }
+
+std::int32_t* IntegerOfParameter(ParameterSet& ps, const ParameterName& name) { return IntegerOf(ps, name.symbol); }
+
+Status ReadTypedReal(std::string_view text, const std::string& what, const std::string& source, float* value) {
+  return TokenToReal(Token{std::string(Trim(text)), 0}, source, what, value);
+}
+
+Status ReadTypedInteger(std::string_view text, const std::string& what, const std::string& source,
+                        std::int32_t* value) {
+  return TokenToInteger(Token{std::string(Trim(text)), 0}, source, what, value);
+}
+
+Status ReadParameterNumber(ParameterSet& ps, const ParameterName& name, std::string_view text,
+                           const std::string& source) {
+  const std::string what(name.description);
+  if (float* real = RealOf(ps, name.symbol)) return ReadTypedReal(text, what, source, real);
+  if (std::int32_t* integer = IntegerOf(ps, name.symbol)) return ReadTypedInteger(text, what, source, integer);
+  return Status::Error(source, 0, what + " is not a number");
+}
+
 Status SetParameter(ParameterSet& ps, const ParameterName& name, std::string_view text, const std::string& source) {
   if (name.kind == ValueKind::kText) return SetTitle(ps, text, source);
-  const Token token{std::string(Trim(text)), 0};
-  const std::string what(name.description);
-  if (name.kind == ValueKind::kReal) {
-    float value = 0;
-    const Status s = TokenToReal(token, source, what, &value);
-    if (!s.ok()) return s;
-    *RealOf(ps, name.symbol) = value;
-    return Status::Ok();
-  }
-  std::int32_t value = 0;
-  const Status s = TokenToInteger(token, source, what, &value);
+  ParameterSet read = ps;
+  const Status s = ReadParameterNumber(read, name, text, source);
   if (!s.ok()) return s;
   // The Geom file reader takes material types from 0 (not set) to 5.
-  if (name.symbol != "NM" && (value < 0 || value > kMaxMaterials)) {
-    return Status::Error(source, 0, TypeOutsideTable(FamilyOf(name.symbol), value));
+  if (name.kind == ValueKind::kInteger && name.symbol != "NM") {
+    const std::int32_t value = *IntegerOf(read, name.symbol);
+    if (value < 0 || value > kMaxMaterials)
+      return Status::Error(source, 0, TypeOutsideTable(FamilyOf(name.symbol), value));
   }
-  *IntegerOf(ps, name.symbol) = value;
+  ps = read;
   return Status::Ok();
 }
 

@@ -4,10 +4,13 @@
 // names for the rest (AU, AB, AH: the areas of the upper cable, the bottom
 // cable and the hangers; MU, MB, MH: their material types; TITLE).
 //
-// SetParameter reads a value by the rules the Geom file reader applies to
-// the same value (free-form numbers, integers written as integers, material
-// types from 0 to 5) and refuses it in the reader's words, so that a value
-// typed on the command line and the same value in a Geom file fail alike.
+// A number a user types, on the command line or into a dialog field, is read
+// whole by one routine (ReadParameterNumber): the rules the Geom file reader
+// applies to the same value (free-form numbers, integers written as
+// integers), refused in the reader's words, so that a value typed on the
+// command line, the same value typed in the dialog and the same value in a
+// Geom file fail alike, and a text such as 4,5 never reads as 4. SetParameter
+// adds the reader's range of material types (0 to 5).
 // A title is UTF-8 on the command line and Latin-1 in the files; it is
 // converted, and refused (never cut) when it does not fit a Geom file's first
 // line.
@@ -44,6 +47,28 @@ const ParameterName* FindParameterName(std::string_view symbol);
 
 // "NM, LM, ..., MH and TITLE", for messages.
 std::string ParameterNameList();
+
+// A number as a user types it: read whole by the Geom file reader's rules
+// (its number forms: 6, 6., .5, 0.6E+01, 2d2; an integer as an optional sign
+// and digits), blanks and tabs around it ignored, nothing else before or
+// after it. On failure *value is unchanged and the Status says what is wrong
+// in the reader's words, naming `what` and the text without the blanks
+// around it, with `source` as its file (empty: none): "H (truss height) must
+// be a number, not '4,5'".
+Status ReadTypedReal(std::string_view text, const std::string& what, const std::string& source, float* value);
+Status ReadTypedInteger(std::string_view text, const std::string& what, const std::string& source, std::int32_t* value);
+
+// Reads `text` as the number `name` names (any name but TITLE), as
+// ReadTypedReal or ReadTypedInteger reads it with the name's description as
+// `what`, and stores it in ps; on failure ps is unchanged. Both the dialog's
+// number fields and --set read through it.
+Status ReadParameterNumber(ParameterSet& ps, const ParameterName& name, std::string_view text,
+                           const std::string& source);
+
+// The field of ps that `name` names, when it is a real or an integer
+// respectively; nullptr otherwise.
+float* RealOfParameter(ParameterSet& ps, const ParameterName& name);
+std::int32_t* IntegerOfParameter(ParameterSet& ps, const ParameterName& name);
 
 // Reads `text` as the value of `name` and stores it in ps. On failure ps is
 // unchanged and the Status names `source` (what the user typed, for example

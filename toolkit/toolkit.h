@@ -120,7 +120,7 @@ class Image {
 
 // ---------------------------------------------------------------- handlers
 
-enum class MessageIcon { kNone, kInformation, kError };
+enum class MessageIcon { kNone, kInformation, kWarning, kError };
 
 // A message box with one OK button.
 struct MessageRequest {
@@ -131,6 +131,9 @@ struct MessageRequest {
 using MessageHandler = std::function<void(const MessageRequest&)>;
 // A question with Yes and No buttons (No is the default); true for Yes.
 using QuestionHandler = std::function<bool(const MessageRequest&)>;
+// The answer to a question with Yes, No and Cancel buttons.
+enum class Answer { kYes, kNo, kCancel };
+using ChoiceHandler = std::function<Answer(const MessageRequest&)>;
 
 // One entry of the file chooser's type list: "Data Files (*.dat)", "*.dat".
 // A pattern may list several globs separated by ';'.
@@ -233,6 +236,10 @@ class Runtime {
   // A question box with Yes and No; true when the user answered Yes.
   bool AskQuestion(const MessageRequest& request);
 
+  // A question box with Yes, No and Cancel. Yes is the default button; Esc
+  // and the box's close box answer Cancel.
+  Answer AskYesNoCancel(const MessageRequest& request);
+
   // The file chooser. When a file is chosen, the default extension is added
   // to a name that has none and names no existing file, a chosen file whose
   // folder does not exist is refused (in a message box captioned "Message"),
@@ -247,6 +254,7 @@ class Runtime {
   // restores the real one.
   void SetMessageHandler(MessageHandler handler) { message_handler_ = std::move(handler); }
   void SetQuestionHandler(QuestionHandler handler) { question_handler_ = std::move(handler); }
+  void SetChoiceHandler(ChoiceHandler handler) { choice_handler_ = std::move(handler); }
   void SetFileHandler(FileHandler handler) { file_handler_ = std::move(handler); }
   void SetProgramHandler(ProgramHandler handler) { program_handler_ = std::move(handler); }
 
@@ -259,6 +267,7 @@ class Runtime {
   std::string about_;
   MessageHandler message_handler_;
   QuestionHandler question_handler_;
+  ChoiceHandler choice_handler_;
   FileHandler file_handler_;
   ProgramHandler program_handler_;
   int waiting_ = 0;

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "ui/command_words.h"
+#include "ui/field_reading.h"
 #include "ui/file_choosing.h"
 #include "ui/main_dialog.h"
 #include "analysis_file/analysis_file.h"
 #include "io/file_system.h"
 #include "model/checks.h"
+#include "model/model_warnings.h"
 
 namespace kelvara {
 namespace {
@@ -163,23 +165,76 @@ void Preview(ProgramRecords& r, toolkit::Dialog& dialog) {
   }
 }
 
-void CreateGeomFile(ProgramRecords& r, toolkit::Dialog& dialog) {
-  const std::vector<std::string> refusals = GeomCreateRefusals(r.ps, r.dialog.rows_applied);
-  for (const std::string& message : refusals) ShowError(dialog, message);
-  if (!refusals.empty()) return;
+// What an engineer must be told about the model of `values`, written all the
+// same: every warning in one box, after the file's own message.
+void ShowWarnings(toolkit::Dialog& dialog, const ParameterSet& values) {
+  const std::vector<std::string> warnings = ModelWarnings(values);
+  if (warnings.empty()) return;
+  std::string text = "Written all the same; please check:";
+  for (const std::string& warning : warnings) text += "\n\n\u2022 " + warning;
+  dialog.runtime().ShowMessage({"Message", text, MessageIcon::kWarning});
+}
+
+// Shows each message in a box of its own; true when there is none.
+bool NoneShown(toolkit::Dialog& dialog, const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) ShowError(dialog, message);
+  return messages.empty();
+}
+
+// How CREATE runs: on its own, or as the first step of VESTRA Create, which
+// applies material values typed without asking (the user asked to save the
+// values on screen) and shows the model's warnings itself.
+enum class CreateStep { kOnItsOwn, kBeforeVestraCreate };
+
+// CREATE: the Geom file from the values on screen, when every number field
+// reads whole and CREATE's checks pass. Material values typed and not
+// applied are applied first when the user says so. True when the file was
+// written.
+bool CreateGeomFile(ProgramRecords& r, toolkit::Dialog& dialog, CreateStep step) {
+  if (!NoneShown(dialog, UnreadableNumberFields(dialog))) return false;
+  if (MaterialValuesUnapplied(r, dialog)) {
+    toolkit::Answer answer = toolkit::Answer::kYes;
+    if (step == CreateStep::kOnItsOwn) {
+      const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
+      const std::string which = k >= 1 ? "for material type " + std::to_string(k) + " " : "";
+      answer = dialog.runtime().AskYesNoCancel(
+          {"Message",
+           "The values typed " + which +
+               "are not applied.\nApply them before the Geom file is written?\n\nYes: APPLY, then CREATE.\nNo: "
+               "CREATE without them.\nCancel: nothing is written.",
+           MessageIcon::kNone});
+    }
+    if (answer == toolkit::Answer::kCancel) return false;
+    if (answer == toolkit::Answer::kYes && !ApplyMaterialValues(r, dialog)) return false;
+  }
+  if (!NoneShown(dialog, GeomCreateRefusals(r.ps, r.dialog.rows_applied))) return false;
   if (r.dialog.geom_name_too_long) {
     ShowError(dialog, TooLong("Geom file"));
-    return;
+    return false;
   }
   const Status s = SaveGeomFile(r.ps);
   if (!s.ok()) {
     ShowError(dialog, s.ToString());
-    return;
+    return false;
   }
   MarkValuesSaved(r);
   dialog.runtime().ShowMessage({"Create Message", GeomCreatedMessage(r.ps), MessageIcon::kInformation});
+  if (step == CreateStep::kOnItsOwn) ShowWarnings(dialog, r.ps);
   Enable(dialog, kViewGeomButton);
   Enable(dialog, kSelectAnalysisButton);
+  return true;
+}
+
+// True when the Geom file that generation reads would not hold the values on
+// screen: written as a Geom file, the Parameter set the screen shows gives
+// other text than the one the Geom file loads to (so each real is compared
+// at the 7 digits a Geom file holds), the file cannot be loaded, or material
+// values were typed and not applied.
+bool ScreenDiffersFromGeomFile(const ProgramRecords& r, toolkit::Dialog& dialog) {
+  if (MaterialValuesUnapplied(r, dialog)) return true;
+  ParameterSet on_disk = r.ps;  // loaded as generation loads it
+  if (!LoadGeomFile(on_disk).ok()) return true;
+  return GeomFileText(on_disk) != GeomFileText(r.ps);
 }
 
 void CreateAnalysisFile(ProgramRecords& r, toolkit::Dialog& dialog) {
@@ -191,6 +246,17 @@ void CreateAnalysisFile(ProgramRecords& r, toolkit::Dialog& dialog) {
     ShowError(dialog, TooLong("Analysis geometry file"));
     return;
   }
+  if (!NoneShown(dialog, UnreadableNumberFields(dialog))) return;
+  if (!r.ps.geom_file.IsBlank() && ScreenDiffersFromGeomFile(r, dialog)) {
+    const toolkit::Answer answer = dialog.runtime().AskYesNoCancel(
+        {"Message",
+         "The values on screen differ from those in the Geom file\n" + std::string(r.ps.geom_file.Trimmed()) +
+             "\n\nSave them in it first?\n\nYes: CREATE the Geom file, then the VESTRA geometry file from it.\nNo: "
+             "the VESTRA geometry file from the Geom file as it is.\nCancel: nothing is written.",
+         MessageIcon::kNone});
+    if (answer == toolkit::Answer::kCancel) return;
+    if (answer == toolkit::Answer::kYes && !CreateGeomFile(r, dialog, CreateStep::kBeforeVestraCreate)) return;
+  }
   // Generation reloads the Parameter set from the Geom file; it works on a
   // copy so that the values the user typed since stay in the dialog's record.
   ParameterSet generated = r.ps;
@@ -201,6 +267,7 @@ void CreateAnalysisFile(ProgramRecords& r, toolkit::Dialog& dialog) {
   }
   dialog.runtime().ShowMessage(
       {"Kelvara Message", OneLineBreak(AnalysisCreatedMessage(generated)), MessageIcon::kInformation});
+  ShowWarnings(dialog, generated);
   Enable(dialog, kViewAnalysisButton);
   Enable(dialog, kPreviewButton);
 }
@@ -227,7 +294,7 @@ void OnButton(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reason) {
       break;
     case kCreateGeomButton:
       ShowFullNames(r, dialog);
-      CreateGeomFile(r, dialog);
+      CreateGeomFile(r, dialog, CreateStep::kOnItsOwn);
       break;
     case kViewGeomButton:
       ShowFullNames(r, dialog);

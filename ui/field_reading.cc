@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // OnFieldEdited: every user edit of a field reaches the Parameter set at once;
 // the material list shows a row, APPLY stores one.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <system_error>
-#include <variant>
 #include <vector>
 
 #include "io/free_form.h"
 #include "io/text_encoding.h"
+#include "model/parameter_names.h"
 #include "ui/field_reading.h"
 #include "number_text/number_text.h"
 
@@ -30,12 +32,54 @@ float ToSingle(double value) {
   return static_cast<float>(value);
 }
 
-// The Parameter set field an edit stores into, and the edit's buffer length.
-struct EditField {
+// A number field: its edit, the edit's buffer length (what TextToInteger
+// and TextToReal read while the text does not read whole) and the name of
+// its value. In tab order.
+struct NumberEdit {
   int id;
   std::size_t buffer;
-  std::variant<Title*, UnitName*, std::int32_t*, float*> field;
+  std::string_view symbol;
 };
+constexpr NumberEdit kNumberEdits[] = {
+    {kNmEdit, 7, "NM"},        {kLmEdit, 24, "LM"},        {kFsEdit, 24, "FS"},         {kFiEdit, 24, "FI"},
+    {kHEdit, 24, "H"},         {kAreaUpperEdit, 24, "AU"}, {kAreaBottomEdit, 24, "AB"}, {kAreaHangerEdit, 24, "AH"},
+    {kTypeUpperEdit, 7, "MU"}, {kTypeBottomEdit, 7, "MB"}, {kTypeHangerEdit, 7, "MH"},  {kH0Edit, 24, "H0"},
+};
+
+constexpr int kMaterialEdits[] = {kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit};
+constexpr MaterialColumn kColumns[] = {kMassDensity, kElasticityModulus, kSigmaTension, kSigmaCompression};
+
+bool IsBlankText(std::string_view text) {
+  for (const char c : text) {
+    if (!IsBlank(c)) return false;
+  }
+  return true;
+}
+
+// A field's text read whole; an empty field reads as 0.
+Status ReadNumberField(ParameterSet& ps, const ParameterName& name, std::string_view text) {
+  return IsBlankText(text) ? ReadParameterNumber(ps, name, "0", "") : ReadParameterNumber(ps, name, text, "");
+}
+
+// The name of material value n of row k, as the Geom file reader names it.
+std::string MaterialValueName(int k, std::size_t n) {
+  return "the " + std::string(kMaterialColumnNames[static_cast<std::size_t>(kColumns[n])].name) + " of material row " +
+         std::to_string(k);
+}
+
+// The four material edits read whole into values (an empty edit reads as
+// 0); the message of each that does not read.
+std::vector<std::string> ReadMaterialEdits(toolkit::Dialog& dialog, int k, std::array<float, 4>* values) {
+  std::vector<std::string> refusals;
+  for (std::size_t n = 0; n < 4; ++n) {
+    const std::string text = dialog.GetText(kMaterialEdits[n]);
+    (*values)[n] = 0;
+    if (IsBlankText(text)) continue;
+    const Status s = ReadTypedReal(text, MaterialValueName(k, n), "", &(*values)[n]);
+    if (!s.ok()) refusals.push_back(s.ToString());
+  }
+  return refusals;
+}
 
 // The edit's text as the files store it, in Latin-1. Characters Latin-1
 // cannot hold are refused: they leave the edit, and a message names them.
@@ -104,43 +148,35 @@ void OnFieldEdited(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reaso
   (void)reason;
   ParameterSet& ps = r.ps;
   DialogState& state = r.dialog;
-  const EditField fields[] = {
-      {kTitleEdit, 80, &ps.title},
-      {kNmEdit, 7, &ps.NM},
-      {kLmEdit, 24, &ps.LM},
-      {kUnitLengthEdit, 20, &ps.unit_length},
-      {kUnitAreaEdit, 20, &ps.unit_area},
-      {kUnitForceEdit, 20, &ps.unit_force},
-      {kFsEdit, 24, &ps.FS},
-      {kFiEdit, 24, &ps.FI},
-      {kHEdit, 24, &ps.H},
-      {kAreaUpperEdit, 24, &ps.area_upper},
-      {kAreaBottomEdit, 24, &ps.area_bottom},
-      {kAreaHangerEdit, 24, &ps.area_hanger},
-      {kTypeUpperEdit, 7, &ps.material_type_upper},
-      {kTypeBottomEdit, 7, &ps.material_type_bottom},
-      {kTypeHangerEdit, 7, &ps.material_type_hanger},
-      {kH0Edit, 24, &ps.H0},
-  };
-  for (const EditField& f : fields) {
-    if (f.id != id) continue;
-    if (std::holds_alternative<Title*>(f.field) || std::holds_alternative<UnitName*>(f.field)) {
-      const std::string stored = StoredTextOfEdit(dialog, id, f.id == kTitleEdit ? "The title" : "A unit name");
-      if (auto* title = std::get_if<Title*>(&f.field)) (*title)->Assign(stored);
-      if (auto* unit = std::get_if<UnitName*>(&f.field)) (*unit)->Assign(stored);
+  if (id == kTitleEdit) {
+    ps.title.Assign(StoredTextOfEdit(dialog, id, "The title"));
+    return;
+  }
+  const struct {
+    int id;
+    UnitName* unit;
+  } unit_edits[] = {
+      {kUnitLengthEdit, &ps.unit_length}, {kUnitAreaEdit, &ps.unit_area}, {kUnitForceEdit, &ps.unit_force}};
+  for (const auto& u : unit_edits) {
+    if (u.id == id) {
+      u.unit->Assign(StoredTextOfEdit(dialog, id, "A unit name"));
       return;
     }
-    const std::string text = dialog.GetText(id, f.buffer);
-    if (auto* integer = std::get_if<std::int32_t*>(&f.field)) **integer = TextToInteger(text);
-    if (auto* real = std::get_if<float*>(&f.field)) **real = TextToReal(text);
+  }
+  for (const NumberEdit& f : kNumberEdits) {
+    if (f.id != id) continue;
+    const ParameterName& name = *FindParameterName(f.symbol);
+    if (ReadParameterNumber(ps, name, dialog.GetText(id), "").ok()) return;
+    const std::string buffer = dialog.GetText(id, f.buffer);
+    if (std::int32_t* integer = IntegerOfParameter(ps, name)) *integer = TextToInteger(buffer);
+    if (float* real = RealOfParameter(ps, name)) *real = TextToReal(buffer);
     return;
   }
 
-  constexpr int kMaterialEdits[] = {kMassDensityEdit, kElasticityEdit, kTensionEdit, kCompressionEdit};
-  constexpr MaterialColumn kColumns[] = {kMassDensity, kElasticityModulus, kSigmaTension, kSigmaCompression};
   for (std::size_t n = 0; n < 4; ++n) {
     if (kMaterialEdits[n] == id) {
       state.material_texts[n].Assign(dialog.GetText(id, 20));
+      state.material_typed = true;
       return;
     }
   }
@@ -152,29 +188,66 @@ void OnFieldEdited(ProgramRecords& r, toolkit::Dialog& dialog, int id, int reaso
     for (std::size_t n = 0; n < 4; ++n) {
       dialog.SetText(kMaterialEdits[n], ValueText(ps.Material(k)[kColumns[n]]));
     }
+    state.shown_row = k;
+    state.material_typed = false;
     return;
   }
 
-  if (id == kApplyButton) {
-    const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
-    state.selected_row = k;
-    if (k < 1 || k > kListedMaterials) {
-      dialog.runtime().ShowMessage({"Message",
-                                    "Select a material type in the list first; APPLY stores the four values "
-                                    "into the selected material type.",
-                                    toolkit::MessageIcon::kError});
-      return;
-    }
-    for (std::size_t n = 0; n < 4; ++n) {
-      state.material_texts[n].Assign(dialog.GetText(kMaterialEdits[n], 20));
-      ps.Material(k)[kColumns[n]] = TextToReal(state.material_texts[n].View());
-    }
-    if (k > ps.material_rows) ps.material_rows = k;
-    state.rows_applied |= 1u << (k - 1);
-    std::string mark = std::to_string(k) + " +";
-    mark.resize(7, ' ');
-    dialog.SetText(kMaterialList, mark, k);
+  if (id == kApplyButton) ApplyMaterialValues(r, dialog);
+}
+
+std::vector<std::string> UnreadableNumberFields(toolkit::Dialog& dialog) {
+  std::vector<std::string> refusals;
+  for (const NumberEdit& f : kNumberEdits) {
+    ParameterSet scratch;
+    const Status s = ReadNumberField(scratch, *FindParameterName(f.symbol), dialog.GetText(f.id));
+    if (!s.ok()) refusals.push_back(s.ToString());
   }
+  return refusals;
+}
+
+bool MaterialValuesUnapplied(const ProgramRecords& r, toolkit::Dialog& dialog) {
+  if (!r.dialog.material_typed) return false;
+  const int k = r.dialog.shown_row;
+  std::array<float, 4> values{};
+  if (!ReadMaterialEdits(dialog, std::max(k, 1), &values).empty()) return true;
+  for (std::size_t n = 0; n < 4; ++n) {
+    const float shown = k >= 1 && k <= kMaxMaterials ? r.ps.Material(k)[kColumns[n]] : 0.0f;
+    if (values[n] != shown) return true;
+  }
+  return false;
+}
+
+bool ApplyMaterialValues(ProgramRecords& r, toolkit::Dialog& dialog) {
+  ParameterSet& ps = r.ps;
+  DialogState& state = r.dialog;
+  const int k = dialog.GetInteger(kMaterialList, toolkit::Index::kSelection);
+  state.selected_row = k;
+  if (k < 1 || k > kListedMaterials) {
+    dialog.runtime().ShowMessage({"Message",
+                                  "Select a material type in the list first; APPLY stores the four values "
+                                  "into the selected material type.",
+                                  toolkit::MessageIcon::kError});
+    return false;
+  }
+  std::array<float, 4> values{};
+  const std::vector<std::string> refusals = ReadMaterialEdits(dialog, k, &values);
+  for (const std::string& message : refusals) {
+    dialog.runtime().ShowMessage({"Message", message, toolkit::MessageIcon::kError});
+  }
+  if (!refusals.empty()) return false;
+  for (std::size_t n = 0; n < 4; ++n) {
+    state.material_texts[n].Assign(dialog.GetText(kMaterialEdits[n], 20));
+    ps.Material(k)[kColumns[n]] = values[n];
+  }
+  if (k > ps.material_rows) ps.material_rows = k;
+  state.rows_applied |= 1u << (k - 1);
+  state.shown_row = k;
+  state.material_typed = false;
+  std::string mark = std::to_string(k) + " +";
+  mark.resize(7, ' ');
+  dialog.SetText(kMaterialList, mark, k);
+  return true;
 }
 
 }  // namespace kelvara

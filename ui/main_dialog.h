@@ -12,9 +12,15 @@
 // The callbacks (OnDialogEvent, OnFieldEdited, OnButton, LoadIntoDialog) take the
 // program's records, the dialog record, the control id and the reason. They
 // keep the Parameter set in step with the dialog: every user edit of a field
-// is stored at once (numbers through TextToInteger and TextToReal), material
-// rows are stored by APPLY. Buttons that need a file start disabled and are
-// enabled as files become known; nothing disables them again.
+// is stored at once (a number that reads whole as it is, other text through
+// TextToInteger and TextToReal), material rows are stored by APPLY. CREATE,
+// VESTRA Create and APPLY refuse, by name, a number field that does not read
+// whole, so no model is written from a number the screen does not show.
+// The values on screen and the files agree: VESTRA Create asks before it
+// writes from a Geom file whose values differ from those on screen, CREATE
+// asks before it leaves material values out that were typed and not
+// applied, and closing asks before values not saved in a Geom file are lost. Buttons that need a file start disabled
+// and are enabled as files become known; nothing disables them again.
 //
 // Errors never end the dialog. A check that fails, or a Geom file or Analysis
 // geometry file that cannot be read or written, is reported in a message box
@@ -56,6 +62,8 @@ struct Images {
 // What the dialog keeps between callbacks.
 struct DialogState {
   int selected_row = 0;                         // the material list entry last asked for; 0: none
+  int shown_row = 0;                            // the material row the material edits last showed; 0: none
+  bool material_typed = false;                  // the user edited a material edit since then
   std::array<FixedText<20>, 4> material_texts;  // texts of 1018 to 1021
   unsigned rows_applied = 0;                    // bit K-1: row K was applied or loaded from a file
   bool geom_name_too_long = false;              // 1036 holds more than 260 characters
@@ -103,6 +111,11 @@ void RunMainDialog(ProgramRecords& r, toolkit::Dialog& dialog, std::string_view 
 // Remembers the Parameter set's values as saved (written to or loaded from a
 // Geom file).
 void MarkValuesSaved(ProgramRecords& r);
+
+// True when closing would lose what is on screen: a number field that does
+// not read whole, values other than those last written to or loaded from a
+// Geom file, or material values typed and not applied.
+bool ValuesUnsaved(const ProgramRecords& r, toolkit::Dialog& dialog);
 
 // Loads the Geom file `path` into the Parameter set and the dialog, as LOAD
 // from Old FILE does once a file is chosen. Returns false, after showing the

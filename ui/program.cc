@@ -23,7 +23,7 @@ using toolkit::Index;
 // Closing loses the values not saved in a Geom file: the user says first
 // whether that is meant. True when nothing is lost or the user said Yes.
 bool MayDiscardValues(ProgramRecords& r, Dialog& dialog) {
-  if (GeomFileText(r.ps) == r.dialog.saved_values) return true;
+  if (!ValuesUnsaved(r, dialog)) return true;
   return dialog.runtime().AskQuestion(
       {"Message", "Discard the values not saved in a Geom file?", toolkit::MessageIcon::kNone});
 }
@@ -160,6 +160,11 @@ void RunMainDialog(ProgramRecords& r, Dialog& dialog, std::string_view edit_file
 std::ostream& GenerationReport(ProgramRecords& r) { return r.report != nullptr ? *r.report : std::cout; }
 
 void MarkValuesSaved(ProgramRecords& r) { r.dialog.saved_values = GeomFileText(r.ps); }
+
+bool ValuesUnsaved(const ProgramRecords& r, Dialog& dialog) {
+  return !UnreadableNumberFields(dialog).empty() || GeomFileText(r.ps) != r.dialog.saved_values ||
+         MaterialValuesUnapplied(r, dialog);
+}
 
 void OnDialogEvent(ProgramRecords& r, Dialog& dialog, int id, int reason) {
   (void)id;

@@ -101,6 +101,15 @@ class DialogTest : public ::testing::Test {
       question_answers_.pop_front();
       return yes;
     });
+    // Questions with Yes, No and Cancel are answered from choice_answers_, No
+    // when it is empty (what the dialog did before it asked).
+    runtime_.SetChoiceHandler([this](const toolkit::MessageRequest& m) {
+      choices_.push_back(m.text);
+      if (choice_answers_.empty()) return toolkit::Answer::kNo;
+      const toolkit::Answer answer = choice_answers_.front();
+      choice_answers_.pop_front();
+      return answer;
+    });
     runtime_.SetFileHandler([this](const toolkit::FileRequest& request) {
       requests_.push_back(request);
       if (answers_.empty()) return toolkit::FileAnswer{};
@@ -277,6 +286,8 @@ class DialogTest : public ::testing::Test {
   std::vector<toolkit::ProgramRequest> programs_;
   std::vector<std::string> questions_;
   std::deque<bool> question_answers_;
+  std::vector<std::string> choices_;
+  std::deque<toolkit::Answer> choice_answers_;
   toolkit::ProgramResult program_result_{true, 0, false, {}};
 };
 

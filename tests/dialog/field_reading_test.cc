@@ -74,9 +74,9 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
     Type(kAreaBottomEdit, "abc");
     Type(kAreaHangerEdit, "1,5");
     Type(kTypeUpperEdit, " 2");
-    Type(kTypeBottomEdit, "12345678");  // a buffer of 7
+    Type(kTypeBottomEdit, "12345678");  // read whole, past its buffer of 7
     Type(kTypeHangerEdit, "-4");
-    Type(kH0Edit, std::string(24, '0') + "5");  // a buffer of 24
+    Type(kH0Edit, std::string(24, '0') + "5x");  // does not read: its buffer of 24 does
     Retype(kTitleEdit, std::string(85, 'T'));
     Type(kUnitLengthEdit, std::string(25, 'u'));
     Type(kUnitAreaEdit, "m\u00b2");
@@ -91,7 +91,7 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
   EXPECT_EQ(ps.area_bottom, 0);
   EXPECT_EQ(ps.area_hanger, 1);
   EXPECT_EQ(ps.material_type_upper, 2);
-  EXPECT_EQ(ps.material_type_bottom, 1234567);
+  EXPECT_EQ(ps.material_type_bottom, 12345678);
   EXPECT_EQ(ps.material_type_hanger, -4);
   EXPECT_EQ(ps.H0, 0);
   EXPECT_EQ(ps.title.View(), std::string(80, 'T'));
@@ -101,15 +101,17 @@ TEST_F(FieldReading, EveryEditReachesItsField) {
   EXPECT_EQ(MessageTexts().size(), 1u);
 }
 
-// Each text runs one character past its edit's buffer: the buffer's last
-// character counts, the one after it does not.
+// Each text runs one character past its edit's buffer. A text field and a
+// number that does not read whole (typed so far) read through the buffer:
+// its last character counts, the one after it does not. APPLY reads the
+// material edits whole.
 TEST_F(FieldReading, EachEditReadsThroughItsBufferLength) {
   using NumberField = double (*)(const ParameterSet&);
   using TextField = std::string_view (*)(const ParameterSet&);
   const struct {
     int id;
     std::size_t buffer;
-    NumberField number;  // reads 12 from blanks and "123"
+    NumberField number;  // reads 12 from blanks and "12x", 123 from blanks and "123" (material edits)
     TextField text;      // reads all but the last of the buffer's letters, and "b"
   } cases[] = {
       {kTitleEdit, 80, nullptr, [](const ParameterSet& p) { return p.title.View(); }},
@@ -134,8 +136,10 @@ TEST_F(FieldReading, EachEditReadsThroughItsBufferLength) {
       {kTensionEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kSigmaTension]; }, nullptr},
       {kCompressionEdit, 20, [](const ParameterSet& p) -> double { return p.Material(1)[kSigmaCompression]; }, nullptr},
   };
-  auto typed = [](const auto& c) {
-    return c.number != nullptr ? std::string(c.buffer - 2, ' ') + "123" : std::string(c.buffer - 1, 'a') + "bc";
+  auto material = [](int id) { return id >= kMassDensityEdit && id <= kCompressionEdit; };
+  auto typed = [&](const auto& c) {
+    return c.number == nullptr ? std::string(c.buffer - 1, 'a') + "bc"
+                               : std::string(c.buffer - 2, ' ') + (material(c.id) ? "123" : "12x");
   };
   Run([&] {
     SelectEntry(1);
@@ -145,7 +149,7 @@ TEST_F(FieldReading, EachEditReadsThroughItsBufferLength) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     if (c.number != nullptr) {
-      EXPECT_EQ(c.number(records_.ps), 12);
+      EXPECT_EQ(c.number(records_.ps), material(c.id) ? 123 : 12);
     } else {
       EXPECT_EQ(c.text(records_.ps), std::string(c.buffer - 1, 'a') + "b");
     }

@@ -204,7 +204,7 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
         "of modules must be even and at least 4"}},
       {"NM empty", [&] { Retype(kNmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
       {"LM empty", [&] { Retype(kLmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
-      {"FS empty", [&] { Retype(kFsEdit, "x"); }, {"Error: \"SAG\" NOT completed"}},
+      {"FS empty", [&] { Retype(kFsEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
       {"FI empty", [&] { Retype(kFiEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
       {"H empty", [&] { Retype(kHEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
       // FS 1.5 and FI 1.2: a sum that took either sag twice decides otherwise.
@@ -256,9 +256,6 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
       {"NM 1 with hangers",
        [&] { Retype(kNmEdit, "1"); },
        {"Error: NM (number of modules) is 1; a truss with hangers needs at least 2 modules"}},
-      {"a value too large for single precision",
-       [&] { Retype(kLmEdit, "1e39"); },
-       {"Error: LM (module length) is not a finite number"}},
       {"a type outside the table",
        [&] { Retype(kTypeHangerEdit, "7"); },
        {"Error: the material type of the hangers is 7; material types run from 1 to 5"}},
@@ -288,8 +285,13 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
       Click(kCreateGeomButton);
     });
     if (c.messages.empty()) {
-      ASSERT_EQ(messages_.size(), 1u) << ::testing::PrintToString(MessageTexts());
+      // Written; a box of the model's warnings may follow (negative sags).
+      ASSERT_GE(messages_.size(), 1u);
+      ASSERT_LE(messages_.size(), 2u) << ::testing::PrintToString(MessageTexts());
       EXPECT_EQ(messages_[0].caption, "Create Message");
+      if (messages_.size() == 2) {
+        EXPECT_EQ(messages_[1].icon, MessageIcon::kWarning);
+      }
       EXPECT_TRUE(fs::exists(folder_ / "truss.geo"));
     } else {
       EXPECT_EQ(MessageTexts(), c.messages);

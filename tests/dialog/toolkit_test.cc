@@ -123,6 +123,39 @@ TEST_F(Toolkit, MessageBoxesShowTheirWholeCaption) {
   for (const auto& [box, caption] : widths) EXPECT_GE(box, caption + 100);
 }
 
+// The question box with Yes, No and Cancel: Yes is the default button, and
+// Esc answers Cancel.
+TEST_F(Toolkit, QuestionBoxOffersYesNoAndCancel) {
+  runtime_.SetChoiceHandler({});  // the real box
+  const struct {
+    QMessageBox::StandardButton press;  // NoButton: Esc
+    toolkit::Answer answer;
+  } cases[] = {{QMessageBox::Yes, toolkit::Answer::kYes},
+               {QMessageBox::No, toolkit::Answer::kNo},
+               {QMessageBox::NoButton, toolkit::Answer::kCancel}};
+  Run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.press));
+      bool seen = false;
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Message"));
+        if (c.press == QMessageBox::NoButton) {
+          QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+          box->button(c.press)->click();
+        }
+      });
+      EXPECT_EQ(runtime_.AskYesNoCancel({"Message", "Save them in it first?", toolkit::MessageIcon::kNone}), c.answer);
+      EXPECT_TRUE(seen);
+    }
+  });
+}
+
 TEST_F(Toolkit, TabbingIntoTheMaterialListSelectsEntryOne) {
   Run([&] {
     Type(kTypeHangerEdit, "1");

@@ -140,6 +140,63 @@ TEST_F(ToolkitWin32, RealChooserHandsItsUnicodePathOverWhole) {
   EXPECT_EQ(fs::current_path().native(), folder.native());
 }
 
+// The real question box with Yes, No and Cancel, answered from a thread
+// timer as a user answers it: Enter (the default button, Yes), a click on
+// No, or Esc.
+struct QuestionAnswer {
+  HWND main = nullptr;  // the Main dialog, not the box
+  WPARAM key = 0;       // VK_RETURN or VK_ESCAPE, or 0 for a click on No
+  bool three_buttons = false;
+  int waits = 0;
+};
+QuestionAnswer* question_answer = nullptr;
+
+BOOL CALLBACK FindQuestionBox(HWND window, LPARAM found) {
+  if (window == question_answer->main || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+void CALLBACK AnswerQuestion(HWND, UINT, UINT_PTR timer, DWORD) {
+  QuestionAnswer& answer = *question_answer;
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindQuestionBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) {
+    if (++answer.waits > 200) KillTimer(nullptr, timer);  // 20 s: it never came
+    return;
+  }
+  KillTimer(nullptr, timer);
+  answer.three_buttons =
+      GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr && GetDlgItem(box, IDCANCEL) != nullptr;
+  if (answer.key != 0) {
+    PostMessageW(box, WM_KEYDOWN, answer.key, 1);
+    PostMessageW(box, WM_KEYUP, answer.key, 1 | (1u << 30) | (1u << 31));
+  } else {
+    SendMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+  }
+}
+
+TEST_F(ToolkitWin32, QuestionBoxOffersYesNoAndCancel) {
+  runtime_.SetChoiceHandler({});  // the real box
+  const struct {
+    WPARAM key;
+    toolkit::Answer answer;
+  } cases[] = {{VK_RETURN, toolkit::Answer::kYes}, {0, toolkit::Answer::kNo}, {VK_ESCAPE, toolkit::Answer::kCancel}};
+  Run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.key);
+      QuestionAnswer answer;
+      answer.main = toolkit::DialogWindow(dialog_);
+      answer.key = c.key;
+      question_answer = &answer;
+      SetTimer(nullptr, 0, 100, AnswerQuestion);
+      EXPECT_EQ(runtime_.AskYesNoCancel({"Message", "Save them in it first?", toolkit::MessageIcon::kNone}), c.answer);
+      question_answer = nullptr;
+      EXPECT_TRUE(answer.three_buttons);
+    }
+  });
+}
+
 // At 100 % scaling the controls sit where the system's dialog manager puts
 // them (at other scalings LayoutScalesWithTheDisplay compares with this).
 // At any scaling every caption fits and no two controls overlap.

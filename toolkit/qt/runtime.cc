@@ -81,6 +81,7 @@ namespace {
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
   if (icon == MessageIcon::kInformation) return QMessageBox::Information;
+  if (icon == MessageIcon::kWarning) return QMessageBox::Warning;
   if (icon == MessageIcon::kError) return QMessageBox::Critical;
   return QMessageBox::NoIcon;
 }
@@ -123,6 +124,19 @@ bool Runtime::AskQuestion(const MessageRequest& request) {
   box.setEscapeButton(QMessageBox::No);
   FitCaption(box);
   return box.exec() == QMessageBox::Yes;
+}
+
+Answer Runtime::AskYesNoCancel(const MessageRequest& request) {
+  if (choice_handler_) return choice_handler_(request);
+  if (QApplication::instance() == nullptr) return Answer::kCancel;
+  QMessageBox box(request.icon == MessageIcon::kNone ? QMessageBox::Question : IconOf(request.icon),
+                  FromBytes(request.caption, false), FromBytes(request.text, true),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeModalWidget());
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  FitCaption(box);
+  const int answer = box.exec();
+  return answer == QMessageBox::Yes ? Answer::kYes : answer == QMessageBox::No ? Answer::kNo : Answer::kCancel;
 }
 
 namespace system {

@@ -75,6 +75,7 @@ void Runtime::ShowMessage(const MessageRequest& request) {
   }
   UINT style = MB_OK | MB_SETFOREGROUND;
   if (request.icon == MessageIcon::kInformation) style |= MB_ICONINFORMATION;
+  if (request.icon == MessageIcon::kWarning) style |= MB_ICONWARNING;
   if (request.icon == MessageIcon::kError) style |= MB_ICONERROR;
   HWND owner = ActiveOwner();
   if (owner == nullptr) style |= MB_TASKMODAL;
@@ -89,6 +90,17 @@ bool Runtime::AskQuestion(const MessageRequest& request) {
   HWND owner = ActiveOwner();
   if (owner == nullptr) style |= MB_TASKMODAL;
   return MessageBoxW(owner, FromBytes(request.text).c_str(), FromBytes(request.caption).c_str(), style) == IDYES;
+}
+
+Answer Runtime::AskYesNoCancel(const MessageRequest& request) {
+  if (choice_handler_) return choice_handler_(request);
+  // Esc and the close box give IDCANCEL.
+  UINT style = MB_YESNOCANCEL | MB_DEFBUTTON1 | MB_SETFOREGROUND;
+  style |= request.icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONQUESTION;
+  HWND owner = ActiveOwner();
+  if (owner == nullptr) style |= MB_TASKMODAL;
+  const int answer = MessageBoxW(owner, FromBytes(request.text).c_str(), FromBytes(request.caption).c_str(), style);
+  return answer == IDYES ? Answer::kYes : answer == IDNO ? Answer::kNo : Answer::kCancel;
 }
 
 namespace system {
