@@ -93,7 +93,7 @@ int RunSetJob(const SetJob& job, std::ostream& out, std::ostream& err) {
   GeneratedVariant variant;
   s = GenerateVariant(ps, analysis, LocalTimeNow(), out, &variant);
   if (!s.ok()) return Refused(err, OfGeomFile(s, job.geom_file));
-  const std::vector<std::string> warnings = ModelWarnings(ps, base.notes);
+  const std::vector<std::string> warnings = ModelWarnings(variant.ps, base.notes);  // the values as written
   PrintWarnings(warnings, err);
   if (job.strict && !warnings.empty()) return Refused(err, job.geom_file + ": " + kStrictRefusal);
 

@@ -719,7 +719,6 @@ TEST(SetOnTheCommandLine, WithoutAnOutputNameTheValuesNameTheFile) {
   WriteFile(dir.File("sub/deck.geo"), kDeck);
   ASSERT_EQ(RunProgram({kCli, "sub/deck.geo"}, dir.path().string()).status, 0);
   const std::string deck_dat = ReadFile(dir.File("sub/deck.dat"));
-  const std::string sub = TextOfPath(PathFromText("sub") / "");
   const struct {
     std::vector<std::string> settings;
     std::string written;
@@ -736,7 +735,8 @@ TEST(SetOnTheCommandLine, WithoutAnOutputNameTheValuesNameTheFile) {
     const ProgramResult r = RunProgram(args, dir.path().string());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\n" + sub + c.written + "\n");
+    // The folder as it was typed, as for the Geom file's own name.
+    EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\nsub/" + c.written + "\n");
     EXPECT_TRUE(std::filesystem::exists(PathFromText(dir.File("sub/" + c.written))));
     EXPECT_EQ(ReadFile(dir.File("sub/deck.dat")), deck_dat);
     EXPECT_EQ(ReadFile(dir.File("sub/deck.geo")), kDeck);
