@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "io/text_encoding.h"
+
 namespace kelvara {
 namespace {
 
@@ -146,11 +148,12 @@ bool FreeFormReader::PeekLine(int count, std::vector<Token>* tokens) {
 
 Status TokenToInteger(const Token& token, const std::string& file, const std::string& what, std::int32_t* value) {
   if (ParseInteger(token.text, value)) return Status::Ok();
-  std::string why = " must be a whole number, not '" + token.text + "'";
+  const std::string quoted = "'" + MessageExcerpt(token.text) + "'";
+  std::string why = " must be a whole number, not " + quoted;
   float real = 0;
   if (ParseReal(token.text, &real) == RealParse::kOk && std::floor(real) == real &&
       token.text.find_first_of(".eEdD") == std::string::npos) {
-    why = " is out of the integer range: '" + token.text + "'";
+    why = " is out of the integer range: " + quoted;
   }
   return Status::Error(file, token.line, what + why);
 }
@@ -160,11 +163,12 @@ Status TokenToReal(const Token& token, const std::string& file, const std::strin
     case RealParse::kOk:
       return Status::Ok();
     case RealParse::kOutOfRange:
-      return Status::Error(file, token.line, what + " is too large for a single-precision real: '" + token.text + "'");
+      return Status::Error(file, token.line,
+                           what + " is too large for a single-precision real: '" + MessageExcerpt(token.text) + "'");
     case RealParse::kNotANumber:
       break;
   }
-  return Status::Error(file, token.line, what + " must be a number, not '" + token.text + "'");
+  return Status::Error(file, token.line, what + " must be a number, not '" + MessageExcerpt(token.text) + "'");
 }
 
 }  // namespace kelvara

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/free_form.h"
+#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 
 namespace kelvara {
@@ -136,7 +137,7 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
       std::int32_t k = 0;
       if (ParseInteger(first.text, &k)) return Status::Ok();
       return Status::Error(file, first.line,
-                           "expected " + what + " (a row number and six values), not '" + first.text + "'");
+                           "expected " + what + " (a row number and six values), not '" + MessageExcerpt(first.text) + "'");
     });
     if (!s.ok()) return s;
     GeomContents::Row row{};

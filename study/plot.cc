@@ -7,7 +7,6 @@
 
 #include "io/file_system.h"
 #include "io/free_form.h"
-#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 #include "figures/summary.h"
 #include "drawing/svg_writer.h"
@@ -74,7 +73,7 @@ std::string UnitOf(const StudyResult& result, const ParameterName& name) {
 
 // "H = 4.5 m" or "NM = 10".
 std::string NamedValue(const StudyResult& result, const ParameterName& name, const std::string& value) {
-  const std::string unit = ShownText(UnitOf(result, name));
+  const std::string unit = UnitOf(result, name);
   std::string text = value;
   if (!text.empty() && text.back() == '.') text.pop_back();
   return std::string(name.symbol) + " = " + text + (unit.empty() ? "" : " " + unit);
@@ -196,7 +195,7 @@ Scene StudyPlotScene(const StudyResult& result) {
   // several series, tick labels left of and below the plot.
   const std::string mass_caption =
       "Total mass" + (mass_unit.empty() ? std::string(" (in the file's units)") : " (" + mass_unit + ")");
-  const std::string unit = ShownText(UnitOf(result, first));
+  const std::string unit = UnitOf(result, first);
   const std::string x_caption =
       std::string(first.symbol) + ", " + std::string(first.label) + (unit.empty() ? "" : " (" + unit + ")");
   double tick_width = 0;

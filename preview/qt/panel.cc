@@ -153,7 +153,7 @@ void QtPreviewWindow::FillTables() {
   const std::vector<std::string> warnings = GeometryWarnings(m);
   if (!warnings.empty()) {
     QStringList lines;
-    for (const std::string& w : warnings) lines << qt_text::FromFileText(w);
+    for (const std::string& w : warnings) lines << qt_text::FromUtf8(w);
     warnings_->setText(lines.join('\n'));
     warnings_box_->show();
   }
@@ -161,7 +161,7 @@ void QtPreviewWindow::FillTables() {
 
 void QtPreviewWindow::ShowDetails(const Pick& pick) {
   const std::string text = model_ ? Describe(*model_, pick) : std::string();
-  details_->setText(text.empty() ? tr(kNothingPicked) : qt_text::FromFileText(text));
+  details_->setText(text.empty() ? tr(kNothingPicked) : qt_text::FromUtf8(text));
 }
 
 }  // namespace kelvara::preview

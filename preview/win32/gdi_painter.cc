@@ -369,7 +369,7 @@ TextSize GdiPainter::MeasureWhole(std::string_view text, const SceneFont& font) 
   const Resources::Font& f = r.FontFor(font);
   TextSize size{0, f.ascent, f.descent};
   if (r.graphics == nullptr || f.font == nullptr || text.empty()) return size;
-  const std::wstring wide = system_text::WideFromFileText(text);
+  const std::wstring wide = system_text::WideFromUtf8(text);
   const Gdiplus::RectF layout(0, 0, 0, 0);
   Gdiplus::RectF box;
   if (gp::GdipMeasureString(r.graphics, wide.c_str(), static_cast<INT>(wide.size()), f.font, &layout, r.format, &box,
@@ -514,7 +514,7 @@ void GdiPainter::Paint(const Scene& scene) {
               SetBkMode(r.dc, TRANSPARENT);
               SetTextAlign(r.dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
               SetTextColor(r.dc, RGB(it.colour.r, it.colour.g, it.colour.b));
-              const std::wstring wide = system_text::WideFromFileText(it.text);
+              const std::wstring wide = system_text::WideFromUtf8(it.text);
               TextOutW(r.dc, static_cast<int>(std::lround(it.baseline.x * r.scale)),
                        static_cast<int>(std::lround(it.baseline.y * r.scale)), wide.c_str(),
                        static_cast<int>(wide.size()));
@@ -526,7 +526,7 @@ void GdiPainter::Paint(const Scene& scene) {
             if (f.font == nullptr) return;
             Brush brush;
             gp::GdipCreateSolidFill(Argb(it.colour), brush.out());
-            const std::wstring wide = system_text::WideFromFileText(it.text);
+            const std::wstring wide = system_text::WideFromUtf8(it.text);
             // The layout box starts at the top of the line, the font's
             // ascent above the baseline.
             const Gdiplus::RectF layout(R(it.baseline.x), R(it.baseline.y - f.ascent), 0, 0);

@@ -213,6 +213,14 @@ SceneRect Bounds(const std::vector<ScenePoint>& points) {
 // node on the outside of the truss (above a node in the upper half, below one
 // in the lower half) wherever that place is free, so in the drawing it is
 // either there or that place is taken. Roomy and cramped pages, both layouts.
+// The estimate of a text without a toolkit goes by its characters, however
+// many bytes each takes in UTF-8.
+TEST(SceneTest, EstimateTextCountsCharactersNotBytes) {
+  const SceneFont font{10, false};
+  EXPECT_EQ(EstimateText("\u00e9\u6771", font).width, EstimateText("ab", font).width);
+  EXPECT_EQ(EstimateText("m\u00b2", font).width, EstimateText("mx", font).width);
+}
+
 TEST(SceneTest, NumbersKeepClearOfWhatIsDrawnAndPreferOutsideRight) {
   const std::string folder = testing::TempFolder();
   const struct {
