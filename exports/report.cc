@@ -143,8 +143,8 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
                 {"Element groups", std::to_string(model.groups.size())},
                 {"Materials", std::to_string(model.materials.size())}};
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
-    shown.rows.push_back({"Initial force, " + GroupName(model, g) + InUnit(model.unit_force),
-                          ValueText(model.Group(g).force)});
+    shown.rows.push_back(
+        {"Initial force, " + GroupName(model, g) + InUnit(model.unit_force), ValueText(model.Group(g).force)});
   }
   pages.Heading("Inputs", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(shown));
   pages.Paragraph(source.inputs_note);

@@ -40,8 +40,8 @@ PanelTable GroupsTable(const AnalysisModel& m) {
   t.left_aligned = {true, false, false, false};
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
     const AnalysisGroup& group = m.Group(g);
-    t.cells.push_back({GroupName(m, g), RangeText(group.first, group.last), ValueText(group.area),
-                       ValueText(group.force)});
+    t.cells.push_back(
+        {GroupName(m, g), RangeText(group.first, group.last), ValueText(group.area), ValueText(group.force)});
   }
   return t;
 }

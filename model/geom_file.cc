@@ -136,8 +136,9 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
     s = ff.Read(1 + kMaterialColumns, what, &tokens, [&](const Token& first) {
       std::int32_t k = 0;
       if (ParseInteger(first.text, &k)) return Status::Ok();
-      return Status::Error(file, first.line,
-                           "expected " + what + " (a row number and six values), not '" + MessageExcerpt(first.text) + "'");
+      return Status::Error(
+          file, first.line,
+          "expected " + what + " (a row number and six values), not '" + MessageExcerpt(first.text) + "'");
     });
     if (!s.ok()) return s;
     GeomContents::Row row{};

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace kelvara::system_text {
 
 std::wstring WideFromUtf8(std::string_view text) {

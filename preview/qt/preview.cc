@@ -75,8 +75,7 @@ int Show(const PreviewArguments& args, std::string_view about_text) {
           QStringLiteral("Analysis geometry files (*.dat);;Geom files (*.geo);;All files (*)"));
       if (chosen.isEmpty()) return 0;
       const Status s = window.Open(chosen);
-      if (!s.ok())
-        QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromUtf8(s.ToString()));
+      if (!s.ok()) QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromUtf8(s.ToString()));
     }
   }
   window.show();

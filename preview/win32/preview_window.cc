@@ -288,8 +288,7 @@ void Win32PreviewWindow::Reload() {
   // The model as it was stays in view; the next change is looked for.
   FileStamp(path_, &loaded_time_, &loaded_size_);
   change_seen_ = false;
-  SetText(reload_message_,
-          "The file changed and no longer reads; this is the model as it was.\n" + s.ToString());
+  SetText(reload_message_, "The file changed and no longer reads; this is the model as it was.\n" + s.ToString());
   SetStatus(s.ToString());
   Layout();
 }
