@@ -29,7 +29,12 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 // A line or a keyword as a message quotes it: its characters, cut short.
-std::string Quoted(std::string_view s) { return "\"" + MessageExcerpt(s) + "\""; }
+std::string Quoted(std::string_view s) {
+  std::string quoted(1, '"');
+  quoted += MessageExcerpt(s);
+  quoted += '"';
+  return quoted;
+}
 
 bool IsKeywordLine(std::string_view line) {
   line = TrimRight(line);

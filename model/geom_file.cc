@@ -138,7 +138,7 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
       if (ParseInteger(first.text, &k)) return Status::Ok();
       return Status::Error(
           file, first.line,
-          "expected " + what + " (a row number and six values), not '" + MessageExcerpt(first.text) + "'");
+          "expected " + what + " (a row number and six values), not '" + MessageExcerpt(first.text) + '\'');
     });
     if (!s.ok()) return s;
     GeomContents::Row row{};
