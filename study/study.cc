@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "analysis_file/analysis_file.h"
+#include "io/csv.h"
 #include "io/file_system.h"
 #include "io/files.h"
 #include "io/free_form.h"
@@ -161,16 +162,6 @@ ParameterSet CombinationValues(const ParameterSet& start, const std::vector<Vari
     (void)SetParameter(ps, *variations[i].name, variations[i].values[choice[i]], variations[i].source);
   }
   return ps;
-}
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace
@@ -384,13 +375,7 @@ std::string StudyTable(const StudyResult& result) {
   header.emplace_back("Refused");
 
   std::string table;
-  auto line = [&table](const std::vector<std::string>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i > 0) table += ',';
-      table += CsvField(cells[i]);
-    }
-    table += "\r\n";
-  };
+  auto line = [&table](const std::vector<std::string>& cells) { table += CsvRow(cells); };
   line(header);
   for (const VariantResult& v : result.variants) {
     std::vector<std::string> cells = v.values;
