@@ -45,11 +45,13 @@ std::string InFolder(const std::string& folder, const std::string& name) {
   return TextOfPath(PathFromText(folder) / PathFromText(name));
 }
 
-// A figure for the summary: 4 significant digits.
+// A figure for the summary: whole from 1000 up, 4 significant digits below.
 std::string Short(double value) {
   if (std::abs(value) < 1e-300) value = 0;
   char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+  const bool whole = std::abs(value) >= 1000 && std::abs(value) < 1e15;
+  const auto [end, ec] = whole ? std::to_chars(text, text + sizeof text, std::round(value), std::chars_format::fixed, 0)
+                               : std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
   return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
 

@@ -244,11 +244,14 @@ ModeShape DescribeShape(const CheckResults& truss, const std::vector<Vector2>& d
   std::sort(upper.begin(), upper.end(), [&truss](std::int32_t a, std::int32_t b) {
     return truss.nodes[static_cast<std::size_t>(a - 1)].x < truss.nodes[static_cast<std::size_t>(b - 1)].x;
   });
+  // The half-waves of the movement the mode is made of: up and down, or
+  // along the span.
+  const int k = shape.vertical ? 1 : 0;
   double largest = 0;
-  for (const std::int32_t n : upper) largest = std::max(largest, std::abs(displacement[static_cast<std::size_t>(n - 1)][1]));
+  for (const std::int32_t n : upper) largest = std::max(largest, std::abs(displacement[static_cast<std::size_t>(n - 1)][k]));
   int changes = 0, sign = 0;
   for (const std::int32_t n : upper) {
-    const double v = displacement[static_cast<std::size_t>(n - 1)][1];
+    const double v = displacement[static_cast<std::size_t>(n - 1)][k];
     if (std::abs(v) <= kWaveThreshold * largest) continue;
     const int s = v > 0 ? 1 : -1;
     if (sign != 0 && s != sign) ++changes;

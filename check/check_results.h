@@ -72,7 +72,7 @@ struct CaseResults {
 struct ModeShape {
   bool vertical = true;    // the nodes move more up and down than along the span
   bool symmetric = true;   // about mid-span
-  int half_waves = 1;      // of the upper cable's vertical movement
+  int half_waves = 1;      // of the upper cable's movement in that direction
   bool cables_together = true;  // the two cables move the same way at the hangers
 
   // "vertical, antisymmetric, 2 half-waves, cables together"
