@@ -406,6 +406,18 @@ SelfWeight SelfWeightOf(const AnalysisModel& model) {
   return weight;
 }
 
+std::vector<double> NodeMasses(const AnalysisModel& model, const SelfWeight& weight) {
+  std::vector<double> masses(model.nodes.size(), 0);
+  for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model.elements.size()); ++e) {
+    const AnalysisElement& el = model.Element(e);
+    const double half = double{model.Material(el.material).values[kMassDensity]} * weight.density_factor *
+                        double{model.Group(el.group).area} * ElementLength(model, e) / 2;
+    masses[static_cast<std::size_t>(el.node1 - 1)] += half;
+    masses[static_cast<std::size_t>(el.node2 - 1)] += half;
+  }
+  return masses;
+}
+
 double AxialPretension(const AnalysisModel& model, std::int32_t e) {
   const AnalysisElement& el = model.Element(e);
   const double force = model.Group(el.group).force;

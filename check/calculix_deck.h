@@ -99,6 +99,12 @@ struct SelfWeight {
 };
 SelfWeight SelfWeightOf(const AnalysisModel& model);
 
+// The mass at each node (node n at n - 1): half of each of its elements'
+// length x area x density, the density in the deck's unit (weight's
+// density_factor), so that g times it is the node's share of the self
+// weight in the file's force unit.
+std::vector<double> NodeMasses(const AnalysisModel& model, const SelfWeight& weight);
+
 // The axial force element e starts with (see the pretension convention).
 double AxialPretension(const AnalysisModel& model, std::int32_t e);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <sstream>
@@ -624,7 +625,7 @@ int RunCheckJob(const CheckJob& job, std::ostream& out, std::ostream& err) {
     if (Status s = solver.Solve(model, plan, folder, results.frequencies_job, &ccx_results); !s.ok()) {
       return Refused(err, s.ToString());
     }
-    results.modes = ModesFromCcx(results, ccx_results);
+    results.modes = ModesFromCcx(results, ccx_results, NodeMasses(model, weight));
     if (results.modes.empty()) {
       return Refused(err, InFolder(folder, "frequencies.dat") + ": ccx found no natural frequencies");
     }

@@ -145,6 +145,7 @@ class Table {
 }  // namespace
 
 std::string ModeShape::Description() const {
+  if (Local()) return "local: the elements vibrate between the nodes";
   return std::string(vertical ? "vertical" : "horizontal") + ", " + (symmetric ? "symmetric" : "antisymmetric") +
          ", " + std::to_string(half_waves) + (half_waves == 1 ? " half-wave" : " half-waves") + ", cables " +
          (cables_together ? "together" : "opposite");
@@ -268,19 +269,21 @@ ModeShape DescribeShape(const CheckResults& truss, const std::vector<Vector2>& d
   return shape;
 }
 
-std::vector<ModeResults> ModesFromCcx(const CheckResults& truss, const CcxResults& ccx) {
+std::vector<ModeResults> ModesFromCcx(const CheckResults& truss, const CcxResults& ccx,
+                                      const std::vector<double>& masses) {
   std::vector<ModeResults> modes;
   for (const CcxMode& m : ccx.modes) {
     ModeResults mode;
     mode.number = m.number;
     mode.frequency = m.frequency;
     mode.displacement.assign(truss.nodes.size(), {0, 0});
-    double largest = 0;
+    double largest = 0, energy = 0;
     std::size_t at = 0;
     for (std::size_t n = 0; n < truss.nodes.size(); ++n) {
       const auto u = m.displacements.find(static_cast<std::int32_t>(n + 1));
       if (u == m.displacements.end()) continue;
       mode.displacement[n] = {u->second[0], u->second[1]};
+      if (n < masses.size()) energy += masses[n] * (u->second[0] * u->second[0] + u->second[1] * u->second[1]);
       const double size = std::hypot(u->second[0], u->second[1]);
       if (size > largest) {
         largest = size;
@@ -295,6 +298,7 @@ std::vector<ModeResults> ModesFromCcx(const CheckResults& truss, const CcxResult
       for (Vector2& u : mode.displacement) u = {u[0] * sign / largest, u[1] * sign / largest};
     }
     mode.shape = DescribeShape(truss, mode.displacement);
+    mode.shape.node_share = energy;
     modes.push_back(std::move(mode));
   }
   return modes;
@@ -423,13 +427,15 @@ Status WriteCheckTables(const CheckResults& results, const std::string& folder) 
   if (Status s = WriteFileAtomically(Path(folder, kCaseTable), cases); !s.ok()) return s;
   if (results.modes.empty()) return Status::Ok();
 
-  std::string frequencies = CsvRow({"Mode", "Frequency (Hz)", "Shape", "Direction", "Symmetry", "Half-waves", "Cables"});
+  std::string frequencies =
+      CsvRow({"Mode", "Frequency (Hz)", "Shape", "Direction", "Symmetry", "Half-waves", "Cables", "Share at the nodes"});
   std::string modes = CsvRow({"Mode", "Node", "Displacement x", "Displacement y"});
   for (const ModeResults& m : results.modes) {
     const ModeShape& s = m.shape;
     frequencies += CsvRow({std::to_string(m.number), NumberText(m.frequency), s.Description(),
                            s.vertical ? "vertical" : "horizontal", s.symmetric ? "symmetric" : "antisymmetric",
-                           std::to_string(s.half_waves), s.cables_together ? "together" : "opposite"});
+                           std::to_string(s.half_waves), s.cables_together ? "together" : "opposite",
+                           NumberText(s.node_share)});
     for (std::size_t n = 0; n < m.displacement.size(); ++n) {
       modes += CsvRow({std::to_string(m.number), std::to_string(n + 1), NumberText(m.displacement[n][0]),
                        NumberText(m.displacement[n][1])});
@@ -523,7 +529,7 @@ Status ReadCheckTables(const std::string& folder, CheckResults* results) {
   std::string text;
   if (ReadFileBytes(Path(folder, kFrequencyTable), &text).ok()) {
     Table frequencies, modes;
-    if (Status s = frequencies.Read(folder, kFrequencyTable, 7); !s.ok()) return s;
+    if (Status s = frequencies.Read(folder, kFrequencyTable, 8); !s.ok()) return s;
     if (Status s = modes.Read(folder, kModeTable, 4); !s.ok()) return s;
     if (frequencies.rows() > 0 && modes.rows() != frequencies.rows() * node_count) {
       return Status::Error(kModeTable, 0, "the table does not hold every node of every mode");
@@ -536,6 +542,7 @@ Status ReadCheckTables(const std::string& folder, CheckResults* results) {
       m.shape.symmetric = frequencies.At(r, 4) == "symmetric";
       if (Status s = frequencies.Index(r, 5, &m.shape.half_waves); !s.ok()) return s;
       m.shape.cables_together = frequencies.At(r, 6) == "together";
+      if (Status s = frequencies.Number(r, 7, &m.shape.node_share); !s.ok()) return s;
       m.displacement.assign(node_count, {0, 0});
       for (std::size_t n = 0; n < node_count; ++n) {
         const std::size_t row = r * node_count + n;

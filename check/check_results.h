@@ -22,8 +22,9 @@
 //   check-cases.csv       one row per case: name, kind, loads, H0, the
 //                         deflection limit, the ccx job, and the file
 //                         checked and its units;
-//   check-frequencies.csv one row per mode: number, frequency, shape
-//                         (only when frequencies were asked for);
+//   check-frequencies.csv one row per mode: number, frequency, shape, the
+//                         share of its energy at the nodes (only when
+//                         frequencies were asked for);
 //   check-modes.csv       node by node, mode by mode: the mode's shape,
 //                         its largest movement 1 (with the frequencies).
 // ReadCheckTables gives back the record WriteCheckTables wrote, each
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
+#include "check/calculix_deck.h"
 #include "check/ccx_results.h"
 #include "io/status.h"
 
@@ -68,14 +70,25 @@ struct CaseResults {
   std::vector<double> axial_force;    // element e at e - 1, tension positive
 };
 
+// A mode whose nodes carry less than this part of its kinetic energy is
+// local: the elements vibrate between the nodes, which barely move (ccx
+// gives each element mass along its length, so a cable between two hangers
+// vibrates as a string of its own).
+inline constexpr double kLocalModeShare = 0.5;
+
 // The shape of a natural mode.
 struct ModeShape {
   bool vertical = true;    // the nodes move more up and down than along the span
   bool symmetric = true;   // about mid-span
   int half_waves = 1;      // of the upper cable's movement in that direction
   bool cables_together = true;  // the two cables move the same way at the hangers
+  // The part of the mode's kinetic energy the nodes carry, each with half
+  // of the mass of its elements (ccx's modes are normalised by the mass).
+  double node_share = 1;
 
-  // "vertical, antisymmetric, 2 half-waves, cables together"
+  bool Local() const { return node_share < kLocalModeShare; }
+  // "vertical, antisymmetric, 2 half-waves, cables together", or for a
+  // local mode "local: the elements vibrate between the nodes".
   std::string Description() const;
 };
 
@@ -117,8 +130,10 @@ CheckResults CheckedTruss(const AnalysisModel& model, const std::string& source)
 Status CaseFromCcx(const CheckResults& truss, const CcxResults& ccx, const std::vector<Vector2>& applied,
                    CaseResults* result);
 
-// The modes of a frequency step, each shape normalised and described.
-std::vector<ModeResults> ModesFromCcx(const CheckResults& truss, const CcxResults& ccx);
+// The modes of a frequency step, each shape normalised and described;
+// `masses` are NodeMasses.
+std::vector<ModeResults> ModesFromCcx(const CheckResults& truss, const CcxResults& ccx,
+                                      const std::vector<double>& masses);
 
 // The shape of a mode's displacements (node n at n - 1).
 ModeShape DescribeShape(const CheckResults& truss, const std::vector<Vector2>& displacement);

@@ -316,14 +316,8 @@ std::vector<std::array<double, 2>> AppliedForces(const AnalysisModel& model, con
     applied[static_cast<std::size_t>(f.node - 1)][1] += f.fy;
   }
   if (loads.self_weight != 0 && weight.included) {
-    for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model.elements.size()); ++e) {
-      const AnalysisElement& el = model.Element(e);
-      const double density = double{model.Material(el.material).values[kMassDensity]} * weight.density_factor;
-      const double half = loads.self_weight * weight.gravity * density * double{model.Group(el.group).area} *
-                          ElementLength(model, e) / 2;
-      applied[static_cast<std::size_t>(el.node1 - 1)][1] -= half;
-      applied[static_cast<std::size_t>(el.node2 - 1)][1] -= half;
-    }
+    const std::vector<double> masses = NodeMasses(model, weight);
+    for (std::size_t n = 0; n < masses.size(); ++n) applied[n][1] -= loads.self_weight * weight.gravity * masses[n];
   }
   return applied;
 }

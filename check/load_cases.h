@@ -104,8 +104,7 @@ Status LoadsFit(const AnalysisModel& model, const SelfWeight& weight, const Anal
 StepLoads StepLoadsOf(const AnalysisModel& model, const Analysis& analysis);
 
 // What the step's loads put on each node (node n at n - 1): the forces
-// given, and the self weight's share, half of each element's weight at
-// either end (g x density x area x length, in the deck's units).
+// given, and the self weight's share, g x NodeMasses.
 std::vector<std::array<double, 2>> AppliedForces(const AnalysisModel& model, const StepLoads& loads,
                                                  const SelfWeight& weight);
 

@@ -491,6 +491,10 @@ TEST(CheckResultsTest, ShapesOfModes) {
     }
     EXPECT_EQ(DescribeShape(truss, u).Description(), c.description);
   }
+  // A mode whose nodes carry little of its energy is the elements' own.
+  ModeShape shape;
+  shape.node_share = 0.4;
+  EXPECT_EQ(shape.Description(), "local: the elements vibrate between the nodes");
 }
 
 TEST(CheckResultsTest, TablesReadBackWhatWasWritten) {
@@ -514,6 +518,7 @@ TEST(CheckResultsTest, TablesReadBackWhatWasWritten) {
   mode.frequency = 1.548545;
   mode.shape.symmetric = false;
   mode.shape.half_waves = 2;
+  mode.shape.node_share = 0.9876543;
   mode.displacement.assign(10, {0.25, -1});
   results.modes = {mode, mode};
   results.modes[1].number = 2;
@@ -558,6 +563,7 @@ TEST(CheckResultsTest, TablesReadBackWhatWasWritten) {
   ASSERT_EQ(read.modes.size(), 2u);
   EXPECT_EQ(read.modes[1].number, 2);
   EXPECT_EQ(read.modes[1].shape.Description(), "vertical, antisymmetric, 2 half-waves, cables together");
+  EXPECT_EQ(read.modes[1].shape.node_share, 0.9876543);
   EXPECT_EQ(read.modes[1].displacement[9], (Vector2{0.25, -1}));
 
   // Damaged tables are refused by file and line.

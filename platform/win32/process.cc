@@ -4,6 +4,7 @@
 // exactly the arguments given, and no console window of its own.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
