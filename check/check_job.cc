@@ -278,13 +278,16 @@ class Solver {
   Solver(std::string ccx, DeckSource source) : ccx_(std::move(ccx)), source_(std::move(source)) {}
 
   int runs() const { return runs_; }
+  // Whether the last failure was ccx's, which could not solve the deck.
+  bool unsolved() const { return unsolved_; }
 
   // Errors: the deck's file, ccx not starting, ccx failing ("ccx could not
   // solve JOB.inp: its first error; see JOB.log"), its results not reading.
   Status Solve(const AnalysisModel& model, const DeckPlan& plan, const std::string& folder, const std::string& job,
                CcxResults* results) {
+    unsolved_ = false;
     Status s = SolveOnce(model, plan, folder, job, results);
-    if (s.ok() || plan.analysis != DeckAnalysis::kLoadCase || !plan.tight_equilibrium) return s;
+    if (s.ok() || !unsolved_ || plan.analysis != DeckAnalysis::kLoadCase || !plan.tight_equilibrium) return s;
     // Near its limit a truss may not reach the tight equilibrium; ccx's own
     // criterion then decides, and the balance of the reactions shows how
     // close it came.
@@ -318,6 +321,7 @@ class Solver {
       if (why.empty()) {
         why = run.crashed ? "it stopped abnormally" : "it ended with exit status " + std::to_string(run.exit_status);
       }
+      unsolved_ = true;
       return Status::Error("ccx could not solve " + inp + ": " + why + "; its output is in " + log);
     }
     std::string dat;
@@ -329,6 +333,7 @@ class Solver {
   std::string ccx_;
   DeckSource source_;
   int runs_ = 0;
+  bool unsolved_ = false;
 };
 
 std::string JobName(const Analysis& analysis) { return (analysis.combination ? "combination-" : "case-") + analysis.name; }
@@ -364,7 +369,7 @@ struct H0Search {
   bool found = false;
   double h0 = 0;          // the smallest H0 found
   double slack_h0 = 0;    // the largest H0 tried at which an element is slack
-  std::string slack_at;   // what is slack there: "element 9 of case uplift"
+  std::string slack_at;   // what fails there: "element 9 of case uplift is slack"
   bool never_slack = false;  // nothing goes slack down to slack_h0's bracket
   int trials = 0;
 };
@@ -386,7 +391,13 @@ Status FindH0(Solver& solver, const Truss& truss, const std::vector<Analysis>& a
     std::snprintf(prefix, sizeof prefix, "%02d-", trial);
     if (Status s = RunAnalyses(solver, model, analyses, weight, trial_folder, prefix, "H0 = " + NumberText(h0), &results);
         !s.ok()) {
-      return s;
+      if (!solver.unsolved()) return s;
+      // A pretension at which ccx cannot solve a case keeps nothing taut
+      // that the check could show.
+      *is_slack = true;
+      const Analysis& failed = analyses[results.cases.size()];
+      *what = "ccx could not solve " + std::string(failed.combination ? "combination " : "case ") + failed.name;
+      return Status::Ok();
     }
     *is_slack = false;
     for (const CaseResults& c : results.cases) {
@@ -394,7 +405,7 @@ Status FindH0(Solver& solver, const Truss& truss, const std::vector<Analysis>& a
       if (it != c.axial_force.end()) {
         *is_slack = true;
         *what = "element " + std::to_string(it - c.axial_force.begin() + 1) + " of " +
-                (c.combination ? "combination " : "case ") + c.name;
+                (c.combination ? "combination " : "case ") + c.name + " is slack";
         return Status::Ok();
       }
     }
@@ -414,7 +425,7 @@ Status FindH0(Solver& solver, const Truss& truss, const std::vector<Analysis>& a
       if (Status s = slack(high, &is_slack, &what); !s.ok()) return s;
       if (!is_slack) break;
       if (k == kMaxBracketSteps) {
-        return Status::Error("--find-h0: an element is slack even at H0 = " + NumberText(high) + " (" + what + ")");
+        return Status::Error("--find-h0: even at H0 = " + NumberText(high) + " " + what);
       }
       low = high;
       low_what = what;
@@ -475,7 +486,7 @@ void PrintSummary(const CheckResults& results, const AnalysisModel& model, const
       out << "H0 needed: " << NumberText(search->h0) << " " << force
           << ", the smallest at which no element is slack in any case (to " << Short(kH0Tolerance * 100) << " %, "
           << search->trials << " trials); at " << NumberText(search->slack_h0) << " " << force << " "
-          << search->slack_at << " is slack. The check below is made at it.\n";
+          << search->slack_at << ". The check below is made at it.\n";
     } else if (search->never_slack) {
       out << "H0 needed: no element is slack in any case down to H0 = " << NumberText(search->slack_h0) << " " << force
           << "; the check below is made at the file's H0.\n";
