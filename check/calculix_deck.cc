@@ -112,9 +112,13 @@ constexpr char kModeOutput[] = "*NODE PRINT, NSET=NALL\nU\n*NODE FILE\nU\n";
 // The material of group g's elements of material m: the file's, or one of
 // the group's own where the group has a thermal strain.
 std::string MaterialName(const AnalysisModel& model, const StepLoads& loads, std::int32_t g, std::size_t m) {
-  std::string name = "MATERIAL_" + std::to_string(m + 1);
+  std::string name = "MATERIAL_";
+  name += std::to_string(m + 1);
   const std::size_t group = static_cast<std::size_t>(g - 1);
-  if (group < loads.strains.size() && loads.strains[group] != 0) name += "_" + GroupKeyword(model, g);
+  if (group < loads.strains.size() && loads.strains[group] != 0) {
+    name += '_';
+    name += GroupKeyword(model, g);
+  }
   return name;
 }
 

@@ -240,7 +240,9 @@ Status ChooseFolder(const CheckJob& job, std::string* folder) {
     const fs::path file = PathFromText(job.file);
     const std::string stem = TextOfPath(file.stem());
     for (int k = 1;; ++k) {
-      const fs::path candidate = file.parent_path() / PathFromText(stem + "-check" + (k == 1 ? "" : "-" + std::to_string(k)));
+      std::string name = stem + "-check";
+      if (k > 1) name += "-" + std::to_string(k);
+      const fs::path candidate = file.parent_path() / PathFromText(name);
       if (!fs::exists(candidate, ec)) {
         *folder = TextOfPath(candidate);
         break;
