@@ -35,9 +35,14 @@ using preview::InUnit;
 // --find-h0 doubles or halves H0 at most this often to find a bracket.
 constexpr int kMaxBracketSteps = 20;
 
+// Each line of `what` as a line of its own, after "kelvara: ".
 int Refused(std::ostream& err, const std::string& what) {
-  err << "kelvara: " << what << '\n';
-  return 1;
+  std::size_t start = 0;
+  for (std::size_t end = what.find('\n');; end = what.find('\n', start)) {
+    err << "kelvara: " << what.substr(start, end - start) << '\n';
+    if (end == std::string::npos) return 1;
+    start = end + 1;
+  }
 }
 
 std::string FileName(const std::string& path) { return TextOfPath(PathFromText(path).filename()); }
@@ -141,9 +146,20 @@ Status LoadTruss(const CheckJob& job, Truss* truss) {
     if (Status s = ApplySettings(read.ps, job.settings); !s.ok()) return s;
     const std::vector<std::string> refusals = GeomCreateRefusals(read.ps, base.rows_present);
     if (!refusals.empty()) {
+      // Every refusal, each of its lines (CREATE's words, then the values
+      // they mean) after the file and the values set, as --set gives them.
       std::string text = job.file;
       for (const SettingValue& v : job.settings) text += (&v == &job.settings.front() ? " with " : " ") + v.source;
-      return Status::Error(text + ": " + refusals.front());
+      std::string message;
+      for (const std::string& refusal : refusals) {
+        if (!message.empty()) message += '\n';
+        message += text + ": ";
+        for (const char c : refusal) {
+          message += c;
+          if (c == '\n') message += text + ": ";
+        }
+      }
+      return Status::Error(message);
     }
     for (const SettingValue& v : job.settings) read.changes += (read.changes.empty() ? "" : ", ") + v.source;
     if (Status s = ModelAtH0(read, read.ps.H0, &read.model); !s.ok()) {

@@ -649,7 +649,11 @@ TEST(CheckOnTheCommandLine, RefusalsWriteNothing) {
       {{"check", "deck.geo", "--limit", "span/0"},
        1,
        "kelvara: --limit span/0: expected span/N or a length in the file's length unit\n"},
-      {{"check", "deck.geo", "--set", "H=2"}, 1, "kelvara: deck.geo with --set H=2: Error: \"h\" must be >= \"fs + fi\"\n"},
+      {{"check", "deck.geo", "--set", "H=2"},
+       1,
+       "kelvara: deck.geo with --set H=2: Error: \"h\" must be >= \"fs + fi\"\n"
+       "kelvara: deck.geo with --set H=2: FS + FI = 1.5 + 1.2 = 2.7, more than H = 2\n"},
+      {{"check", "deck.geo", "--strict"}, 2, "kelvara: --strict is no option of 'kelvara check'\nTry 'kelvara --help'.\n"},
       {{"check", "deck.geo", "--frequencies", "28"},
        1,
        "kelvara: --frequencies 28: the truss has 28 ways to move in its plane, so at most 27 frequencies can be "
