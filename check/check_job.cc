@@ -23,8 +23,10 @@
 #include "io/sha256.h"
 #include "io/text_encoding.h"
 #include "model/checks.h"
+#include "model/model_warnings.h"
 #include "number_text/number_text.h"
 #include "platform/process.h"
+#include "study/jobs.h"
 
 namespace kelvara {
 namespace {
@@ -165,6 +167,8 @@ Status LoadTruss(const CheckJob& job, Truss* truss) {
     if (Status s = ModelAtH0(read, read.ps.H0, &read.model); !s.ok()) {
       return s.file().empty() ? Status::Error(job.file, 0, s.what()) : s;
     }
+    // The values as written judged, as --set judges them.
+    read.model.warnings = ModelWarnings(read.ps, base.notes);
   } else {
     if (!job.settings.empty()) {
       return Status::Error(job.settings.front().source + ": --set needs a Geom file; " + job.file +
@@ -596,6 +600,7 @@ std::string MissingCcxMessage() {
 int RunCheckJob(const CheckJob& job, std::ostream& out, std::ostream& err) {
   Truss truss;
   if (Status s = LoadTruss(job, &truss); !s.ok()) return Refused(err, s.ToString());
+  PrintWarnings(truss.model.warnings, err);
   const SelfWeight weight = SelfWeightOf(truss.model);
   CheckLoads loads;
   if (Status s = ReadLoads(job, weight, &loads); !s.ok()) return Refused(err, s.ToString());

@@ -36,7 +36,10 @@
 // error, a missing ccx or an analysis ccx could not solve, 3 when a check
 // fails (a deflection over the limit, a slack element, a utilisation over
 // 1, reactions that do not balance the loads). Messages go to `err` as
-// "kelvara: what is wrong".
+// "kelvara: what is wrong"; the model's warnings (model/model_warnings.h:
+// those of the Geom file's values as written, or of the Analysis geometry
+// file's model) go there first, as "kelvara: warning: ...", and fail no
+// check by themselves.
 #ifndef KELVARA_CHECK_CHECK_JOB_H_
 #define KELVARA_CHECK_CHECK_JOB_H_
 

@@ -660,6 +660,10 @@ TEST(CheckOnTheCommandLine, RefusalsWriteNothing) {
        "asked for\n"},
       {{"check", "none.geo"}, 1, "kelvara: none.geo: cannot open: No such file or directory\n"},
       {{"check", "deck.geo", "--ccx", "none"}, 1, "kelvara: --ccx none: no such program\n"},
+      {{"check", "deck.geo", "--set", "FS=0.05", "--ccx", "none"},
+       1,
+       "kelvara: warning: FS (sag of the upper cable) is 0.5E-01 m, 1/960 of the span (48 m); a sag of 1/100 to 1/4 "
+       "of the span is usual.\nkelvara: --ccx none: no such program\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
