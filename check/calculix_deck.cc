@@ -10,7 +10,6 @@
 
 #include "figures/figures.h"
 #include "figures/summary.h"
-#include "io/text_encoding.h"
 
 namespace kelvara {
 namespace {
@@ -64,7 +63,7 @@ std::string Computed(double v) {
 // A text for a comment line: UTF-8, without control characters, so it can
 // never end the comment.
 std::string CommentText(std::string_view text) {
-  std::string out = ShownText(text);
+  std::string out(text);
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }

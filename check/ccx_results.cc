@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "io/text_encoding.h"
+
 namespace kelvara {
 namespace {
 
@@ -106,7 +108,7 @@ Status ReadCcxResults(std::string_view text, const std::string& name, CcxResults
     ++line_number;
     if (line.empty()) continue;
     auto fault = [&](std::string_view what) {
-      return Status::Error(name, line_number, "ccx's results hold '" + std::string(what) + "' where a number belongs");
+      return Status::Error(name, line_number, "ccx's results hold '" + MessageExcerpt(what) + "' where a number belongs");
     };
     const char first = line.front();
     const bool data = (first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.';
@@ -155,7 +157,7 @@ Status ReadCcxResults(std::string_view text, const std::string& name, CcxResults
     }
     const std::size_t needed = block == Block::kStresses ? 7 : 3;
     if (values.size() < needed) {
-      return Status::Error(name, line_number, "ccx's results end a line early: '" + std::string(line) + "'");
+      return Status::Error(name, line_number, "ccx's results end a line early: '" + MessageExcerpt(line) + "'");
     }
     const Vector3 vector{values[0], values[1], values[2]};
     switch (block) {

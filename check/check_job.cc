@@ -335,8 +335,9 @@ class Solver {
     const std::size_t at = output.find("*ERROR");
     if (at != std::string::npos) {
       const std::size_t end = output.find('\n', at);
-      first_error = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      while (!first_error.empty() && (first_error.back() == '\r' || first_error.back() == ' ')) first_error.pop_back();
+      std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      first_error = MessageExcerpt(line);
     }
     if (run.crashed || run.exit_status != 0 || !first_error.empty() || output.find("Job finished") == std::string::npos) {
       std::string why = first_error;
@@ -496,7 +497,8 @@ std::string CaseLabel(const CaseResults& c) { return (c.combination ? "combinati
 void PrintSummary(const CheckResults& results, const AnalysisModel& model, const H0Search* search,
                   const std::string& folder, const std::string& frequency_note, std::ostream& out,
                   std::vector<std::string>* failures) {
-  const std::string length = ShownText(results.unit_length), force = ShownText(results.unit_force);
+  const std::string& length = results.unit_length;
+  const std::string& force = results.unit_force;
   const std::string in_length = InUnit(results.unit_length), in_force = InUnit(results.unit_force);
   out << "Check of " << results.source << (results.title.empty() ? "" : ", \"" + results.title + "\"") << ": "
       << model.node_count << " nodes, " << model.element_count << " elements, span " << Short(results.Span()) << " "

@@ -127,11 +127,11 @@ class Table {
   const std::string& At(std::size_t row, std::size_t column) const { return rows_[row + 1][column]; }
   Status Number(std::size_t row, std::size_t column, double* value) const {
     if (ReadNumber(At(row, column), value)) return Status::Ok();
-    return Status::Error(name_, static_cast<int>(row + 2), "'" + At(row, column) + "' is not a number");
+    return Status::Error(name_, static_cast<int>(row + 2), "'" + MessageExcerpt(At(row, column)) + "' is not a number");
   }
   Status Index(std::size_t row, std::size_t column, std::int32_t* value) const {
     if (ReadIndex(At(row, column), value)) return Status::Ok();
-    return Status::Error(name_, static_cast<int>(row + 2), "'" + At(row, column) + "' is not a whole number");
+    return Status::Error(name_, static_cast<int>(row + 2), "'" + MessageExcerpt(At(row, column)) + "' is not a whole number");
   }
   Status Fault(std::size_t row, const std::string& what) const {
     return Status::Error(name_, static_cast<int>(row + 2), what);
@@ -161,10 +161,10 @@ double CheckResults::Span() const {
 CheckResults CheckedTruss(const AnalysisModel& model, const std::string& source) {
   CheckResults truss;
   truss.source = source;
-  truss.title = ShownText(model.title);
-  truss.unit_length = ShownText(model.unit_length);
-  truss.unit_area = ShownText(model.unit_area);
-  truss.unit_force = ShownText(model.unit_force);
+  truss.title = model.title;
+  truss.unit_length = model.unit_length;
+  truss.unit_area = model.unit_area;
+  truss.unit_force = model.unit_force;
   if (model.groups.size() >= 2) truss.h0 = model.Group(2).force;
   for (std::int32_t n = 1; n <= static_cast<std::int32_t>(model.nodes.size()); ++n) {
     truss.nodes.push_back({model.Node(n).x, model.Node(n).y, model.IsSupport(n)});
@@ -456,7 +456,7 @@ Status ReadCheckTables(const std::string& folder, CheckResults* results) {
     CaseResults c;
     c.name = cases.At(r, 0);
     if (cases.At(r, 1) != "case" && cases.At(r, 1) != "combination") {
-      return cases.Fault(r, "'" + cases.At(r, 1) + "' is neither case nor combination");
+      return cases.Fault(r, "'" + MessageExcerpt(cases.At(r, 1)) + "' is neither case nor combination");
     }
     c.combination = cases.At(r, 1) == "combination";
     c.description = cases.At(r, 2);
@@ -510,7 +510,7 @@ Status ReadCheckTables(const std::string& folder, CheckResults* results) {
         return elements.Fault(r, "expected element " + std::to_string(i + 1) + " of case " + c.name);
       }
       const std::int32_t group = FamilyOfName(elements.At(r, 2));
-      if (group == 0) return elements.Fault(r, "'" + elements.At(r, 2) + "' is no member family");
+      if (group == 0) return elements.Fault(r, "'" + MessageExcerpt(elements.At(r, 2)) + "' is no member family");
       if (Status s = elements.Index(r, 3, &node1); !s.ok()) return s;
       if (Status s = elements.Index(r, 4, &node2); !s.ok()) return s;
       if (node1 < 1 || node2 < 1 || node1 > static_cast<std::int32_t>(node_count) ||

@@ -101,7 +101,7 @@ struct ModeResults {
 
 struct CheckResults {
   std::string source;  // the file checked, by its name
-  // The title and the unit names as their characters (UTF-8, ShownText).
+  // The title and the unit names as the model holds them (UTF-8).
   std::string title;
   std::string unit_length, unit_area, unit_force;
   double h0 = 0;                 // the pretension checked (the bottom cable's initial force)

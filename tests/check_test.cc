@@ -397,6 +397,13 @@ TEST(CcxResultsTest, ReadsStepsReactionsStressesAndModes) {
   EXPECT_EQ(ReadCcxResults("\n forces (fx,fy,fz) for set SUPPORTS and time 1.\n 7  1. 2.\n", "t.dat", &results)
                 .ToString(),
             "t.dat:3: ccx's results end a line early: '7  1. 2.'");
+  // A line of bytes that are not UTF-8 is quoted as its characters, cut.
+  EXPECT_EQ(ReadCcxResults("\n forces (fx,fy,fz) for set SUPPORTS and time 1.\n 7  1. \xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5"
+                           "\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\n",
+                           "t.dat", &results)
+                .ToString(),
+            "t.dat:3: ccx's results hold '\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5"
+            "\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5\u00B5...' where a number belongs");
 }
 
 // The results of a case made by hand, as ccx would give them for the test
