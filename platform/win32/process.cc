@@ -56,8 +56,12 @@ ProgramRun RunProgramInFolder(const std::string& program, const std::vector<std:
     return run;
   }
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE log = CreateFileW(WideFromUtf8(log_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared for writing too: the copy a program that has just ended held may
+  // still be open for a moment (under wine it is), and the next run with the
+  // same log must not be refused for it.
+  const HANDLE log =
+      CreateFileW(WideFromUtf8(log_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (log == INVALID_HANDLE_VALUE) {
     run.error = "cannot write " + log_path + ": " + ReasonForError(GetLastError());
     return run;
