@@ -72,6 +72,40 @@ void WriteList(std::ostream& out, const std::vector<std::string>& items) {
   }
 }
 
+// The deck's long parts (a line a node, an element, an integration point),
+// gathered in pieces of about kPiece bytes and handed to the stream a piece
+// at a time.
+class DeckText {
+ public:
+  explicit DeckText(std::ostream& out) : out_(out) { text_.reserve(kPiece + 256); }
+  ~DeckText() { Flush(); }
+
+  DeckText& operator<<(std::string_view s) {
+    text_ += s;
+    return *this;
+  }
+  DeckText& operator<<(std::int32_t v) {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+    static_cast<void>(ec);
+    text_.append(digits, end);
+    return *this;
+  }
+  // Ends a line: the text so far goes to the stream once it is a piece.
+  void EndLine() {
+    if (text_.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  std::ostream& out_;
+  std::string text_;
+};
+
 std::vector<bool> MaterialsInUse(const AnalysisModel& model) {
   std::vector<bool> used(model.materials.size(), false);
   for (const AnalysisElement& el : model.elements) used[static_cast<std::size_t>(el.material - 1)] = true;
@@ -216,16 +250,21 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
   out << "*HEADING\n" << heading << "\n";
 
   out << "*NODE, NSET=NALL\n";
-  for (std::int32_t n = 1; n <= static_cast<std::int32_t>(model.nodes.size()); ++n) {
-    const AnalysisNode& node = model.Node(n);
-    out << n << ", " << FileValue(node.x) << ", " << FileValue(node.y) << ", 0.\n";
-  }
-  for (std::int32_t g = 1; g <= groups; ++g) {
-    const AnalysisGroup& group = model.Group(g);
-    if (group.last < group.first) continue;
-    out << "*ELEMENT, TYPE=T3D2, ELSET=" << GroupKeyword(model, g) << "\n";
-    for (std::int32_t e = group.first; e <= group.last; ++e) {
-      out << e << ", " << model.Element(e).node1 << ", " << model.Element(e).node2 << "\n";
+  {
+    DeckText text(out);
+    for (std::int32_t n = 1; n <= static_cast<std::int32_t>(model.nodes.size()); ++n) {
+      const AnalysisNode& node = model.Node(n);
+      text << n << ", " << FileValue(node.x) << ", " << FileValue(node.y) << ", 0.\n";
+      text.EndLine();
+    }
+    for (std::int32_t g = 1; g <= groups; ++g) {
+      const AnalysisGroup& group = model.Group(g);
+      if (group.last < group.first) continue;
+      text << "*ELEMENT, TYPE=T3D2, ELSET=" << GroupKeyword(model, g) << "\n";
+      for (std::int32_t e = group.first; e <= group.last; ++e) {
+        text << e << ", " << model.Element(e).node1 << ", " << model.Element(e).node2 << "\n";
+        text.EndLine();
+      }
     }
   }
   std::vector<std::string> sets;
@@ -255,9 +294,9 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
   // material, in a set of their own where the group has more than one.
   for (std::int32_t g = 1; g <= groups; ++g) {
     const AnalysisGroup& group = model.Group(g);
-    std::vector<std::vector<std::string>> by_material(model.materials.size());
+    std::vector<std::vector<std::int32_t>> by_material(model.materials.size());
     for (std::int32_t e = group.first; e <= group.last; ++e) {
-      by_material[static_cast<std::size_t>(model.Element(e).material - 1)].push_back(std::to_string(e));
+      by_material[static_cast<std::size_t>(model.Element(e).material - 1)].push_back(e);
     }
     const auto materials =
         std::count_if(by_material.begin(), by_material.end(), [](const auto& v) { return !v.empty(); });
@@ -267,7 +306,10 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
       if (materials > 1) {
         set += "_MATERIAL_" + std::to_string(m + 1);
         out << "*ELSET, ELSET=" << set << "\n";
-        WriteList(out, by_material[m]);
+        std::vector<std::string> elements;
+        elements.reserve(by_material[m].size());
+        for (const std::int32_t e : by_material[m]) elements.push_back(std::to_string(e));
+        WriteList(out, elements);
       }
       out << "*SOLID SECTION, ELSET=" << set << ", MATERIAL=MATERIAL_" << m + 1 << "\n"
           << FileValue(group.area) << "\n";
@@ -276,16 +318,22 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
   out << "*BOUNDARY\nNALL, 3, 3\nSUPPORTS, 1, 2\n";
 
   out << "*INITIAL CONDITIONS, TYPE=STRESS\n";
-  for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model.elements.size()); ++e) {
-    const AnalysisElement& el = model.Element(e);
-    const AnalysisNode& a = model.Node(el.node1);
-    const AnalysisNode& b = model.Node(el.node2);
-    const double length = ElementLength(model, e);
-    const double c = (double{b.x} - double{a.x}) / length, s = (double{b.y} - double{a.y}) / length;
-    const double stress = AxialPretension(model, e) / double{model.Group(el.group).area};
-    const std::string components =
-        Computed(stress * c * c) + ", " + Computed(stress * s * s) + ", 0., " + Computed(stress * c * s) + ", 0., 0.\n";
-    for (int point = 1; point <= kIntegrationPoints; ++point) out << e << ", " << point << ", " << components;
+  {
+    DeckText text(out);
+    for (std::int32_t e = 1; e <= static_cast<std::int32_t>(model.elements.size()); ++e) {
+      const AnalysisElement& el = model.Element(e);
+      const AnalysisNode& a = model.Node(el.node1);
+      const AnalysisNode& b = model.Node(el.node2);
+      const double length = ElementLength(model, e);
+      const double c = (double{b.x} - double{a.x}) / length, s = (double{b.y} - double{a.y}) / length;
+      const double stress = AxialPretension(model, e) / double{model.Group(el.group).area};
+      const std::string components = Computed(stress * c * c) + ", " + Computed(stress * s * s) + ", 0., " +
+                                     Computed(stress * c * s) + ", 0., 0.\n";
+      for (std::int32_t point = 1; point <= kIntegrationPoints; ++point) {
+        text << e << ", " << point << ", " << components;
+      }
+      text.EndLine();
+    }
   }
 
   const char* const output = "*NODE PRINT, NSET=NALL\nU\n*EL PRINT, ELSET=EALL\nS\n";

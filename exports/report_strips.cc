@@ -92,9 +92,16 @@ SceneOptions StripOptions(const DrawOptions& numbers) {
 
 }  // namespace
 
+Scene ReportDrawing::StripScene(std::size_t i) const {
+  const ReportStrip& strip = strips[i];
+  return truss->Build(strip.transform, strip.area, StripOptions(numbers), MeasureHelvetica);
+}
+
 ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& numbers, double width, double height) {
   ReportDrawing drawing;
-  const TrussScene truss(model);
+  drawing.truss = std::make_shared<const TrussScene>(model, Detail::kEveryItem);
+  drawing.numbers = numbers;
+  const TrussScene& truss = *drawing.truss;
   const Extent extent = NodeExtent(model);
   const std::vector<double> stations = Stations(model);
   drawing.stations = static_cast<std::int64_t>(stations.size());
@@ -144,6 +151,7 @@ ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& n
   // The smallest scale that leaves out fewest numbers, and after it, for a
   // few steps, one that leaves out none of them across a line.
   double chosen = scale;
+  std::int64_t chosen_missing = 0;
   if (wanted > 0) {
     std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
     int clear_steps = -1;  // steps taken since every number found its place
@@ -153,10 +161,12 @@ ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& n
       if (missing < fewest) {
         fewest = missing;
         chosen = scale;
+        chosen_missing = missing;
       }
       if (missing == 0) {
         if (over_lines == 0) {
           chosen = scale;
+          chosen_missing = 0;
           break;
         }
         if (++clear_steps > kClearLineSteps) break;
@@ -168,21 +178,17 @@ ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& n
     }
   }
 
+  // The strips at the chosen scale; their scenes are drawn when asked for.
+  // The numbers they show are those try_scale counted at that scale.
   drawing.scale = chosen;
-  std::vector<char> node_placed(static_cast<std::size_t>(model.node_count) + 1, 0);
-  std::vector<char> element_placed(static_cast<std::size_t>(model.element_count) + 1, 0);
   for (ReportStrip& strip : CutStrips(stations, chosen, room)) {
     const StripFrame f = FrameOf(strip, extent, chosen);
-    strip.scene = truss.Build(f.t, f.area, options, MeasureHelvetica);
-    for (const SceneLabel& label : strip.scene.labels) {
-      std::vector<char>& seen = label.item.kind == Pick::Kind::kNode ? node_placed : element_placed;
-      char& mark = seen[static_cast<std::size_t>(label.item.number)];
-      if (!mark) ++drawing.numbers_shown;
-      mark = 1;
-    }
-    drawing.strips.push_back(std::move(strip));
+    strip.transform = f.t;
+    strip.area = f.area;
+    drawing.strips.push_back(strip);
   }
-  drawing.numbers_left_out = wanted - drawing.numbers_shown;
+  drawing.numbers_left_out = chosen_missing;
+  drawing.numbers_shown = wanted - chosen_missing;
   return drawing;
 }
 
