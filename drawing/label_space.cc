@@ -47,7 +47,7 @@ std::int64_t CellCount(double near, double far) {
 
 }  // namespace
 
-LabelSpace::LabelSpace(const SceneRect& inner, double line_width, EndsOf ends)
+LabelSpace::LabelSpace(const SceneRect& inner, double line_width, EndsOf ends, std::int64_t max_index_cells)
     : inner_(inner), pad_(line_width / 2), ends_(std::move(ends)) {
   const std::int64_t columns = CellCount(inner.left, inner.right());
   const std::int64_t rows = CellCount(inner.top, inner.bottom());
@@ -55,7 +55,7 @@ LabelSpace::LabelSpace(const SceneRect& inner, double line_width, EndsOf ends)
     const std::int64_t side = std::int64_t{1} << shift;
     return ((columns + side - 1) >> shift) * ((rows + side - 1) >> shift);
   };
-  while (shift_ < 62 && blocks(shift_) > kMaxIndexCells) ++shift_;
+  while (shift_ < 62 && blocks(shift_) > std::max<std::int64_t>(max_index_cells, 1)) ++shift_;
   block_columns_ = (columns + block() - 1) >> shift_;
   mark_heads_.assign(static_cast<std::size_t>(blocks(shift_)), -1);
   line_heads_.assign(mark_heads_.size(), -1);

@@ -51,8 +51,10 @@ class LabelSpace {
   using EndsOf = std::function<LineEnds(std::int32_t element)>;
 
   // The drawing's inner rectangle, in which every number must lie; lines
-  // are drawn `line_width` wide.
-  LabelSpace(const SceneRect& inner, double line_width, EndsOf ends);
+  // are drawn `line_width` wide. The index has at most `max_index_cells`
+  // entries a kind (a page with more cells is indexed by blocks of them).
+  LabelSpace(const SceneRect& inner, double line_width, EndsOf ends,
+             std::int64_t max_index_cells = kMaxIndexCells);
 
   // Makes room for about `marks` marks and `lines` lines at once, so that a
   // large drawing's index is not copied as it grows (room never used costs

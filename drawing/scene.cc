@@ -109,19 +109,64 @@ TextSize EstimateText(std::string_view text, const SceneFont& font) {
 void AppendCoordinate(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0;
   if (std::abs(v) < 0.0005) v = 0;
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
-  if (ec != std::errc()) {
+  // v rounded to thousandths as std::to_chars rounds (the exact binary value
+  // to the nearest, a tie to the even one), in integers: |v| * 1000 is
+  // m * 1000 * 2^e for v's 53-bit significand m.
+  int exponent = 0;
+  const double fraction = std::frexp(std::abs(v), &exponent);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const std::uint64_t n = m * 1000;  // below 2^63
+  const int e = exponent - 53;
+  std::uint64_t q = 0;  // |v| in thousandths
+  if (v == 0) {
     out += '0';
     return;
   }
-  const char* first = text;
-  const char* last = end;
-  if (std::find(first, last, '.') != last) {
-    while (last[-1] == '0') --last;
-    if (last[-1] == '.') --last;
+  if (e >= 0) {
+    if (e >= 64 || (e > 0 && n >> (64 - e) != 0)) {  // too large for 64 bits: the long way
+      char text[64];  // a value too long for it is written 0
+      const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
+      const char* first = text;
+      const char* last = ec == std::errc() ? end : text;
+      if (last == text) {
+        out += '0';
+        return;
+      }
+      while (last[-1] == '0') --last;
+      if (last[-1] == '.') --last;
+      out.append(first, last);
+      return;
+    }
+    q = n << e;
+  } else {
+    const int shift = -e;  // at most 63: |v| is at least 0.0005
+    q = n >> shift;
+    const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
-  out.append(first, last);
+  char text[32];
+  char* p = text + sizeof text;
+  std::uint64_t thousandths = q % 1000;
+  std::uint64_t whole = q / 1000;
+  if (thousandths != 0) {
+    int digits = 3;
+    while (thousandths % 10 == 0) {  // no trailing zeros
+      thousandths /= 10;
+      --digits;
+    }
+    for (int i = 0; i < digits; ++i) {
+      *--p = static_cast<char>('0' + thousandths % 10);
+      thousandths /= 10;
+    }
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (v < 0) *--p = '-';
+  out.append(p, text + sizeof text);
 }
 
 std::string CoordinateText(double v) {

@@ -247,7 +247,9 @@ class TrussScene {
   // the title, the legend and the support symbols.
   SceneTransform Fit(const SceneRect& area) const;
 
-  // The drawing of the model seen through `t`, clipped to `area`.
+  // The drawing of the model seen through `t`, clipped to `area`. Without
+  // the title and the frame (whose ground is a veil), every colour in it is
+  // opaque.
   Scene Build(const SceneTransform& t, const SceneRect& area, const SceneOptions& options,
               const MeasureText& measure) const;
 

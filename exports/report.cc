@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <ostream>
 #include <set>
+#include <system_error>
 
 #include "io/files.h"
 #include "io/text_encoding.h"
@@ -165,7 +167,12 @@ ReportDrawing PlanDrawing(const AnalysisModel& model, const ExportOptions& optio
   return PlanReportDrawing(model, options.numbers, width / k - 4, usable_h * kStripShare / k);
 }
 
-void Drawing(Pages& pages, const AnalysisModel& model, const ReportDrawing& drawing, ExportOutcome* outcome) {
+// Which parts of the pages a layout makes: all of them, or all but the
+// strips' drawings, whose room alone decides where everything goes.
+enum class Strips { kDrawn, kRoomOnly };
+
+void Drawing(Pages& pages, const AnalysisModel& model, const ReportDrawing& drawing, Strips strips,
+             ExportOutcome* outcome) {
   const double k = kPointsPerPixel;
   outcome->numbers_shown = drawing.numbers_shown;
   outcome->numbers_left_out = drawing.numbers_left_out;
@@ -204,7 +211,9 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ReportDrawing& draw
     pages.Text(pages.left(), pages.y() + kSmallPoints, caption, kSmallPoints, false, kGrey);
     pages.Advance(caption_h);
     const double top = pages.y();
-    AppendScene(pages.page(), drawing.StripScene(i), {pages.left() + 2 * k, top + 2 * k}, k);
+    if (strips == Strips::kDrawn) {
+      AppendScene(pages.page(), drawing.StripScene(i), {pages.left() + 2 * k, top + 2 * k}, k);
+    }
     const double l = pages.left(), r = pages.left() + (strip.area.right() + 4) * k, b = top + strip_h(i), t = top;
     pages.page().items.emplace_back(SceneLines{{kLightGrey, 0.5, false},
                                                {{ScenePoint{l, t}, ScenePoint{r, t}},
@@ -373,12 +382,12 @@ void Appendix(Pages& pages, const AnalysisModel& model, const ExportOptions& opt
 // Lays out the report with `drawing`, handing each page (without its foot)
 // to `done` as soon as it is full; returns the number of pages.
 std::size_t LayOut(const AnalysisModel& model, const ReportSource& source, const ExportOptions& options,
-                   const ReportDrawing& drawing, ExportOutcome* outcome, PageDone done) {
+                   const ReportDrawing& drawing, Strips strips, ExportOutcome* outcome, PageDone done) {
   *outcome = {};
   Pages pages(PaperWidth(options), PaperHeight(options), std::move(done));
   TitleBlock(pages, model, source);
   Inputs(pages, model, source);
-  Drawing(pages, model, drawing, outcome);
+  Drawing(pages, model, drawing, strips, outcome);
   Figures(pages, model);
   Appendix(pages, model, options, outcome);
   pages.Paragraph("Made by Kelvara " KELVARA_VERSION ".", kSmallPoints, kGrey);
@@ -399,7 +408,7 @@ std::vector<Scene> LayOutReport(const AnalysisModel& model, const ReportSource& 
   ExportOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
   std::vector<Scene> pages;
-  LayOut(model, source, options, PlanDrawing(model, options), outcome,
+  LayOut(model, source, options, PlanDrawing(model, options), Strips::kDrawn, outcome,
          [&](Scene&& page) { pages.push_back(std::move(page)); });
   const std::string foot = FootText(model, source);
   for (std::size_t k = 0; k < pages.size(); ++k) AddFoot(pages[k], k + 1, pages.size(), foot);
@@ -410,15 +419,26 @@ Status WriteReportFile(const AnalysisModel& model, const std::string& path, cons
                        ExportOutcome* outcome) {
   ExportOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
-  const ReportSource source = ReadReportSource(options.source, model);
+  // The file read again for its digest, and the drawing's strips planned,
+  // at once: neither needs the other.
+  std::future<ReportSource> reading;
+  try {
+    reading = std::async(std::launch::async, [&] { return ReadReportSource(options.source, model); });
+  } catch (const std::system_error&) {
+    // No thread to be had: one after the other.
+  }
   const ReportDrawing drawing = PlanDrawing(model, options);
+  const ReportSource source = reading.valid() ? reading.get() : ReadReportSource(options.source, model);
   const std::string foot = FootText(model, source);
   // The document names its pages and the translucent colours they use
   // before the first page: a first pass lays the report out for them alone,
-  // keeping no page, and the second writes each page as it is laid out.
+  // keeping no page, and the second writes each page as it is laid out. The
+  // first pass leaves the strips' drawings out: they take the room they are
+  // given, and a drawing without title and frame is opaque (TrussScene);
+  // the PDF writer refuses a page with a colour it was not told of.
   std::size_t count = 0;
   std::set<std::uint8_t> alphas;
-  LayOut(model, source, options, drawing, outcome, [&](Scene&& page) {
+  LayOut(model, source, options, drawing, Strips::kRoomOnly, outcome, [&](Scene&& page) {
     ++count;
     AddFoot(page, count, count, foot);
     CollectAlphas(page, &alphas);
@@ -427,9 +447,9 @@ Status WriteReportFile(const AnalysisModel& model, const std::string& path, cons
   return WriteFileStreamed(path, [&](std::ostream& out) {
     PdfWriter writer(out, count, alphas, title, "Kelvara " KELVARA_VERSION);
     std::size_t number = 0;
-    LayOut(model, source, options, drawing, outcome, [&](Scene&& page) {
+    LayOut(model, source, options, drawing, Strips::kDrawn, outcome, [&](Scene&& page) {
       AddFoot(page, ++number, count, foot);
-      writer.AddPage(page);
+      writer.AddPage(std::move(page));
     });
     const Status s = writer.Finish();
     return s.ok() ? s : Status::Error("cannot write " + path + ": " + s.ToString());

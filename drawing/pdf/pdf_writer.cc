@@ -230,7 +230,10 @@ std::string PageContent(const Scene& page, std::set<std::uint8_t>* alphas) {
               s.Number(it.font.pixel_size) << " Tf\n";
               s.Rgb(it.colour) << " rg\n1 0 0 -1 ";
               s.Point(it.baseline.x, it.baseline.y) << " Tm\n";
-              s.Literal(WinAnsiText(ShownText(it.text))) << " Tj\nET\n";
+              const bool plain =
+                  std::all_of(it.text.begin(), it.text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+              s.Literal(plain ? std::string_view(it.text) : std::string_view(WinAnsiText(ShownText(it.text))));
+              s << " Tj\nET\n";
             });
           }
         },
@@ -332,17 +335,15 @@ class PdfWriter::Impl {
                                 (states.empty() ? std::string() : " /ExtGState <<" + states + " >>") + " >>");
   }
 
-  void AddPage(const Scene& page) {
+  void AddPage(Scene page) {
     const std::size_t index = added_++;
-    std::set<std::uint8_t> used;
+    if (index >= page_count_) return;  // more pages than announced: Finish says so
     Job job;
     job.index = index;
-    job.content = PageContent(page, &used);
-    for (const std::uint8_t a : used) unannounced_ = unannounced_ || alphas_.count(a) == 0;
     job.page = "<< /Type /Page /Parent " + Ref(kPageTree) + " /MediaBox [0 0 " + CoordinateText(page.width) + ' ' +
                CoordinateText(page.height) + "] /Resources " + Ref(kResources) + " /Contents " +
                Ref(ContentObject(index)) + " >>";
-    if (index >= page_count_) return;  // more pages than announced: Finish says so
+    job.scene = std::move(page);
     StartWorkers();
     std::unique_lock<std::mutex> lock(mutex_);
     WriteCompressed(lock);
@@ -359,13 +360,13 @@ class PdfWriter::Impl {
       return Status::Error("the document announced " + std::to_string(page_count_) + " pages and was given " +
                            std::to_string(added_));
     }
-    if (unannounced_) return Status::Error("a page paints with an alpha the document did not announce");
     {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!jobs_.empty()) {
         SettleFront(lock);
         WriteCompressed(lock);
       }
+      if (unannounced_) return Status::Error("a page paints with an alpha the document did not announce");
     }
     // The cross-reference table and the trailer.
     const std::size_t xref = written_;
@@ -391,10 +392,11 @@ class PdfWriter::Impl {
   struct Job {
     std::size_t index = 0;
     std::string page;     // the page object's dictionary
+    Scene scene;          // until its content is made
     std::string content;  // the content stream, uncompressed
-    std::string packed;   // compressed, once `compressed`
+    std::string packed;   // compressed (empty where zlib failed)
     bool taken = false;
-    bool compressed = false;
+    bool compressed = false;  // content and packed are made
   };
 
   std::size_t ContentObject(std::size_t index) const { return kFirstPage + page_count_ + index; }
@@ -422,15 +424,19 @@ class PdfWriter::Impl {
     }
   }
 
-  // Compresses `job` with the lock released meanwhile. Only this thread
-  // takes the job; only the caller's thread removes jobs, and only
-  // compressed ones, so the job stays where it is.
+  // Makes the page's content and compresses it, with the lock released
+  // meanwhile. Only this thread takes the job; only the caller's thread
+  // removes jobs, and only compressed ones, so the job stays where it is.
   void Compress(Job& job, std::unique_lock<std::mutex>& lock) {
     job.taken = true;
-    const std::string& content = job.content;
     lock.unlock();
+    std::set<std::uint8_t> used;
+    std::string content = PageContent(job.scene, &used);
+    job.scene = Scene{};
     std::string packed = Compressed(content);
     lock.lock();
+    for (const std::uint8_t a : used) unannounced_ = unannounced_ || alphas_.count(a) == 0;
+    job.content = std::move(content);
     job.packed = std::move(packed);
     job.compressed = true;
     done_.notify_all();
@@ -485,7 +491,7 @@ PdfWriter::PdfWriter(std::ostream& out, std::size_t page_count, const std::set<s
 
 PdfWriter::~PdfWriter() = default;
 
-void PdfWriter::AddPage(const Scene& page) { impl_->AddPage(page); }
+void PdfWriter::AddPage(Scene page) { impl_->AddPage(std::move(page)); }
 
 Status PdfWriter::Finish() { return impl_->Finish(); }
 
@@ -494,7 +500,7 @@ std::string PdfDocument(const std::vector<Scene>& pages, std::string_view title,
   for (const Scene& page : pages) CollectAlphas(page, &alphas);
   std::ostringstream out;
   PdfWriter writer(out, pages.size(), alphas, title, producer);
-  for (const Scene& page : pages) writer.AddPage(page);
+  for (const Scene& page : pages) writer.AddPage(page);  // a copy for the worker
   static_cast<void>(writer.Finish());
   return out.str();
 }

@@ -22,8 +22,9 @@
 // every page), the information dictionary, the fonts and the resources
 // (which name every translucency the pages use), then each page with its
 // content; so the number of pages and the alphas they paint with are told
-// before the first page. Pages are compressed on worker threads while the
-// next ones are made, and written in their order.
+// before the first page. Each page's content is made and compressed on a
+// worker thread while the next pages are made, and the pages are written in
+// their order, at most a few of them waiting.
 #ifndef KELVARA_DRAWING_PDF_PDF_WRITER_H_
 #define KELVARA_DRAWING_PDF_PDF_WRITER_H_
 
@@ -57,8 +58,9 @@ class PdfWriter {
   PdfWriter& operator=(const PdfWriter&) = delete;
   ~PdfWriter();  // waits for the pages being compressed
 
-  // Adds the next page. The scene is not needed after the call returns.
-  void AddPage(const Scene& page);
+  // Adds the next page; its content is made and compressed on a worker
+  // thread while the caller makes the next page.
+  void AddPage(Scene page);
 
   // Writes the pages still being compressed, the cross-reference table and
   // the trailer. Errors: "the document announced N pages and was given M"
