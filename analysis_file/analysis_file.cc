@@ -468,17 +468,24 @@ std::string_view PathWithoutPadding(std::string_view path) {
   return path;
 }
 
-Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now) {
+namespace {
+
+// What WriteAnalysisFile refuses before it generates anything.
+Status CheckTarget(const ParameterSet& ps) {
   const std::string path(PathWithoutPadding(ps.analysis_file.View()));
   const std::string geom(ps.geom_file.Trimmed());
   if (path.empty()) return Status::Error("no Analysis geometry file name given");
   if (!geom.empty() && NameSameFile(path, geom)) {
     return Status::Error("not written: " + path + " is the Geom file itself, which would be overwritten");
   }
-  Status s = GenerateModel(ps, tables, report);
-  if (!s.ok()) return s;
+  return Status::Ok();
+}
+
+// Writes the file of a model just generated, atomically.
+Status WriteGenerated(const ParameterSet& ps, const ModelTables& tables, const std::tm& now) {
+  const std::string path(PathWithoutPadding(ps.analysis_file.View()));
   AtomicFile file;
-  s = file.Open(path);
+  Status s = file.Open(path);
   if (!s.ok()) return s;
   FileSink sink(file);
   s = RenderAnalysisFile(ps, tables, now, path, sink);
@@ -486,11 +493,24 @@ Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& re
   return file.Commit();
 }
 
-Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
-                          std::string* text) {
-  const Status s = GenerateModel(ps, tables, report);
+}  // namespace
+
+Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                         std::vector<GeomLineNote>* notes) {
+  Status s = CheckTarget(ps);
+  if (s.ok()) s = GenerateModel(ps, tables, report, notes);
   if (!s.ok()) return s;
-  return RenderGeneratedText(ps, tables, now, text);
+  return WriteGenerated(ps, tables, now);
+}
+
+Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                          std::string* text, std::vector<GeomLineNote>* notes) {
+  std::vector<GeomLineNote> read;
+  const Status s = GenerateModel(ps, tables, report, &read);
+  if (!s.ok()) return s;
+  const Status r = RenderGeneratedText(ps, tables, now, text);
+  if (r.ok() && notes != nullptr) *notes = std::move(read);
+  return r;
 }
 
 Status RenderGeneratedText(const ParameterSet& ps, const ModelTables& tables, const std::tm& now, std::string* text) {
@@ -508,7 +528,8 @@ std::string AnalysisCreatedMessage(const ParameterSet& ps) {
 }
 
 Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::string& geom,
-                           const std::string& analysis_arg, std::ostream& report, std::string* message) {
+                           const std::string& analysis_arg, std::ostream& report, std::string* message, bool strict,
+                           std::vector<std::string>* warnings) {
   if (geom.empty()) return Status::Error("the Geom file name is empty");
   if (!ps.geom_file.TryAssign(geom)) return Status::Error(geom, 0, "the path is longer than 260 characters");
   const std::string analysis =
@@ -516,8 +537,19 @@ Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::str
   if (!ps.analysis_file.TryAssign(analysis)) {
     return Status::Error(geom, 0, analysis + ": the path is longer than 260 characters");
   }
-  const Status s = WriteAnalysisFile(ps, tables, report, LocalTimeNow());
-  if (!s.ok()) return s.file().empty() ? Status::Error(geom, 0, s.what()) : s;
+  auto of_geom = [&geom](const Status& s) { return s.file().empty() ? Status::Error(geom, 0, s.what()) : s; };
+  std::vector<GeomLineNote> notes;
+  Status s = CheckTarget(ps);
+  if (s.ok()) s = GenerateModel(ps, tables, report, &notes);
+  if (!s.ok()) return of_geom(s);
+  if (warnings != nullptr || strict) {
+    std::vector<std::string> judged = ModelWarnings(ps, notes);
+    const bool refused = strict && !judged.empty();
+    if (warnings != nullptr) *warnings = std::move(judged);
+    if (refused) return Status::Error(geom, 0, kStrictRefusal);
+  }
+  s = WriteGenerated(ps, tables, LocalTimeNow());
+  if (!s.ok()) return of_geom(s);
   // The message's CR LF becomes a console line end.
   message->clear();
   for (const char c : AnalysisCreatedMessage(ps)) {

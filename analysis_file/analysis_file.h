@@ -19,16 +19,21 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/model_tables.h"
+#include "model/model_warnings.h"
 #include "model/parameter_set.h"
 #include "io/status.h"
 
 namespace kelvara {
 
 // `report` receives the node-count report of topology generation; `now` is
-// the local date and time written on the last line.
-Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now);
+// the local date and time written on the last line. When notes is given, it
+// receives what reading the Geom file noticed (GenerateModel), for the
+// model's warnings (model/model_warnings.h).
+Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
+                         std::vector<GeomLineNote>* notes = nullptr);
 
 // Generates the model exactly as WriteAnalysisFile does and gives the text of
 // the whole file in *text instead of writing it (to show a Geom file without
@@ -36,7 +41,7 @@ Status WriteAnalysisFile(ParameterSet& ps, ModelTables& tables, std::ostream& re
 // The text is byte for byte what WriteAnalysisFile writes with the same
 // `now`. On failure *text is unchanged.
 Status RenderAnalysisText(ParameterSet& ps, ModelTables& tables, std::ostream& report, const std::tm& now,
-                          std::string* text);
+                          std::string* text, std::vector<GeomLineNote>* notes = nullptr);
 
 // The text of the file for a model just generated into ps and tables (by
 // GenerateModel or GenerateModelFromText), its end line naming analysis_file
@@ -52,8 +57,15 @@ std::string AnalysisCreatedMessage(const ParameterSet& ps);
 // replaced by ".dat"; a path beyond 260 characters is refused, never cut.
 // Then WriteAnalysisFile. Every failure names the Geom file. On success
 // *message is the created-file message with a plain line feed for a console.
+// When warnings is given, it receives the model's warnings once the model
+// is generated, whether the file is then written or not; with `strict`, a
+// model with warnings is refused and nothing is written.
 Status WriteForCommandLine(ParameterSet& ps, ModelTables& tables, const std::string& geom, const std::string& analysis,
-                           std::ostream& report, std::string* message);
+                           std::ostream& report, std::string* message, bool strict = false,
+                           std::vector<std::string>* warnings = nullptr);
+
+// What --strict says when it refuses a model for its warnings, after them.
+inline constexpr char kStrictRefusal[] = "not written: --strict refuses a model with warnings";
 
 // A path up to its first NUL character or its trailing blanks.
 std::string_view PathWithoutPadding(std::string_view path);

@@ -410,6 +410,12 @@ Status Reader::Read(AnalysisModel* m) {
   if (s.ok()) s = Groups(m);
   if (s.ok()) s = MaterialLines(m);
   if (s.ok()) s = Tail(m);
+  // A refusal at the last line of a file that ends in the middle of it: the
+  // file was cut short, whatever the rest of the line would have been.
+  if (!s.ok() && lines_.status().ok() && !lines_.last_line_ended() && s.line() == lines_.line_number()) {
+    return Error("the file ends in the middle of line " + std::to_string(lines_.line_number()) +
+                 "; it seems to have been cut short");
+  }
   return s;
 }
 

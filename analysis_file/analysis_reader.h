@@ -28,6 +28,9 @@
 //    1 .. element_count, and material ranges that leave elements without a
 //    material;
 //  - a support line that names nodes outside 1 .. node_count.
+// A fault found at the last line of a file that ends in the middle of that
+// line (no line end) is said as what it is: the file ends in the middle of
+// line N.
 // The reader never trusts the counts of the count line for storage: nodes
 // are stored as their lines arrive, and the per-element tables are sized only
 // once node_count topology lines are really there (element_count is at most
@@ -93,6 +96,10 @@ struct AnalysisModel {
   std::vector<AnalysisMaterial> materials;
   std::string own_path;  // the path on the end line
   std::string written;   // the date line, "dd/mm/yyyy   hh:mm:ss"
+  // What an engineer must be told about the model (model/model_warnings.h).
+  // The reader leaves it empty; whoever reads or generates a model to show
+  // it fills it in (preview::ReadModel).
+  std::vector<std::string> warnings;
 
   const AnalysisNode& Node(std::int32_t n) const { return nodes[static_cast<std::size_t>(n - 1)]; }
   const AnalysisElement& Element(std::int32_t e) const { return elements[static_cast<std::size_t>(e - 1)]; }

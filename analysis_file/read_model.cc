@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "analysis_file/analysis_file.h"
+#include "analysis_file/analysis_warnings.h"
 #include "io/file_system.h"
 #include "model/model_tables.h"
+#include "model/model_warnings.h"
 #include "model/parameter_set.h"
 
 namespace kelvara::preview {
@@ -19,8 +21,13 @@ bool IsGeomFile(const std::string& path) {
 }
 
 Status ReadModel(const std::string& path, AnalysisModel* model) {
-  if (!IsGeomFile(path)) return ReadAnalysisFile(path, model);
-  return GenerateFromGeomFile(path, LocalTimeNow(), model);
+  if (IsGeomFile(path)) return GenerateFromGeomFile(path, LocalTimeNow(), model);
+  AnalysisModel read;
+  const Status s = ReadAnalysisFile(path, &read);
+  if (!s.ok()) return s;
+  read.warnings = AnalysisModelWarnings(read);
+  *model = std::move(read);
+  return s;
 }
 
 Status GenerateFromGeomFile(const std::string& path, const std::tm& now, AnalysisModel* model, ParameterSet* ps) {
@@ -31,11 +38,13 @@ Status GenerateFromGeomFile(const std::string& path, const std::tm& now, Analysi
   ModelTables tables;
   std::ostringstream report;
   std::string text;
-  const Status s = RenderAnalysisText(read, tables, report, now, &text);
+  std::vector<GeomLineNote> notes;
+  const Status s = RenderAnalysisText(read, tables, report, now, &text, &notes);
   if (!s.ok()) return s.file().empty() ? Status::Error(path, 0, s.what()) : s;
   AnalysisModel generated;
   const Status r = ReadAnalysisText(std::move(text), path, &generated);
   if (!r.ok()) return r;
+  generated.warnings = ModelWarnings(read, notes);
   *model = std::move(generated);
   if (ps != nullptr) *ps = read;
   return Status::Ok();

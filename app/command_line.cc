@@ -18,47 +18,78 @@
 namespace kelvara {
 namespace {
 
-std::string BuildHelp() {
-  std::string text =
-      "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n"
-      "       kelvara --edit GEOMFILE\n"
-      "       kelvara GEOMFILE [ANALYSISFILE] --set NAME=VALUE...\n"
-      "               [--save-geom GEOMFILE2]\n"
-      "       kelvara study GEOMFILE --vary NAME=VALUES... [--set NAME=VALUE]...\n"
-      "               --out FOLDER [--max N] [--dry-run]\n"
-      "\n"
-      "Prepares the geometry input of a plane, symmetric, pretensioned cable truss\n"
-      "for the VESTRA analysis program.\n"
-      "\n"
-      "With no arguments, opens the Kelvara dialog. With a Geom file, generates the\n"
-      "model and writes the Analysis geometry file ANALYSISFILE, by default the Geom\n"
-      "file's name with its extension replaced by .dat.\n"
-      "\n"
-      "Options:\n"
-      "  --edit GEOMFILE  open the dialog with GEOMFILE loaded, as LOAD from Old FILE does\n"
-      "  --set NAME=VALUE generate with VALUE in place of the Geom file's value of\n"
-      "                   NAME; the Geom file is not changed. Values are read as the\n"
-      "                   Geom file's and checked as the dialog's CREATE checks them.\n"
-      "  --save-geom GEOMFILE2\n"
-      "                   also write the Geom file with the values set, as the dialog\n"
-      "                   writes it; ANALYSISFILE is then named after GEOMFILE2\n"
-      "  -h, --help       show this text\n"
-      "  --version        show the version\n"
-      "\n"
-      "Studies: 'kelvara study' generates every combination of the values varied, one\n"
-      "Analysis geometry file each (GEOMFILE's name, then _NAMEvalue for each name\n"
-      "varied), and writes FOLDER/study.csv, the figures of every variant, and\n"
-      "FOLDER/study.svg, the total mass against the first name varied, one line for\n"
-      "each value of the second. A combination the checks refuse gets its reason in\n"
-      "the table and no file.\n"
-      "  --vary NAME=FROM:TO:STEP  FROM, FROM+STEP, ... up to TO (TO included when\n"
-      "                            reached within rounding)\n"
-      "  --vary NAME=A,B,C         the values listed\n"
-      "  --out FOLDER              where the files go; made when missing\n"
-      "  --max N                   allow up to N combinations (10000 unless given)\n"
-      "  --dry-run                 list the combinations and write nothing\n"
-      "\n"
-      "Names:\n";
+// The help's text; %P stands for the program's name and %I for as many
+// blanks and one more.
+constexpr char kHelpText[] =
+    "Usage: %P [GEOMFILE [ANALYSISFILE] [--strict]]\n"
+    "       %P --edit GEOMFILE\n"
+    "       %P GEOMFILE [ANALYSISFILE] --set NAME=VALUE...\n"
+    "       %I[--save-geom GEOMFILE2] [--strict]\n"
+    "       %P study GEOMFILE --vary NAME=VALUES... [--set NAME=VALUE]...\n"
+    "       %I--out FOLDER [--max N] [--dry-run] [--strict] [--replace]\n"
+    "\n"
+    "Prepares the geometry input of a plane, symmetric, pretensioned cable truss\n"
+    "for the VESTRA analysis program.\n"
+    "\n"
+    "With no arguments, opens the Kelvara dialog. With a Geom file, generates the\n"
+    "model and writes the Analysis geometry file ANALYSISFILE, by default the Geom\n"
+    "file's name with its extension replaced by .dat.\n"
+    "\n"
+    "Options:\n"
+    "  --edit GEOMFILE  open the dialog with GEOMFILE loaded, as LOAD from Old FILE does\n"
+    "  --set NAME=VALUE generate with VALUE in place of the Geom file's value of\n"
+    "                   NAME; the Geom file is not changed. Values are read as the\n"
+    "                   Geom file's and checked as the dialog's CREATE checks them.\n"
+    "                   Without ANALYSISFILE the output is named after the values\n"
+    "                   set, as a study names its variants (deck_H_4.5.dat), never\n"
+    "                   after the Geom file alone.\n"
+    "  --save-geom GEOMFILE2\n"
+    "                   also write the Geom file with the values set, as the dialog\n"
+    "                   writes it; ANALYSISFILE is then named after GEOMFILE2\n"
+    "  --strict         refuse a model with warnings (see below) and write nothing,\n"
+    "                   for batch use\n"
+    "  -h, --help       show this text\n"
+    "  --version        show the version\n"
+    "\n"
+    "Warnings: a model that no cable truss can be is written all the same, and\n"
+    "what is wrong is said on standard error (\"kelvara: warning: ...\"): a member\n"
+    "family with an initial force of 0 or less, cables that cross or touch away\n"
+    "from the central node, a negative LM or H, a sag or rise outside 1/100 to\n"
+    "1/4 of the span, a Geom file line holding more values than are read from it.\n"
+    "\n"
+    "Studies: '%P study' generates every combination of the values varied, one\n"
+    "Analysis geometry file each (GEOMFILE's name, then _NAME_value for each name\n"
+    "varied), and writes FOLDER/study.csv, the figures and warnings of every\n"
+    "variant, and FOLDER/study.svg, the total mass against the first name varied,\n"
+    "one line for each value of the second. A combination the checks refuse gets\n"
+    "its reason in the table and no file.\n"
+    "  --vary NAME=FROM:TO:STEP  FROM, FROM+STEP, ... up to TO (TO included when\n"
+    "                            reached within rounding)\n"
+    "  --vary NAME=A,B,C         the values listed\n"
+    "  --out FOLDER              where the files go; made when missing\n"
+    "  --max N                   allow up to N combinations (10000 unless given)\n"
+    "  --dry-run                 list the combinations and write nothing\n"
+    "  --strict                  refuse the study, writing nothing, when a variant\n"
+    "                            has warnings\n"
+    "  --replace                 when FOLDER holds an earlier study, remove the\n"
+    "                            files its study.csv lists first (without it, such\n"
+    "                            a FOLDER is refused)\n"
+    "\n"
+    "Names:\n";
+
+std::string BuildHelp(std::string_view program) {
+  std::string text;
+  for (const char* c = kHelpText; *c != '\0'; ++c) {
+    if (c[0] == '%' && c[1] == 'P') {
+      text += program;
+      ++c;
+    } else if (c[0] == '%' && c[1] == 'I') {
+      text += std::string(program.size() + 1, ' ');
+      ++c;
+    } else {
+      text += *c;
+    }
+  }
   // The symbols of the dialog and the title on the left, the families' areas
   // and material types on the right.
   std::vector<const ParameterName*> left, right;
@@ -141,6 +172,8 @@ int RunStudyCommand(const CommandLine& command, std::ostream& out, std::ostream&
   job.out_folder = command.out_folder;
   job.max_combinations = command.max_combinations;
   job.dry_run = command.dry_run;
+  job.strict = command.strict;
+  job.replace = command.replace;
   ProgressLine progress;
   return RunStudyJob(
       job, [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); }, out, errors);
@@ -148,10 +181,7 @@ int RunStudyCommand(const CommandLine& command, std::ostream& out, std::ostream&
 
 }  // namespace
 
-const char* CommandLineHelp() {
-  static const std::string text = BuildHelp();
-  return text.c_str();
-}
+std::string CommandLineHelp(std::string_view program) { return BuildHelp(program); }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   using Action = CommandLine::Action;
@@ -231,6 +261,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!out.save_geom.empty()) return usage_error("--save-geom given twice");
       if (!value_of(i, &out.save_geom)) return usage_error("--save-geom needs a Geom file name");
       if (out.save_geom.empty()) return usage_error("the --save-geom file name is empty");
+    } else if (!options_done && arg == "--strict") {
+      out.strict = true;
+    } else if (!options_done && arg == "--replace") {
+      if (!study) return usage_error("--replace is an option of 'kelvara study'");
+      out.replace = true;
     } else if (!options_done && (arg == "--out" || arg == "--max" || arg == "--dry-run")) {
       if (!study) return usage_error(std::string(arg) + " is an option of 'kelvara study'");
       if (arg == "--dry-run") {
@@ -273,11 +308,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   const bool generating_options = !out.settings.empty() || !out.save_geom.empty();
   if (files.empty()) {
     if (generating_options) return usage_error("--set and --save-geom need a Geom file to start from");
+    if (out.strict) return usage_error("--strict needs a Geom file to generate from");
     if (options_done && !edit) return usage_error("no Geom file given after '--'");
     out.action = Action::kDialog;
     return out;
   }
   if (edit && generating_options) return usage_error("--set and --save-geom do not go with --edit");
+  if (edit && out.strict) return usage_error("--strict does not go with --edit");
   if (files[0].empty()) return usage_error("the Geom file name is empty");
   if (files.size() > 1 && files[1].empty()) return usage_error("the Analysis geometry file name is empty");
   out.action = edit ? Action::kEdit : Action::kGenerate;
@@ -286,11 +323,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return out;
 }
 
-std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream& out, std::ostream& errors) {
+std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream& out, std::ostream& errors,
+                                       std::string_view program) {
   using Action = CommandLine::Action;
   switch (command.action) {
     case Action::kHelp:
-      out << CommandLineHelp();
+      out << CommandLineHelp(program);
       return 0;
     case Action::kVersion:
       out << AboutText() << '\n';
@@ -302,13 +340,17 @@ std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream&
       return RunStudyCommand(command, out, errors);
     case Action::kGenerate: {
       if (!command.settings.empty() || !command.save_geom.empty()) {
-        return RunSetJob({command.geom_file, command.analysis_file, Values(command.settings), command.save_geom}, out,
-                         errors);
+        return RunSetJob(
+            {command.geom_file, command.analysis_file, Values(command.settings), command.save_geom, command.strict},
+            out, errors);
       }
       ParameterSet ps;
       ModelTables tables;
       std::string message;
-      const Status s = WriteForCommandLine(ps, tables, command.geom_file, command.analysis_file, out, &message);
+      std::vector<std::string> warnings;
+      const Status s = WriteForCommandLine(ps, tables, command.geom_file, command.analysis_file, out, &message,
+                                           command.strict, &warnings);
+      PrintWarnings(warnings, errors);
       if (!s.ok()) {
         // "kelvara: deck.geo:3: what is wrong"
         errors << "kelvara: " << s.ToString() << '\n';

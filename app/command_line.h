@@ -4,9 +4,9 @@
 //   kelvara                             the dialog
 //   kelvara --edit GEOMFILE             the dialog, with GEOMFILE loaded
 //   kelvara GEOMFILE [ANALYSISFILE]     generate without the dialog
-//       [--set NAME=VALUE]... [--save-geom GEOMFILE2]
+//       [--set NAME=VALUE]... [--save-geom GEOMFILE2] [--strict]
 //   kelvara study GEOMFILE --vary NAME=VALUES... [--set NAME=VALUE]...
-//       --out FOLDER [--max N] [--dry-run]
+//       --out FOLDER [--max N] [--dry-run] [--strict] [--replace]
 //   kelvara --help | --version
 //
 // ParseCommandLine reads the arguments (without the program's own name) and
@@ -27,6 +27,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvara {
@@ -51,21 +52,27 @@ struct CommandLine {
   std::string out_folder;                    // kStudy: --out
   std::int64_t max_combinations = 10000;     // kStudy: --max
   bool dry_run = false;                      // kStudy: --dry-run
+  bool strict = false;                       // kGenerate and kStudy: --strict
+  bool replace = false;                      // kStudy: --replace
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The text --help shows, ending in a line end.
-const char* CommandLineHelp();
+// The text --help shows, ending in a line end, for the program named
+// `program` ("kelvara" or "kelvara-dialog", which take the same command line).
+std::string CommandLineHelp(std::string_view program = "kelvara");
 
 // Answers a command that needs no dialog and returns the exit status: --help
-// and --version on `out` (0); wrong usage on `errors` (2); a Geom file:
-// generates the model and writes the Analysis geometry file, the node-count
-// report and the message on `out`, or what is wrong on `errors` (0 or 1),
-// with the values set by --set (study/jobs.h); a study: runs it, with its
-// progress on standard error where that is a terminal. Returns nothing for
-// kDialog and kEdit, which the dialog answers.
-std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream& out, std::ostream& errors);
+// (naming `program`) and --version on `out` (0); wrong usage on `errors`
+// (2); a Geom file: generates the model and writes the Analysis geometry
+// file, the node-count report and the message on `out`, the model's
+// warnings (model/model_warnings.h) on `errors` as "kelvara: warning: ...",
+// or what is wrong on `errors` (0 or 1; with --strict a model with
+// warnings is refused), with the values set by --set (study/jobs.h); a
+// study: runs it, with its progress on standard error where that is a
+// terminal. Returns nothing for kDialog and kEdit, which the dialog answers.
+std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream& out, std::ostream& errors,
+                                       std::string_view program = "kelvara");
 
 }  // namespace kelvara
 

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < runtime.ArgumentCount(); ++i) arguments.push_back(runtime.Argument(i));
   const kelvara::CommandLine command = kelvara::ParseCommandLine(arguments);
-  if (const std::optional<int> status = kelvara::AnswerWithoutDialog(command, std::cout, std::cerr)) return *status;
+  if (const std::optional<int> status = kelvara::AnswerWithoutDialog(command, std::cout, std::cerr, "kelvara-dialog"))
+    return *status;
   return kelvara::RunKelvara(runtime, command.geom_file);
 }

@@ -316,10 +316,9 @@ void Figures(Pages& pages, const AnalysisModel& model) {
                   "significant digits.");
   pages.Advance(kGap);
 
-  const std::vector<std::string> warnings = GeometryWarnings(model);
   pages.Heading("Geometry warnings", Pages::LineHeight(kBodyPoints) * 2);
-  if (warnings.empty()) pages.Paragraph("none");
-  for (const std::string& warning : warnings) pages.Paragraph(warning);
+  if (model.warnings.empty()) pages.Paragraph("none");
+  for (const std::string& warning : model.warnings) pages.Paragraph(warning);
   pages.Advance(kGap);
 }
 

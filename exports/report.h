@@ -18,7 +18,8 @@
 //  3. the drawing, in strips of consecutive stations (PlanReportDrawing,
 //     exports/report_strips.h);
 //  4. the element groups, the materials, the summary with its Total row, the
-//     mass note, and the geometry warnings the window shows (or "none");
+//     mass note, and the model's warnings as the window shows them under
+//     "Geometry warnings" (or "none");
 //  5. an appendix: the node table (number, x, y) and the element table
 //     (number, its two nodes, family, length, area, initial force,
 //     material), each cut after kReportTableRows rows unless the options ask

@@ -58,13 +58,6 @@ struct Pick {
 // nothing or a number outside the model.
 std::string Describe(const AnalysisModel& model, const Pick& pick);
 
-// What may be wrong with the geometry, one warning a line: bottom-cable
-// nodes above the upper cable, upper and bottom cable elements that cross,
-// elements of zero length, and distinct nodes at one place. Each warning
-// gives the count and the first few numbers. Empty when nothing is found.
-// Only models of the three Kelvara groups are checked for the cables.
-std::vector<std::string> GeometryWarnings(const AnalysisModel& model);
-
 }  // namespace kelvara::preview
 
 #endif  // KELVARA_FIGURES_SUMMARY_H_

@@ -170,6 +170,7 @@ bool LineReader::Next(std::string* line) {
   }
   if (!line->empty() && line->back() == '\r') line->pop_back();
   last_line_ = *line;
+  last_line_ended_ = c == '\n';
   return true;
 }
 

@@ -128,6 +128,9 @@ class LineReader {
 
   const Status& status() const { return status_; }
   int line_number() const { return line_number_; }  // of the line last returned
+  // False when the line last returned is the file's last and the file ends
+  // in the middle of it, without a line end.
+  bool last_line_ended() const { return last_line_ended_; }
   const std::string& name() const { return name_; }
 
  private:
@@ -146,6 +149,7 @@ class LineReader {
   std::string name_;
   std::string last_line_;
   bool pushed_back_ = false;
+  bool last_line_ended_ = true;
   int line_number_ = 0;
   Status status_;
 };

@@ -105,9 +105,30 @@ RealParse ParseReal(std::string_view text, float* value) {
   return RealParse::kOk;
 }
 
+void FreeFormReader::NoteFirstLine(const std::string& line) {
+  first_line_ = lines_.line_number();
+  first_text_ = line;
+}
+
+void FreeFormReader::NoteLastLine(std::string_view line, std::string_view last_value) {
+  const std::size_t rest = static_cast<std::size_t>(last_value.data() - line.data()) + last_value.size();
+  unread_values_ = 0;
+  bool in_value = false;
+  for (std::size_t i = rest; i < line.size(); ++i) {
+    const bool separator = IsBlank(line[i]) || line[i] == ',';
+    if (!separator && !in_value) ++unread_values_;
+    in_value = !separator;
+  }
+  comma_on_last_line_ = line.find(',') != std::string_view::npos;
+}
+
 Status FreeFormReader::Read(int count, const std::string& what, std::vector<Token>* tokens,
                             const std::function<Status(const Token&)>& check_first) {
   tokens->clear();
+  first_line_ = 0;
+  first_text_.clear();
+  unread_values_ = 0;
+  comma_on_last_line_ = false;
   std::string line;
   std::vector<std::string_view> values;
   while (static_cast<int>(tokens->size()) < count) {
@@ -120,6 +141,7 @@ Status FreeFormReader::Read(int count, const std::string& what, std::vector<Toke
     if (!SplitValues(line, &values, static_cast<std::size_t>(count) - tokens->size())) {
       return Status::Error(lines_.name(), lines_.line_number(), "empty value between commas (reading " + what + ")");
     }
+    if (tokens->empty() && !values.empty()) NoteFirstLine(line);
     for (std::string_view v : values) {
       tokens->push_back({std::string(v), lines_.line_number()});
       if (tokens->size() == 1 && check_first) {
@@ -127,6 +149,7 @@ Status FreeFormReader::Read(int count, const std::string& what, std::vector<Toke
         if (!s.ok()) return s;
       }
     }
+    if (static_cast<int>(tokens->size()) == count) NoteLastLine(line, values.back());
   }
   return Status::Ok();
 }
@@ -138,6 +161,8 @@ bool FreeFormReader::PeekLine(int count, std::vector<Token>* tokens) {
   if (SplitValues(line, &values, static_cast<std::size_t>(count)) && static_cast<int>(values.size()) == count) {
     tokens->clear();
     for (std::string_view v : values) tokens->push_back({std::string(v), lines_.line_number()});
+    NoteFirstLine(line);
+    NoteLastLine(line, values.back());
     return true;
   }
   lines_.PushBack();

@@ -69,8 +69,26 @@ class FreeFormReader {
 
   LineReader& lines() { return lines_; }
 
+  // The line the last Read or PeekLine took its first value from: its
+  // number (0 when it took none) and its text.
+  int first_line() const { return first_line_; }
+  const std::string& first_text() const { return first_text_; }
+  // What the last Read or PeekLine left on the line its last value stands
+  // on: the values after it (empty values between commas count as none),
+  // and whether that line holds a comma at all.
+  int unread_values() const { return unread_values_; }
+  bool comma_on_last_line() const { return comma_on_last_line_; }
+
  private:
+  // Notes where a read started and what its last line leaves unread.
+  void NoteFirstLine(const std::string& line);
+  void NoteLastLine(std::string_view line, std::string_view last_value);
+
   LineReader& lines_;
+  int first_line_ = 0;
+  std::string first_text_;
+  int unread_values_ = 0;
+  bool comma_on_last_line_ = false;
 };
 
 // Converts a token to an integer or a single-precision real, naming `what`

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/generate.h"
+#include "number_text/number_text.h"
 
 namespace kelvara {
 namespace {
@@ -174,39 +175,79 @@ std::string TypeOutsideTable(std::string_view family, std::int32_t type) {
          "; material types run from 1 to 5";
 }
 
+namespace {
+
+// "FS (sag of the upper cable) is 0 and H (truss height) is 0": the fields
+// of `named` whose value is 0.
+std::string ZeroFields(std::initializer_list<std::pair<const char*, bool>> named) {
+  std::vector<std::string> zero;
+  for (const auto& [name, is_zero] : named) {
+    if (is_zero) zero.push_back(std::string(name) + " is 0");
+  }
+  std::string text;
+  for (std::size_t i = 0; i < zero.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == zero.size() ? " and " : ", ";
+    text += zero[i];
+  }
+  return text;
+}
+
+std::string Plain(float value) { return WithoutFinalPoint(ValueText(value)); }
+
+}  // namespace
+
 std::vector<std::string> GeomCreateRefusals(const ParameterSet& ps, unsigned rows_present) {
+  // CREATE's own words, and on a second line the values they mean.
   std::vector<std::string> out;
+  auto refuse = [&out](const char* words, const std::string& values) { out.push_back(words + ("\n" + values)); };
   const bool modules_missing = ps.NM == 0 || ps.LM == 0;
-  if (modules_missing) out.emplace_back("Error: \"Number of Modulus or Modulus Length\" NOT completed");
+  if (modules_missing) {
+    refuse("Error: \"Number of Modulus or Modulus Length\" NOT completed",
+           ZeroFields({{"NM (number of modules)", ps.NM == 0}, {"LM (module length)", ps.LM == 0}}));
+  }
 
   bool sag_failed = false;
   if (ps.H == 0 || ps.FS == 0 || ps.FI == 0) {
-    out.emplace_back("Error: \"SAG\" NOT completed");
+    refuse("Error: \"SAG\" NOT completed", ZeroFields({{"FS (sag of the upper cable)", ps.FS == 0},
+                                                       {"FI (rise of the bottom cable)", ps.FI == 0},
+                                                       {"H (truss height)", ps.H == 0}}));
     sag_failed = true;
   } else if (ps.H > 0 && ps.FS > 0 && ps.FI > 0) {
     // "Greater" and "equal" allow for the rounding of values that add up as
     // typed (checks.h).
     if (SagsExceedHeight(ps)) {
-      out.emplace_back("Error: \"h\" must be >= \"fs + fi\"");
+      refuse("Error: \"h\" must be >= \"fs + fi\"", "FS + FI = " + Plain(ps.FS) + " + " + Plain(ps.FI) + " = " +
+                                                        WithoutFinalPoint(NumberText(double{ps.FS} + double{ps.FI})) +
+                                                        ", more than H = " + Plain(ps.H));
       sag_failed = true;
     } else if (ps.NM > 0 && ps.NM % 2 != 0 && SagsAddUpToHeight(ps)) {
-      out.emplace_back("Error: \"Number of Moduli\" must be an even number");
+      refuse("Error: \"Number of Moduli\" must be an even number",
+             "NM (number of modules) is " + std::to_string(ps.NM) + ", and FS + FI equals H");
       sag_failed = true;
     }
   }
 
   if (ps.area_hanger == 0 || ps.area_upper == 0 || ps.area_bottom == 0) {
-    out.emplace_back("Error: \"AREA\" NOT completed");
+    refuse("Error: \"AREA\" NOT completed", ZeroFields({{"the area of the upper cable", ps.area_upper == 0},
+                                                        {"the area of the bottom cable", ps.area_bottom == 0},
+                                                        {"the area of the hangers", ps.area_hanger == 0}}));
   }
   if (ps.material_type_upper == 0 || ps.material_type_bottom == 0 || ps.material_type_hanger == 0) {
-    out.emplace_back("Error: \"Material Type\" NOT completed");
+    refuse("Error: \"Material Type\" NOT completed",
+           ZeroFields({{"the material type of the upper cable", ps.material_type_upper == 0},
+                       {"the material type of the bottom cable", ps.material_type_bottom == 0},
+                       {"the material type of the hangers", ps.material_type_hanger == 0}}));
   }
   if (ps.material_rows == 0) {
-    out.emplace_back("Error: \"MATERIAL\" NOT selected");
+    refuse("Error: \"MATERIAL\" NOT selected", "no material row has been applied");
   } else if (ps.material_rows >= 1 && ps.material_rows <= kMaxMaterials) {
     const MaterialRow& row = ps.Material(ps.material_rows);
     if (row[kElasticityModulus] == 0 || row[kSigmaTension] == 0) {
-      out.emplace_back("Error: \"Elasticity Modulus or SIGMA1\" NOT completed");
+      const std::string of_row = " of material row " + std::to_string(ps.material_rows);
+      const std::string modulus = "the " + std::string(kMaterialColumnNames[kElasticityModulus].name) + of_row;
+      const std::string sigma = "the " + std::string(kMaterialColumnNames[kSigmaTension].name) + of_row;
+      refuse("Error: \"Elasticity Modulus or SIGMA1\" NOT completed",
+             ZeroFields({{modulus.c_str(), row[kElasticityModulus] == 0}, {sigma.c_str(), row[kSigmaTension] == 0}}));
     }
   }
 

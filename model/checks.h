@@ -92,7 +92,9 @@ unsigned RowsUpTo(std::int32_t nmat);
 
 // What creating a Geom file refuses, one message each, in order: the five
 // checks of the dialog's CREATE in their own words ("Error: "SAG" NOT
-// completed", ...), then what ModelRefusals and GeomWriteRefusals refuse
+// completed", ...), each followed by a second line that names the fields
+// and values it means ("H (truss height) is 0"; "FS + FI = 1.5 + 1.2 =
+// 2.7, more than H = 2"), then what ModelRefusals and GeomWriteRefusals refuse
 // that those did not already report, each as "Error: " and its message.
 // Empty when the file may be written. The dialog shows each in a message box;
 // the command line prints each on a line of its own.

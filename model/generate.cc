@@ -260,11 +260,12 @@ Status GenerateFromContents(ParameterSet& ps, const GeomContents& c, ModelTables
 
 }  // namespace
 
-Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report) {
+Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report, std::vector<GeomLineNote>* notes) {
   GeomContents c;
-  const Status s = ReadGeomFile(ps, &c);
-  if (!s.ok()) return s;
-  return GenerateFromContents(ps, c, tables, report);
+  Status s = ReadGeomFile(ps, &c);
+  if (s.ok()) s = GenerateFromContents(ps, c, tables, report);
+  if (s.ok() && notes != nullptr) *notes = std::move(c.notes);
+  return s;
 }
 
 Status GenerateModelFromText(ParameterSet& ps, ModelTables& tables, std::string geom_text, std::ostream& report) {

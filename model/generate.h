@@ -21,14 +21,19 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "model/model_tables.h"
+#include "model/model_warnings.h"
 #include "model/parameter_set.h"
 #include "io/status.h"
 
 namespace kelvara {
 
-Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report);
+// When notes is given, it receives on success the lines of the Geom file
+// that hold more values than were read from them (model/model_warnings.h).
+Status GenerateModel(ParameterSet& ps, ModelTables& tables, std::ostream& report,
+                     std::vector<GeomLineNote>* notes = nullptr);
 
 // GenerateModel on the text of a Geom file instead of the file on disk: the
 // model a Geom file of exactly that text would give. Messages name the file

@@ -12,28 +12,146 @@ namespace {
 
 void SetLine(GeomContents* c, Field f, int line) { c->line_of[static_cast<std::size_t>(f)] = line; }
 
-// One free-form read of reals and integers into the given targets.
-struct Target {
-  Field field;
-  std::string what;
-  float* real;
-  std::int32_t* integer;
+// "a", "a and b", "a, b and c".
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// The groups a Geom file is read in, in file order: what each is called, and
+// the kind of each of its values (true: an integer).
+struct GroupShape {
+  std::string name;  // "FS, FI, H and LM", for "the line of ..." and "reads as ..."
+  std::vector<bool> integer;
 };
 
-Status ReadGroup(FreeFormReader& reader, const std::string& what, const std::vector<Target>& targets, GeomContents* c) {
-  std::vector<Token> tokens;
-  Status s = reader.Read(static_cast<int>(targets.size()), what, &tokens);
-  if (!s.ok()) return s;
-  const std::string& file = reader.lines().name();
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    const Target& t = targets[i];
-    s = t.real != nullptr ? TokenToReal(tokens[i], file, t.what, t.real)
-                          : TokenToInteger(tokens[i], file, t.what, t.integer);
-    if (!s.ok()) return s;
-    SetLine(c, t.field, tokens[i].line);
-  }
-  return Status::Ok();
+const GroupShape& MaterialRowShape() {
+  static const GroupShape shape{"a material row", {true, false, false, false, false, false, false}};
+  return shape;
 }
+
+const std::vector<GroupShape>& FixedGroupShapes() {
+  static const std::vector<GroupShape> shapes = {
+      {"NM (number of modules)", {true}},
+      {"FS, FI, H and LM", {false, false, false, false}},
+      {"the area and material type of the upper cable", {false, true}},
+      {"the area and material type of the bottom cable", {false, true}},
+      {"the area and material type of the hangers", {false, true}},
+      {"H0 (pretensioning force)", {false}},
+  };
+  return shapes;
+}
+
+// True when the line holds exactly the values of one read of `shape`, each
+// of its kind (a material row's number from 1 to 5).
+bool ReadsWholeAs(const std::string& line, const GroupShape& shape) {
+  std::vector<std::string_view> values;
+  if (!SplitValues(line, &values) || values.size() != shape.integer.size()) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::int32_t k = 0;
+    float v = 0;
+    if (shape.integer[i] ? !ParseInteger(values[i], &k) : ParseReal(values[i], &v) != RealParse::kOk) return false;
+    if (&shape == &MaterialRowShape() && i == 0 && (k < 1 || k > kMaxMaterials)) return false;
+  }
+  return true;
+}
+
+// The line a group's read started on.
+struct GroupStart {
+  const GroupShape* shape;
+  const GroupShape* next;  // the item read after it; null when that is no group of values
+  int line;
+  std::string text;
+};
+
+// A refusal that follows from a missing line: the first group whose line
+// reads whole as the item after it, and not as its own, is where a line
+// seems to be missing. Otherwise the refusal as it is.
+Status NameMissingLine(const std::string& file, const std::vector<GroupStart>& starts, const Status& refusal) {
+  for (const GroupStart& start : starts) {
+    if (start.next == nullptr || ReadsWholeAs(start.text, *start.shape) || !ReadsWholeAs(start.text, *start.next)) {
+      continue;
+    }
+    return Status::Error(file, start.line,
+                         "the line of " + start.shape->name + " seems to be missing: this line reads as " +
+                             start.next->name + "; read as it stands, the file is refused at line " +
+                             std::to_string(refusal.line()) + ": " + refusal.what());
+  }
+  return refusal;
+}
+
+// Reads the groups of a Geom file in order, noting where each starts and
+// the lines that hold values nothing reads.
+class GeomReader {
+ public:
+  GeomReader(LineReader& lines, GeomContents* c) : lines_(lines), ff_(lines), c_(c) {}
+
+  // One free-form read into the given targets. `label` names a target in a
+  // note ("FS"); `family` follows the labels there (" of the upper cable").
+  struct Target {
+    Field field;
+    std::string what;
+    std::string label;
+    float* real;
+    std::int32_t* integer;
+  };
+  Status ReadGroup(std::size_t group, const std::vector<Target>& targets, const std::string& family = "") {
+    const std::vector<GroupShape>& shapes = FixedGroupShapes();
+    std::vector<Token> tokens;
+    Status s = ff_.Read(static_cast<int>(targets.size()), shapes[group].name, &tokens);
+    NoteStart(&shapes[group], group + 1 < shapes.size() ? &shapes[group + 1] : &MaterialRowShape());
+    if (!s.ok()) return s;
+    const std::string& file = lines_.name();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      const Target& t = targets[i];
+      s = t.real != nullptr ? TokenToReal(tokens[i], file, t.what, t.real)
+                            : TokenToInteger(tokens[i], file, t.what, t.integer);
+      if (!s.ok()) return s;
+      SetLine(c_, t.field, tokens[i].line);
+    }
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (tokens[i].line == tokens.back().line) labels.push_back(targets[i].label);
+    }
+    NoteUnread(tokens, Joined(labels) + family);
+    return Status::Ok();
+  }
+
+  // A material row: the rows the member material types need (`what` names
+  // the read, `next_is_row` whether another needed row follows), or, when
+  // `what` is empty, a following line if it is a whole material row.
+  Status ReadRow(const std::string& what, bool next_is_row, GeomContents::Row* row, bool* read);
+
+  const std::vector<GroupStart>& starts() const { return starts_; }
+
+ private:
+  void NoteStart(const GroupShape* shape, const GroupShape* next) {
+    if (ff_.first_line() > 0) starts_.push_back({shape, next, ff_.first_line(), ff_.first_text()});
+  }
+
+  void NoteUnread(const std::vector<Token>& tokens, const std::string& read_as) {
+    if (ff_.unread_values() == 0) return;
+    GeomLineNote note;
+    note.file = lines_.name();
+    note.line = tokens.back().line;
+    note.read_as = read_as;
+    for (const Token& t : tokens) {
+      if (t.line == note.line) note.read.push_back(t.text);
+    }
+    note.ignored = ff_.unread_values();
+    note.comma = ff_.comma_on_last_line();
+    c_->notes.push_back(std::move(note));
+  }
+
+  LineReader& lines_;
+  FreeFormReader ff_;
+  GeomContents* c_;
+  std::vector<GroupStart> starts_;
+};
 
 Status CheckType(const std::string& file, int line, const char* family, std::int32_t type) {
   if (type >= 0 && type <= kMaxMaterials) return Status::Ok();
@@ -67,6 +185,35 @@ bool IsWholeRow(const std::vector<Token>& tokens) {
   return true;
 }
 
+Status GeomReader::ReadRow(const std::string& what, bool next_is_row, GeomContents::Row* row, bool* read) {
+  const std::string& file = lines_.name();
+  std::vector<Token> tokens;
+  *read = false;
+  if (what.empty()) {
+    if (!ff_.PeekLine(1 + kMaterialColumns, &tokens)) return Status::Ok();
+    if (!IsWholeRow(tokens)) {
+      // Seven values but no material row (its number outside 1 to 5, a value
+      // no number): the first unit name, which is read next.
+      lines_.PushBack();
+      return Status::Ok();
+    }
+  } else {
+    const Status s = ff_.Read(1 + kMaterialColumns, what, &tokens, [&](const Token& first) {
+      std::int32_t k = 0;
+      if (ParseInteger(first.text, &k)) return Status::Ok();
+      return Status::Error(file, first.line,
+                           "expected " + what + " (a row number and six values), not '" + first.text + "'");
+    });
+    NoteStart(&MaterialRowShape(), next_is_row ? &MaterialRowShape() : nullptr);
+    if (!s.ok()) return s;
+  }
+  const Status s = ToRow(tokens, file, row);
+  if (!s.ok()) return s;
+  NoteUnread(tokens, "material row " + std::to_string(row->k));
+  *read = true;
+  return Status::Ok();
+}
+
 void AppendReal(std::string* out, float x) {
   char text[kNumberTextLength];
   out->append(text, AppendValueText(x, text));
@@ -78,10 +225,8 @@ void AppendDigit(std::string* out, std::int32_t value) {
   out->push_back(field[0]);
 }
 
-}  // namespace
-
-Status ReadGeomContents(LineReader& reader, GeomContents* out) {
-  GeomContents c;
+// The reading of ReadGeomContents, before a refusal is looked at again.
+Status ReadContents(LineReader& reader, GeomReader& groups, GeomContents& c) {
   const std::string& file = reader.name();
   std::string line;
   if (!reader.Next(&line)) {
@@ -90,71 +235,57 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
   }
   c.title.Assign(line);
 
-  FreeFormReader ff(reader);
-  Status s = ReadGroup(ff, "NM (number of modules)", {{Field::kNM, "NM (number of modules)", nullptr, &c.NM}}, &c);
+  Status s = groups.ReadGroup(0, {{Field::kNM, "NM (number of modules)", "NM", nullptr, &c.NM}});
   if (s.ok()) {
-    s = ReadGroup(ff, "FS, FI, H and LM",
-                  {{Field::kFS, "FS (sag of the upper cable)", &c.FS, nullptr},
-                   {Field::kFI, "FI (rise of the bottom cable)", &c.FI, nullptr},
-                   {Field::kH, "H (truss height)", &c.H, nullptr},
-                   {Field::kLM, "LM (module length)", &c.LM, nullptr}},
-                  &c);
+    s = groups.ReadGroup(1, {{Field::kFS, "FS (sag of the upper cable)", "FS", &c.FS, nullptr},
+                             {Field::kFI, "FI (rise of the bottom cable)", "FI", &c.FI, nullptr},
+                             {Field::kH, "H (truss height)", "H", &c.H, nullptr},
+                             {Field::kLM, "LM (module length)", "LM", &c.LM, nullptr}});
   }
   if (s.ok()) {
-    s = ReadGroup(ff, "the area and material type of the upper cable",
-                  {{Field::kAreaUpper, "the area of the upper cable", &c.area_upper, nullptr},
-                   {Field::kTypeUpper, "the material type of the upper cable", nullptr, &c.material_type_upper}},
-                  &c);
+    s = groups.ReadGroup(2,
+                         {{Field::kAreaUpper, "the area of the upper cable", "the area", &c.area_upper, nullptr},
+                          {Field::kTypeUpper, "the material type of the upper cable", "the material type", nullptr,
+                           &c.material_type_upper}},
+                         " of the upper cable");
   }
   if (s.ok()) s = CheckType(file, c.Line(Field::kTypeUpper), "upper cable", c.material_type_upper);
   if (s.ok()) {
-    s = ReadGroup(ff, "the area and material type of the bottom cable",
-                  {{Field::kAreaBottom, "the area of the bottom cable", &c.area_bottom, nullptr},
-                   {Field::kTypeBottom, "the material type of the bottom cable", nullptr, &c.material_type_bottom}},
-                  &c);
+    s = groups.ReadGroup(3,
+                         {{Field::kAreaBottom, "the area of the bottom cable", "the area", &c.area_bottom, nullptr},
+                          {Field::kTypeBottom, "the material type of the bottom cable", "the material type", nullptr,
+                           &c.material_type_bottom}},
+                         " of the bottom cable");
   }
   if (s.ok()) s = CheckType(file, c.Line(Field::kTypeBottom), "bottom cable", c.material_type_bottom);
   if (s.ok()) {
-    s = ReadGroup(ff, "the area and material type of the hangers",
-                  {{Field::kAreaHanger, "the area of the hangers", &c.area_hanger, nullptr},
-                   {Field::kTypeHanger, "the material type of the hangers", nullptr, &c.material_type_hanger}},
-                  &c);
+    s = groups.ReadGroup(4,
+                         {{Field::kAreaHanger, "the area of the hangers", "the area", &c.area_hanger, nullptr},
+                          {Field::kTypeHanger, "the material type of the hangers", "the material type", nullptr,
+                           &c.material_type_hanger}},
+                         " of the hangers");
   }
   if (s.ok()) s = CheckType(file, c.Line(Field::kTypeHanger), "hangers", c.material_type_hanger);
-  if (s.ok())
-    s = ReadGroup(ff, "H0 (pretensioning force)", {{Field::kH0, "H0 (pretensioning force)", &c.H0, nullptr}}, &c);
+  if (s.ok()) s = groups.ReadGroup(5, {{Field::kH0, "H0 (pretensioning force)", "H0", &c.H0, nullptr}});
   if (!s.ok()) return s;
 
   // The rows the member material types need, then every following line that
   // is a whole material row.
   const std::int32_t needed = std::max({c.material_type_upper, c.material_type_bottom, c.material_type_hanger});
-  std::vector<Token> tokens;
   for (int i = 1; i <= needed; ++i) {
     const std::string what = "material row " + std::to_string(i) + " of the " + std::to_string(needed) +
                              " that the member material types need";
-    s = ff.Read(1 + kMaterialColumns, what, &tokens, [&](const Token& first) {
-      std::int32_t k = 0;
-      if (ParseInteger(first.text, &k)) return Status::Ok();
-      return Status::Error(file, first.line,
-                           "expected " + what + " (a row number and six values), not '" + first.text + "'");
-    });
-    if (!s.ok()) return s;
     GeomContents::Row row{};
-    s = ToRow(tokens, file, &row);
+    bool read = false;
+    s = groups.ReadRow(what, i < needed, &row, &read);
     if (!s.ok()) return s;
     c.rows.push_back(row);
   }
-  while (ff.PeekLine(1 + kMaterialColumns, &tokens)) {
-    if (!IsWholeRow(tokens)) {
-      // Seven values but no material row (its number outside 1 to 5, a value
-      // no number): the first unit name, which is read next.
-      reader.PushBack();
-      break;
-    }
+  for (bool read = true; read;) {
     GeomContents::Row row{};
-    s = ToRow(tokens, file, &row);
+    s = groups.ReadRow("", false, &row, &read);
     if (!s.ok()) return s;
-    c.rows.push_back(row);
+    if (read) c.rows.push_back(row);
   }
   // PeekLine may have stopped on a fault rather than on a unit line.
   if (!reader.status().ok()) return reader.status();
@@ -185,6 +316,20 @@ Status ReadGeomContents(LineReader& reader, GeomContents* out) {
                            "the file ends before the unit names (length, area and force, a line each)");
     }
     unit->Assign(line);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadGeomContents(LineReader& reader, GeomContents* out) {
+  GeomContents c;
+  GeomReader groups(reader, &c);
+  const Status s = ReadContents(reader, groups, c);
+  if (!s.ok()) {
+    // A fault of the file itself (unreadable, a NUL byte) is no missing line.
+    if (!reader.status().ok()) return s;
+    return NameMissingLine(reader.name(), groups.starts(), s);
   }
   *out = std::move(c);
   return Status::Ok();
@@ -218,10 +363,11 @@ void StoreUserFields(const GeomContents& c, ParameterSet& ps) {
   ps.unit_force = c.unit_force;
 }
 
-Status LoadGeomFile(ParameterSet& ps, unsigned* rows_read) {
+Status LoadGeomFile(ParameterSet& ps, unsigned* rows_read, std::vector<GeomLineNote>* notes) {
   GeomContents c;
   Status s = ReadGeomFile(ps, &c);
   if (!s.ok()) return s;
+  if (notes != nullptr) *notes = c.notes;
   StoreUserFields(c, ps);
   ps.material_rows = ps.LargestMemberType();
   if (rows_read != nullptr) *rows_read = 0;

@@ -26,8 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "model/checks.h"
 #include "io/files.h"
+#include "model/checks.h"
+#include "model/model_warnings.h"
 #include "model/parameter_set.h"
 #include "io/status.h"
 
@@ -52,11 +53,18 @@ struct GeomContents {
 
   std::array<int, static_cast<int>(Field::kMaterials) + 1> line_of{};
   int Line(Field f) const { return line_of[static_cast<std::size_t>(f)]; }
+
+  // The lines that hold more values than were read from them, in file
+  // order (model/model_warnings.h says them).
+  std::vector<GeomLineNote> notes;
 };
 
 // Reads a whole Geom file from reader. Refuses member material types outside
 // 0 to 5, row numbers outside 1 to 5, and a member material type whose row the
-// file does not hold.
+// file does not hold. When a refusal follows from a line that seems to be
+// missing (a group's line reads whole as the item after it, and not as its
+// own), the refusal names that line and what seems to be missing there
+// instead, with the refusal the file gives as it stands.
 Status ReadGeomContents(LineReader& reader, GeomContents* out);
 
 // Stores every field the file holds except the material rows and material_rows.
@@ -70,8 +78,9 @@ Status ReadGeomFile(const ParameterSet& ps, GeomContents* out);
 // name keep their values, and material_rows becomes the larger of the
 // largest member material type and the highest row read. When rows_read is
 // given, bit K-1 of it is set for each material row K the file holds, and
-// cleared for the others.
-Status LoadGeomFile(ParameterSet& ps, unsigned* rows_read = nullptr);
+// cleared for the others. When notes is given, it receives the lines that
+// hold more values than were read from them.
+Status LoadGeomFile(ParameterSet& ps, unsigned* rows_read = nullptr, std::vector<GeomLineNote>* notes = nullptr);
 
 // The text of the Geom file for ps, with "?" in place of an empty unit name.
 std::string GeomFileText(const ParameterSet& ps);

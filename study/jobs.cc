@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "study/jobs.h"
 
+#include <filesystem>
 #include <limits>
 
 #include "analysis_file/analysis_file.h"
@@ -8,6 +9,7 @@
 #include "io/files.h"
 #include "model/checks.h"
 #include "model/geom_file.h"
+#include "model/model_warnings.h"
 #include "number_text/number_text.h"
 
 namespace kelvara {
@@ -35,7 +37,33 @@ std::string WithSettings(const std::string& geom, const std::vector<SettingValue
   return text;
 }
 
+// Each line of a refusal after the prefix: a refusal of two lines (CREATE's
+// words, then the value they mean) prints as two lines.
+void PrintRefusal(std::ostream& err, const std::string& prefix, const std::string& refusal) {
+  std::size_t start = 0;
+  for (std::size_t end = refusal.find('\n');; end = refusal.find('\n', start)) {
+    err << "kelvara: " << prefix << refusal.substr(start, end - start) << '\n';
+    if (end == std::string::npos) return;
+    start = end + 1;
+  }
+}
+
 }  // namespace
+
+void PrintWarnings(const std::vector<std::string>& warnings, std::ostream& err) {
+  for (const std::string& w : warnings) err << "kelvara: warning: " << w << '\n';
+}
+
+std::string SetFileName(const std::string& geom_file, const ParameterSet& ps,
+                        const std::vector<SettingValue>& settings) {
+  std::vector<std::pair<std::string_view, std::string>> values;
+  for (const SettingValue& v : settings) {
+    values.emplace_back(v.name->symbol, v.name->kind == ValueKind::kText ? "" : ParameterValueText(ps, *v.name));
+  }
+  const std::filesystem::path geom = PathFromText(geom_file);
+  const std::string name = VariantFileName(TextOfPath(geom.stem()), values);
+  return TextOfPath(std::filesystem::path(geom).replace_filename(PathFromText(name)));
+}
 
 int RunSetJob(const SetJob& job, std::ostream& out, std::ostream& err) {
   BaseDeck base;
@@ -45,17 +73,17 @@ int RunSetJob(const SetJob& job, std::ostream& out, std::ostream& err) {
   s = ApplySettings(ps, job.settings);
   if (!s.ok()) return Refused(err, s.ToString());
   const std::vector<std::string> refusals = GeomCreateRefusals(ps, base.rows_present);
-  for (const std::string& r : refusals)
-    err << "kelvara: " << WithSettings(job.geom_file, job.settings) << ": " << r << '\n';
+  for (const std::string& r : refusals) PrintRefusal(err, WithSettings(job.geom_file, job.settings) + ": ", r);
   if (!refusals.empty()) return 1;
 
   // The Geom file the model is generated as: the one saved, or the one read.
-  const std::string& geom = job.save_geom.empty() ? job.geom_file : job.save_geom;
   if (!job.save_geom.empty() && !ps.geom_file.TryAssign(job.save_geom)) {
     return Refused(err, Status::Error(job.save_geom, 0, "the path is longer than 260 characters").ToString());
   }
-  const std::string analysis =
-      job.analysis_file.empty() ? TextOfPath(PathFromText(geom).replace_extension(".dat")) : job.analysis_file;
+  const std::string analysis = !job.analysis_file.empty() ? job.analysis_file
+                               : !job.save_geom.empty()
+                                   ? TextOfPath(PathFromText(job.save_geom).replace_extension(".dat"))
+                                   : SetFileName(job.geom_file, ps, job.settings);
   for (const std::string* target : {&job.geom_file, &job.save_geom}) {
     if (!target->empty() && NameSameFile(analysis, *target)) {
       return Refused(
@@ -65,6 +93,9 @@ int RunSetJob(const SetJob& job, std::ostream& out, std::ostream& err) {
   GeneratedVariant variant;
   s = GenerateVariant(ps, analysis, LocalTimeNow(), out, &variant);
   if (!s.ok()) return Refused(err, OfGeomFile(s, job.geom_file));
+  const std::vector<std::string> warnings = ModelWarnings(variant.ps, base.notes);  // the values as written
+  PrintWarnings(warnings, err);
+  if (job.strict && !warnings.empty()) return Refused(err, job.geom_file + ": " + kStrictRefusal);
 
   if (!job.save_geom.empty()) {
     s = SaveGeomFile(ps);
@@ -108,24 +139,44 @@ int RunStudyJob(const StudyJob& job, const StudyProgress& progress, std::ostream
   if (!s.ok()) return Refused(err, s.ToString());
 
   StudyResult result;
+  s = PlanStudy(base, options, &result);
+  if (!s.ok()) return Refused(err, OfGeomFile(s, job.geom_file));
+  // The Geom file's own notes once; each variant's warnings begin with them.
+  const std::size_t notes = base.notes.size();
+  const std::vector<std::string> base_warnings = ModelWarnings(base.ps, base.notes);
+  PrintWarnings({base_warnings.begin(), base_warnings.begin() + static_cast<std::ptrdiff_t>(notes)}, err);
+  std::int64_t warned = 0;
+  for (const VariantResult& v : result.variants) warned += v.warnings.empty() ? 0 : 1;
   if (job.dry_run) {
-    s = PlanStudy(base, options, &result);
-    if (!s.ok()) return Refused(err, OfGeomFile(s, job.geom_file));
     std::int64_t refused = 0;
     for (const VariantResult& v : result.variants) {
       out << v.file_name;
       if (!v.refusals.empty()) {
         ++refused;
         out << "   refused:";
-        for (const std::string& r : v.refusals) out << ' ' << r;
+        for (const std::string& r : v.refusals) out << ' ' << RefusalOnOneLine(r);
       }
+      for (std::size_t i = notes; i < v.warnings.size(); ++i) out << "   warning: " << v.warnings[i];
       out << '\n';
     }
     out << result.variants.size() << " combinations, " << refused << " refused; nothing written (--dry-run)\n";
+    if (job.strict && warned > 0) {
+      return Refused(err, job.geom_file + ": --strict refuses this study: " + std::to_string(warned) + " of " +
+                              std::to_string(result.variants.size()) + " combinations have warnings");
+    }
     return 0;
+  }
+  if (job.strict && warned > 0) {
+    for (const VariantResult& v : result.variants) {
+      for (std::size_t i = notes; i < v.warnings.size(); ++i) {
+        err << "kelvara: warning: " << v.file_name << ": " << v.warnings[i] << '\n';
+      }
+    }
+    return Refused(err, job.geom_file + ": nothing written: --strict refuses a study with warnings");
   }
 
   options.now = LocalTimeNow();
+  options.replace = job.replace;
   s = RunStudy(base, options, progress, &result);
   // The progress ends before the study says what came of it.
   const auto total = static_cast<std::int64_t>(result.variants.size());
@@ -144,6 +195,11 @@ int RunStudyJob(const StudyJob& job, const StudyProgress& progress, std::ostream
       << (refused == 1 ? " combination" : " combinations") << " refused\n"
       << PathInFolder(job.out_folder, "study.csv") << '\n'
       << PathInFolder(job.out_folder, "study.svg") << '\n';
+  if (warned > 0) {
+    err << "kelvara: warning: " << warned << " of the " << result.variants.size() << " combinations "
+        << (warned == 1 ? "has" : "have") << " warnings; the Warnings column of "
+        << PathInFolder(job.out_folder, "study.csv") << " gives them\n";
+  }
   const std::int64_t lightest = LightestVariant(result);
   if (lightest < 0) {
     return Refused(err,

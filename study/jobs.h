@@ -22,18 +22,35 @@
 
 namespace kelvara {
 
+// Prints each of the model's warnings as a line "kelvara: warning: ...".
+void PrintWarnings(const std::vector<std::string>& warnings, std::ostream& err);
+
 struct SetJob {
   std::string geom_file;
-  std::string analysis_file;  // empty: named after save_geom, or else geom_file, with .dat
+  // Empty: named after save_geom with .dat, or else after the values set
+  // (SetFileName), beside geom_file; never geom_file's own .dat.
+  std::string analysis_file;
   std::vector<SettingValue> settings;
   std::string save_geom;  // empty: no Geom file is written
+  bool strict = false;    // a model with warnings is refused
 };
 
 // Generates the Geom file with the values set and writes the Analysis
 // geometry file (and, with save_geom, the Geom file as SaveGeomFile writes
 // it). A value that does not read names its option; values the checks refuse
-// are each printed as "kelvara: GEOMFILE with --set ...: Error: ...".
+// are each printed as "kelvara: GEOMFILE with --set ...: Error: ...", a
+// refusal of two lines as two such lines. The model's warnings (with what
+// the Geom file's reader noticed) are printed before anything is written;
+// with strict, a model with warnings is refused.
 int RunSetJob(const SetJob& job, std::ostream& out, std::ostream& err);
+
+// The Analysis geometry file's name for values set without an output name:
+// the Geom file's name with the values, as a study names a variant
+// (VariantFileName), beside the Geom file: deck.geo with --set H=4.5
+// --set NM=12 gives deck_H_4.5_NM_12.dat. A title set adds "_TITLE", whose
+// value no file name could hold.
+std::string SetFileName(const std::string& geom_file, const ParameterSet& ps,
+                        const std::vector<SettingValue>& settings);
 
 struct StudyJob {
   std::string geom_file;
@@ -42,11 +59,18 @@ struct StudyJob {
   std::string out_folder;
   std::int64_t max_combinations = 10000;
   bool dry_run = false;
+  bool strict = false;   // a variant with warnings refuses the study
+  bool replace = false;  // an earlier study in out_folder is removed first
 };
 
-// Runs the study (study.h), or with dry_run lists its combinations and
-// writes nothing. A study in which every combination is refused writes its
-// table and plot and ends with status 1.
+// Runs the study (study.h), or with dry_run lists its combinations, with the
+// reasons of those refused and the warnings of the others, and writes
+// nothing. What the Geom file's reader noticed is printed once, as a
+// warning; a study whose variants have warnings says how many and where the
+// table lists them. With strict, such a study is refused (each variant's
+// warnings printed, nothing written; a dry run ends with status 1). A
+// study in which every combination is refused writes its table and plot and
+// ends with status 1.
 int RunStudyJob(const StudyJob& job, const StudyProgress& progress, std::ostream& out, std::ostream& err);
 
 }  // namespace kelvara

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "io/files.h"
 #include "io/free_form.h"
 #include "model/checks.h"
+#include "model/model_warnings.h"
 #include "number_text/number_text.h"
 #include "figures/summary.h"
 #include "study/plot.h"
@@ -173,6 +175,106 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
+// The rows of a CSV text: fields split at commas, quoted fields with
+// doubled quotes, CR LF or LF line ends.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      rows.back().push_back(std::move(field));
+      field.clear();
+      rows.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  if (!field.empty() || !rows.back().empty()) rows.back().push_back(std::move(field));
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// True when `name` is the name of a variant file right inside the folder:
+// no folder part, no drive, no stream, no "." or "..", and ".dat" at its end.
+bool IsVariantFileName(const std::string& name) {
+  if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".dat") != 0) return false;
+  if (name.find_first_of("/\\:") != std::string::npos || name.find('\0') != std::string::npos) return false;
+  return TextOfPath(PathFromText(name).filename()) == name;
+}
+
+namespace fs = std::filesystem;
+
+// What RunStudy does with an earlier study in `folder` (see study.h).
+Status ClearEarlierStudy(const std::string& folder, const std::string& geom_file, bool replace) {
+  const std::string table = PathInFolder(folder, "study.csv");
+  const std::string plot = PathInFolder(folder, "study.svg");
+  std::error_code ec;
+  const fs::file_status table_status = fs::symlink_status(PathFromText(table), ec);
+  const fs::file_status plot_status = fs::symlink_status(PathFromText(plot), ec);
+  if (!fs::exists(table_status) && !fs::exists(plot_status)) return Status::Ok();
+  if (!replace) {
+    return Status::Error(folder, 0,
+                         "the folder holds an earlier study (" +
+                             std::string(fs::exists(table_status) ? "study.csv" : "study.svg") +
+                             "); --replace removes its files first, or choose another --out folder");
+  }
+  for (const auto& [path, status] : {std::pair{table, table_status}, std::pair{plot, plot_status}}) {
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status)) {
+      return Status::Error(path, 0, "not replaced: it is no file");
+    }
+  }
+  std::vector<std::string> listed;
+  if (fs::is_regular_file(table_status)) {
+    std::ifstream in(PathFromText(table), std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || in.bad()) return Status::Error(table, 0, "cannot read the earlier study's table");
+    const std::vector<std::vector<std::string>> rows = CsvRows(bytes.str());
+    const bool named =
+        !rows.empty() && std::find(rows.front().begin(), rows.front().end(), "File") != rows.front().end();
+    if (!named) {
+      return Status::Error(table, 0,
+                           "not replaced: it names no files (no File column), so the earlier study's files are "
+                           "not known; remove them yourself");
+    }
+    const auto column =
+        static_cast<std::size_t>(std::find(rows.front().begin(), rows.front().end(), "File") - rows.front().begin());
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (column < rows[r].size() && IsVariantFileName(rows[r][column])) listed.push_back(rows[r][column]);
+    }
+  }
+  for (const std::string& name : listed) {
+    const std::string path = PathInFolder(folder, name);
+    if (!fs::is_regular_file(fs::symlink_status(PathFromText(path), ec)) || NameSameFile(path, geom_file)) continue;
+    if (!fs::remove(PathFromText(path), ec) && ec) {
+      return Status::Error(path, 0, "cannot remove the earlier study's file: " + ec.message());
+    }
+  }
+  for (const std::string& path : {table, plot}) {
+    if (!fs::remove(PathFromText(path), ec) && ec) {
+      return Status::Error(path, 0, "cannot remove the earlier study's file: " + ec.message());
+    }
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status ReadVariation(const ParameterName& name, std::string_view values_text, const std::string& source,
@@ -215,15 +317,11 @@ std::int64_t CountCombinations(const std::vector<Variation>& variations, std::in
 
 std::string VariantFileName(std::string_view geom_stem, const std::vector<Variation>& variations,
                             const std::vector<std::size_t>& choice) {
-  std::string name(geom_stem);
+  std::vector<std::pair<std::string_view, std::string>> values;
   for (std::size_t i = 0; i < variations.size(); ++i) {
-    std::string value = variations[i].values[choice[i]];
-    if (!value.empty() && value.back() == '.') value.pop_back();
-    name += '_';
-    name += variations[i].name->symbol;
-    name += value;
+    values.emplace_back(variations[i].name->symbol, variations[i].values[choice[i]]);
   }
-  return name + ".dat";
+  return VariantFileName(geom_stem, values);
 }
 
 std::string PathInFolder(const std::string& folder, const std::string& name) {
@@ -245,7 +343,9 @@ Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult*
     VariantResult row;
     for (std::size_t i = 0; i < choice.size(); ++i) row.values.push_back(options.variations[i].values[choice[i]]);
     row.file_name = VariantFileName(stem, options.variations, choice);
-    row.refusals = GeomCreateRefusals(CombinationValues(start, options.variations, choice), base.rows_present);
+    const ParameterSet values = CombinationValues(start, options.variations, choice);
+    row.refusals = GeomCreateRefusals(values, base.rows_present);
+    if (row.refusals.empty()) row.warnings = ModelWarnings(values, base.notes);
     plan.variants.push_back(std::move(row));
   });
   *result = std::move(plan);
@@ -271,6 +371,8 @@ Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyPr
       return Status::Error(path, 0, "not written: it is the Geom file itself, which would be overwritten");
     }
   }
+  s = ClearEarlierStudy(folder, options.geom_file, options.replace);
+  if (!s.ok()) return s;
   std::error_code ec;
   std::filesystem::create_directories(PathFromText(folder), ec);
   if (ec) return Status::Error(folder, 0, "cannot make the folder: " + ec.message());
@@ -298,6 +400,7 @@ Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyPr
       // What generation refuses beyond CREATE's checks (coordinates too large
       // for single precision) refuses this combination alone.
       row.refusals.push_back(generated.what());
+      row.warnings.clear();
       if (progress) progress(k, total);
       return;
     }
@@ -321,6 +424,13 @@ Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyPr
   s = WriteFileAtomically(table_path, StudyTable(*result));
   if (s.ok()) s = WriteFileAtomically(plot_path, StudyPlotSvg(*result));
   return s;
+}
+
+std::string RefusalOnOneLine(std::string refusal) {
+  for (std::size_t at = refusal.find('\n'); at != std::string::npos; at = refusal.find('\n', at)) {
+    refusal.replace(at, 1, ": ");
+  }
+  return refusal;
 }
 
 std::int64_t LightestVariant(const StudyResult& result) {
@@ -382,6 +492,7 @@ std::string StudyTable(const StudyResult& result) {
   }
   if (!one_mass_unit) header.emplace_back("Mass unit");
   header.emplace_back("Refused");
+  header.emplace_back("Warnings");
 
   std::string table;
   auto line = [&table](const std::vector<std::string>& cells) {
@@ -395,10 +506,11 @@ std::string StudyTable(const StudyResult& result) {
   for (const VariantResult& v : result.variants) {
     std::vector<std::string> cells = v.values;
     if (!v.refusals.empty()) {
-      cells.resize(header.size() - 1);
+      cells.resize(header.size() - 2);
       std::string reasons;
-      for (const std::string& r : v.refusals) reasons += (reasons.empty() ? "" : "; ") + r;
+      for (const std::string& r : v.refusals) reasons += (reasons.empty() ? "" : "; ") + RefusalOnOneLine(r);
       cells.push_back(reasons);
+      cells.emplace_back();
       line(cells);
       continue;
     }
@@ -420,6 +532,9 @@ std::string StudyTable(const StudyResult& result) {
     for (std::size_t g = 0; g < groups.size(); ++g) cells.push_back(g < v.forces.size() ? ValueText(v.forces[g]) : "");
     if (!one_mass_unit) cells.push_back(v.mass_unit);
     cells.emplace_back();
+    std::string warnings;
+    for (const std::string& w : v.warnings) warnings += (warnings.empty() ? "" : " ") + w;
+    cells.push_back(warnings);
     line(cells);
   }
   return table;

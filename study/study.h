@@ -54,9 +54,8 @@ Status ReadVariation(const ParameterName& name, std::string_view values_text, co
 // The number of combinations, or max + 1 when there are more than max.
 std::int64_t CountCombinations(const std::vector<Variation>& variations, std::int64_t max);
 
-// "deck_H4.5_NM10.dat": the Geom file's name without its extension, then for
-// each name varied an underscore, the name and the value (without a final
-// point: 4 for 4.).
+// "deck_H_4.5_NM_10.dat": the variant's name for the values chosen of the
+// names varied (variant.h).
 std::string VariantFileName(std::string_view geom_stem, const std::vector<Variation>& variations,
                             const std::vector<std::size_t>& choice);
 
@@ -65,7 +64,8 @@ struct StudyOptions {
   std::vector<SettingValue> settings;  // applied before each variation
   std::vector<Variation> variations;
   std::string out_folder;
-  std::tm now{};  // the date line of every file
+  std::tm now{};         // the date line of every file
+  bool replace = false;  // an earlier study in out_folder is removed first
 };
 
 // One combination and what became of it.
@@ -73,6 +73,9 @@ struct VariantResult {
   std::vector<std::string> values;    // per name varied
   std::string file_name;              // in the out folder
   std::vector<std::string> refusals;  // CREATE's messages; empty when generated
+  // The model's warnings (model/model_warnings.h), those of the Geom file's
+  // lines first; none for a combination refused.
+  std::vector<std::string> warnings;
   // The figures of a variant generated, as the preview gives them.
   AnalysisLayout layout = AnalysisLayout::kHangers;
   ModelFigures figures;
@@ -90,8 +93,8 @@ struct StudyResult {
   std::int64_t written = 0;                        // variant files written
 };
 
-// Every combination, in order: its values, file name and CREATE's refusals,
-// without generating anything. The base is the Geom file as loaded; the
+// Every combination, in order: its values, file name and CREATE's refusals
+// or the model's warnings, without generating anything. The base is the Geom file as loaded; the
 // settings are applied before the values of each combination. Fails on a
 // setting that is refused.
 Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult* result);
@@ -104,11 +107,26 @@ using StudyProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // Plans the study, makes the out folder when missing, generates and writes
 // every variant not refused, then study.csv and study.svg. On failure
 // *result tells how far it came (written).
+//
+// An out folder that holds an earlier study (a study.csv or a study.svg) is
+// refused before anything is written, unless options.replace: then the
+// files the earlier study.csv lists in its File column are removed first,
+// with study.csv and study.svg. Only names of plain files right inside the
+// folder that end in .dat are removed, never a link, a folder, the Geom
+// file or a name that leads elsewhere; a study.csv without a File column
+// is refused.
 Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyProgress& progress, StudyResult* result);
 
 // The table: a header row, then one row per combination; CR LF line ends,
-// UTF-8, fields quoted where they hold a comma, a quote or a line end.
+// UTF-8, fields quoted where they hold a comma, a quote or a line end. The
+// last two columns give the reasons of a refusal ("Refused", each reason
+// of two lines as one, its lines joined by ": ") and the warnings
+// ("Warnings", sentences joined by a blank).
 std::string StudyTable(const StudyResult& result);
+
+// A refusal of two lines (CREATE's words, then the values they mean) as one
+// line, its lines joined by ": ", for a table's cell or a listing.
+std::string RefusalOnOneLine(std::string refusal);
 
 // The index of the lightest variant generated, or -1 when none was.
 std::int64_t LightestVariant(const StudyResult& result);

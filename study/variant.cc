@@ -4,13 +4,14 @@
 #include "analysis_file/analysis_file.h"
 #include "model/generate.h"
 #include "model/geom_file.h"
+#include "number_text/number_text.h"
 
 namespace kelvara {
 
 Status LoadBase(const std::string& path, BaseDeck* out) {
   BaseDeck base;
   if (!base.ps.geom_file.TryAssign(path)) return Status::Error(path, 0, "the path is longer than 260 characters");
-  const Status s = LoadGeomFile(base.ps, &base.rows_present);
+  const Status s = LoadGeomFile(base.ps, &base.rows_present, &base.notes);
   if (!s.ok()) return s;
   *out = std::move(base);
   return Status::Ok();
@@ -22,6 +23,19 @@ Status ApplySettings(ParameterSet& ps, const std::vector<SettingValue>& values) 
     if (!s.ok()) return s;
   }
   return Status::Ok();
+}
+
+std::string VariantFileName(std::string_view geom_stem,
+                            const std::vector<std::pair<std::string_view, std::string>>& values) {
+  std::string name(geom_stem);
+  for (const auto& [symbol, text] : values) {
+    name += '_';
+    name += symbol;
+    if (text.empty()) continue;
+    name += '_';
+    name += WithoutFinalPoint(text);
+  }
+  return name + ".dat";
 }
 
 Status GenerateVariant(const ParameterSet& ps, const std::string& analysis_file, const std::tm& now,

@@ -14,11 +14,14 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
 #include "io/status.h"
 #include "model/model_tables.h"
+#include "model/model_warnings.h"
 #include "model/parameter_names.h"
 #include "model/parameter_set.h"
 
@@ -28,6 +31,9 @@ namespace kelvara {
 struct BaseDeck {
   ParameterSet ps;            // geom_file names the file
   unsigned rows_present = 0;  // bit K-1: the file holds material row K
+  // Its lines that hold more values than were read from them: every
+  // variant inherits what they left unread.
+  std::vector<GeomLineNote> notes;
 };
 
 // Loads the Geom file at `path`. Errors name the file and the line.
@@ -44,6 +50,15 @@ struct SettingValue {
 // Sets each value in order (SetParameter). On failure ps may hold the values
 // set before the one refused.
 Status ApplySettings(ParameterSet& ps, const std::vector<SettingValue>& values);
+
+// The file name of a variant: the Geom file's name without its extension,
+// then for each value an underscore, its name, an underscore and the value
+// as the Geom file stores it without a final point (4 for 4.), and ".dat":
+// deck_H_4.5_NM_10.dat, deck_H0_50.dat. No name and no stored number holds
+// an underscore, so each pair reads one way (H0 50 never as H 050). An
+// empty value adds the name alone.
+std::string VariantFileName(std::string_view geom_stem,
+                            const std::vector<std::pair<std::string_view, std::string>>& values);
 
 // The model of a variant and its Analysis geometry file.
 struct GeneratedVariant {

@@ -241,6 +241,15 @@ TEST(AnalysisReaderTest, RefusesFilesThatAreNotText) {
       {std::string(kTestTruss).replace(std::string(kTestTruss).find("m2") + 1, 1, std::string(1, '\0')),
        "t.dat:11: the line holds a NUL byte; this is not a text file"},
       {cut_short, "t.dat:30: the file ends before the topology of node 7, after 6 of NN = 10 topology lines"},
+      // Cut in the middle of a line: that is what is said, whether the rest
+      // of the line still reads or not.
+      {cut_short + " 7    4", "t.dat:31: the file ends in the middle of line 31; it seems to have been cut short"},
+      {std::string(kTestTruss).substr(0, std::string(kTestTruss).find("10.   1.\n") + 6),
+       "t.dat:17: the file ends in the middle of line 17; it seems to have been cut short"},
+      {std::string(kTestTruss).substr(0, std::string(kTestTruss).find("10   11   2") + 6),
+       "t.dat:6: the file ends in the middle of line 6; it seems to have been cut short"},
+      {std::string(kTestTruss).substr(0, std::string(kTestTruss).size() - 4),
+       "t.dat:42: the file ends in the middle of line 42; it seems to have been cut short"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

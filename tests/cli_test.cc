@@ -12,9 +12,12 @@
 #endif
 
 #include <filesystem>
+#include <sstream>
 
+#include "analysis_file/analysis_file.h"
 #include "tests/run_program.h"
 #include "tests/test_util.h"
+#include "tests/warning_cases.h"
 
 namespace kelvara {
 namespace {
@@ -201,6 +204,9 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
       {{"--edit", ""}, "kelvara: the Geom file name is empty\n"},
       {{"--edit", "a.geo", "b.dat"}, "kelvara: --edit takes one Geom file and no other file\n"},
       {{"--"}, "kelvara: no Geom file given after '--'\n"},
+      {{"--strict"}, "kelvara: --strict needs a Geom file to generate from\n"},
+      {{"--edit", "a.geo", "--strict"}, "kelvara: --strict does not go with --edit\n"},
+      {{"a.geo", "--replace"}, "kelvara: --replace is an option of 'kelvara study'\n"},
   };
   for (const auto& c : usage) {
     std::vector<std::string> args = {kCli};
@@ -216,7 +222,8 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
     SCOPED_TRACE(help);
     const ProgramResult r = RunProgram({kCli, help, "deck.geo"}, dir.path().string());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE] [--strict]]\n       kelvara --edit GEOMFILE\n", 0),
+              0u);
     EXPECT_NE(r.out.find("\n  -h, --help       show this text\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
   }
@@ -398,6 +405,7 @@ TEST(CommandLineTest, ExamplesGenerate) {
     const ProgramResult r = RunProgram({kCli, e.path().string(), out});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\n" + out + "\n");
+    EXPECT_EQ(r.err, "");  // no warning
     std::string want = ReadFile(KELVARA_FIXTURES "/" + name);
     const std::size_t own_path = want.find("C:\\work\\" + name);
     ASSERT_NE(own_path, std::string::npos) << "no fixture for this example";
@@ -413,6 +421,70 @@ TEST(CommandLineTest, ExamplesGenerate) {
     got.replace(date, std::string::npos, "14/12/2007   13:05:09\r\n");
     EXPECT_EQ(got, want);
   }
+}
+
+// Everything but the last line, the date and time of writing.
+std::string WithoutDateLine(const std::string& dat) {
+  const std::size_t end = dat.rfind("\r\n", dat.size() - 3);
+  return end == std::string::npos ? dat : dat.substr(0, end + 2);
+}
+
+// Models no cable truss can be: written byte for byte as the Geom file
+// gives them, with the warnings on standard error; refused with --strict,
+// nothing written. The examples give no warning.
+TEST(CommandLineTest, WarningsOfTheModelWritten) {
+  for (const testing::WarningCase& c : testing::WarningCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string geo = std::string(c.name) + ".geo";
+    const std::string dat = std::string(c.name) + ".dat";
+    const std::string text = testing::WarningCaseText(c, KELVARA_EXAMPLES, ReadFile);
+    std::string err;
+    for (const std::string& w : testing::WarningCaseWarnings(c, geo)) err += "kelvara: warning: " + w + "\n";
+
+    TempDir dir;
+    WriteFile(dir.File(geo), text);
+    ProgramResult r = RunProgram({kCli, geo}, dir.path().string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\n" + dat + "\n");
+    // The model of the Geom file, as generation gives it without the command line.
+    ParameterSet ps;
+    ModelTables tables;
+    std::ostringstream report;
+    std::string want;
+    ASSERT_TRUE(ps.geom_file.TryAssign(dir.File(geo)));
+    ASSERT_TRUE(ps.analysis_file.TryAssign(dat));
+    ASSERT_TRUE(RenderAnalysisText(ps, tables, report, testing::ExampleTime(), &want).ok());
+    EXPECT_EQ(WithoutDateLine(ReadFile(dir.File(dat))), WithoutDateLine(want));
+
+    TempDir strict;
+    WriteFile(strict.File(geo), text);
+    r = RunProgram({kCli, geo, "--strict"}, strict.path().string());
+    if (c.warnings.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(testing::Listing(strict.path()), dat + "\n" + geo + "\n");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, err + "kelvara: " + geo + ": not written: --strict refuses a model with warnings\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(testing::Listing(strict.path()), geo + "\n");
+  }
+  // The reader reads decimal commas as it always has: the file is that of
+  // FS 1, FI 5, H 1 and LM 2.
+  TempDir dir;
+  const auto& cases = testing::WarningCases();
+  const testing::WarningCase& commas = *std::find_if(cases.begin(), cases.end(), [](const testing::WarningCase& c) {
+    return std::string(c.name) == "decimal_commas";
+  });
+  WriteFile(dir.File("commas.geo"), testing::WarningCaseText(commas, KELVARA_EXAMPLES, ReadFile));
+  WriteFile(dir.File("plain.geo"),
+            testing::WarningCaseText({"", 3, "1   5   1   2", "", {}}, KELVARA_EXAMPLES, ReadFile));
+  ASSERT_EQ(RunProgram({kCli, "commas.geo", "out1.dat"}, dir.path().string()).status, 0);
+  ASSERT_EQ(RunProgram({kCli, "plain.geo", "out2.dat"}, dir.path().string()).status, 0);
+  const std::string with_commas = WithoutDateLine(ReadFile(dir.File("out1.dat")));
+  const std::string plain = WithoutDateLine(ReadFile(dir.File("out2.dat")));
+  EXPECT_EQ(with_commas.substr(0, with_commas.find("END_of_FILE")), plain.substr(0, plain.find("END_of_FILE")));
 }
 
 }  // namespace

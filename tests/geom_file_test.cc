@@ -396,6 +396,86 @@ TEST(GeomFileReadTest, FaultsNameFileAndLineAndLeaveTheParameterSetAlone) {
   }
 }
 
+// A line that holds more values than the read that ends on it takes is
+// read as always, and noted: its line, what the values read were taken as,
+// the values read from it and how many it leaves.
+TEST(GeomFileReadTest, LinesWithValuesLeftUnreadAreNoted) {
+  const std::string rows(kDeckRows);
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<GeomLineNote> notes;
+  } cases[] = {
+      {"as written", std::string(kDeckHead) + rows + kUnits, {}},
+      {"empty values only", "Deck\n8, , ,\n1.5 1.2 4. 6.,,\n" + std::string(kDeckHead).substr(27) + rows + kUnits, {}},
+      {"decimal commas",
+       "Deck\n8\n1,5   1,2   4,0   6,0\n" + std::string(kDeckHead).substr(27) + rows + kUnits,
+       {{"deck.geo", 3, "FS, FI, H and LM", {"1", "5", "1", "2"}, 4, true}}},
+      {"remarks after NM, an area's line and H0",
+       "Deck\n8 modules\n1.5   1.2   4.   6.\n0.2E-02   1   upper\n0.2E-02   1\n0.5E-03   2\n100. kN\n" + rows + kUnits,
+       {{"deck.geo", 2, "NM", {"8"}, 1, false},
+        {"deck.geo", 4, "the area and the material type of the upper cable", {"0.2E-02", "1"}, 1, false},
+        {"deck.geo", 7, "H0", {"100."}, 1, false}}},
+      {"a group continued on the next line",
+       "Deck\n8\n1.5   1.2\n4.   6.   7.\n" + std::string(kDeckHead).substr(27) + rows + kUnits,
+       {{"deck.geo", 4, "H and LM", {"4.", "6."}, 1, false}}},
+      {"material rows, needed and beyond",
+       std::string(kDeckHead) + "1      7850.   0.21E+09   1600000.   0.   0.   0.   steel\n" +
+           "2      7850.   0.2E+09   500000.   0.   0.   0.\n3   1.   2.   3.   4.   5.   6.   7,5\n" + kUnits,
+       {{"deck.geo", 8, "material row 1", {"1", "7850.", "0.21E+09", "1600000.", "0.", "0.", "0."}, 1, false},
+        {"deck.geo", 10, "material row 3", {"3", "1.", "2.", "3.", "4.", "5.", "6."}, 2, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineReader reader;
+    reader.OpenText(c.text, "deck.geo");
+    GeomContents contents;
+    const Status s = ReadGeomContents(reader, &contents);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_EQ(contents.NM, 8);
+    ASSERT_EQ(contents.notes.size(), c.notes.size());
+    for (std::size_t i = 0; i < c.notes.size(); ++i) {
+      const GeomLineNote& got = contents.notes[i];
+      const GeomLineNote& want = c.notes[i];
+      EXPECT_EQ(got.file, want.file);
+      EXPECT_EQ(got.line, want.line);
+      EXPECT_EQ(got.read_as, want.read_as);
+      EXPECT_EQ(got.read, want.read);
+      EXPECT_EQ(got.ignored, want.ignored);
+      EXPECT_EQ(got.comma, want.comma);
+    }
+  }
+}
+
+// A refusal that follows from a missing line names the line where the item
+// after it stands, with the refusal the file gives as it stands.
+TEST(GeomFileReadTest, AMissingLineIsNamed) {
+  const std::string rows(kDeckRows);
+  const std::string areas = "0.2E-02   1\n0.2E-02   1\n0.5E-03   2\n";
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"Deck\n1.5   1.2   4.   6.\n" + areas + "100.\n" + rows + kUnits,
+       "deck.geo:2: the line of NM (number of modules) seems to be missing: this line reads as FS, FI, H and LM; "
+       "read as it stands, the file is refused at line 2: NM (number of modules) must be a whole number, not "
+       "'1.5'"},
+      {"Deck\n8\n" + areas + "100.\n" + rows + kUnits,
+       "deck.geo:3: the line of FS, FI, H and LM seems to be missing: this line reads as the area and material type "
+       "of the upper cable; read as it stands, the file is refused at line 8: the material type of the hangers must "
+       "be a whole number, not '7850.'"},
+      {"Deck\n8\n1.5   1.2   4.   6.\n" + areas + rows + kUnits,
+       "deck.geo:7: the line of H0 (pretensioning force) seems to be missing: this line reads as a material row; "
+       "read as it stands, the file is refused at line 9: expected material row 2 of the 2 that the member material "
+       "types need (a row number and six values), not 'm'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ParameterSet ps;
+    EXPECT_EQ(Load(c.text, &ps).ToString(), c.message);
+  }
+}
+
 TEST(GeomFileReadTest, MissingFileAndFolder) {
   TempDir dir;
   ParameterSet ps;

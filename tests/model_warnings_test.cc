@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis_file/analysis_reader.h"
+#include "analysis_file/analysis_warnings.h"
 #include "model/model_warnings.h"
+#include "truss_files.h"
 
 namespace kelvara {
 namespace {
@@ -139,6 +142,68 @@ TEST(ModelWarnings, LinesWithValuesLeftUnread) {
                 "deck.geo:3: the line holds 8 values, but only the first 4 are read, as FS, FI, H and LM (1, 5, 1 "
                 "and 2); the other 4 are ignored: decimal commas?",
             }));
+}
+
+// A model read from an Analysis geometry file alone, judged by its nodes,
+// elements and groups. Test truss nodes: upper cable 9 1 3 5 7, bottom
+// cable 10 2 4 6 8, hanger 10 joins nodes 3 and 4.
+TEST(ModelWarnings, NodesElementsAndGroupsOfAFileRead) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::int32_t, std::pair<float, float>>> moves;  // node, new place
+    std::vector<float> forces;                                            // of the groups, when changed
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"as written", {}, {}, {}},
+      {"bottom node 4 above the upper cable",
+       {{4, {10, 2.5f}}},
+       {},
+       {"Bottom cable above the upper cable at 1 node: 4", "Cables cross: 2 crossings, elements 2 and 6, 3 and 7"}},
+      {"node 3 on node 4", {{3, {10, 1}}}, {}, {"Zero-length element: 1 (10)", "Coincident nodes: 1 pair (3 and 4)"}},
+      {"node 5 on node 3", {{5, {10, 2}}}, {}, {"Zero-length element: 1 (3)", "Coincident nodes: 1 pair (3 and 5)"}},
+      // Three nodes at one place: each later one is paired with the first.
+      {"nodes 4 and 5 on node 3",
+       {{4, {10, 2}}, {5, {10, 2}}},
+       {},
+       {"Zero-length elements: 2 (3, 10)", "Coincident nodes: 2 pairs (3 and 4, 3 and 5)"}},
+      // Five items are listed, then ", ..." for the rest.
+      {"nodes 1 to 5 on node 7",
+       {{1, {20, 3}}, {2, {20, 3}}, {3, {20, 3}}, {4, {20, 3}}, {5, {20, 3}}},
+       {},
+       {"Zero-length elements: 6 (2, 3, 4, 6, 9, ...)",
+        "Coincident nodes: 5 pairs (1 and 2, 1 and 3, 1 and 4, 1 and 5, 1 and 7)"}},
+      {"nodes 1 to 6 on node 7",
+       {{1, {20, 3}}, {2, {20, 3}}, {3, {20, 3}}, {4, {20, 3}}, {5, {20, 3}}, {6, {20, 3}}},
+       {},
+       {"Zero-length elements: 8 (2, 3, 4, 6, 7, ...)",
+        "Coincident nodes: 6 pairs (1 and 2, 1 and 3, 1 and 4, 1 and 5, 1 and 6, ...)"}},
+      {"a cable in compression and slack hangers",
+       {},
+       {-120, 100, 0},
+       {std::string("The initial force of the upper cable is -120 kN") + kCompression,
+        std::string("The initial force of the hangers is 0 kN") + kCompression}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnalysisModel m;
+    const Status s = ReadAnalysisText(testing::kTestTrussText, "t.dat", &m);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    for (const auto& [n, place] : c.moves) {
+      m.nodes[static_cast<std::size_t>(n - 1)].x = place.first;
+      m.nodes[static_cast<std::size_t>(n - 1)].y = place.second;
+    }
+    for (std::size_t g = 0; g < c.forces.size(); ++g) m.groups[g].force = c.forces[g];
+    EXPECT_EQ(AnalysisModelWarnings(m), c.warnings);
+  }
+  // A file of other groups than a Kelvara model's names them by number, and
+  // its cables are not judged.
+  AnalysisModel m;
+  ASSERT_TRUE(ReadAnalysisText(testing::kTestTrussText, "t.dat", &m).ok());
+  m.groups = {{1, 8, 0.002f, -5}, {9, 11, 0.0005f, 10}};
+  for (AnalysisElement& el : m.elements) el.group = el.group == 3 ? 2 : 1;
+  m.nodes[3].y = 2.5f;  // node 4 above the upper cable
+  EXPECT_EQ(AnalysisModelWarnings(m),
+            (std::vector<std::string>{std::string("The initial force of group 1 is -5 kN") + kCompression}));
 }
 
 }  // namespace

@@ -259,14 +259,20 @@ TEST(SetOnTheCommandLine, RefusalsNameTheirOptionAndWriteNothing) {
      1,
      "kelvara: --set TITLE=a\nb: the title cannot hold a line break or another control character\n"},
     // The checks of the dialog's CREATE, every message in order.
-    {{"deck.geo", "--set", "H=2"}, 1, "kelvara: deck.geo with --set H=2: Error: \"h\" must be >= \"fs + fi\"\n"},
+    {{"deck.geo", "--set", "H=2"},
+     1,
+     "kelvara: deck.geo with --set H=2: Error: \"h\" must be >= \"fs + fi\"\n"
+     "kelvara: deck.geo with --set H=2: FS + FI = 1.5 + 1.2 = 2.7, more than H = 2\n"},
     {{"deck.geo", "--set", "H=2.7", "--set", "NM=7"},
      1,
-     "kelvara: deck.geo with --set H=2.7 --set NM=7: Error: \"Number of Moduli\" must be an even number\n"},
+     "kelvara: deck.geo with --set H=2.7 --set NM=7: Error: \"Number of Moduli\" must be an even number\n"
+     "kelvara: deck.geo with --set H=2.7 --set NM=7: NM (number of modules) is 7, and FS + FI equals H\n"},
     {{"deck.geo", "--set", "NM=0", "--set", "FS=0"},
      1,
      "kelvara: deck.geo with --set NM=0 --set FS=0: Error: \"Number of Modulus or Modulus Length\" NOT completed\n"
-     "kelvara: deck.geo with --set NM=0 --set FS=0: Error: \"SAG\" NOT completed\n"},
+     "kelvara: deck.geo with --set NM=0 --set FS=0: NM (number of modules) is 0\n"
+     "kelvara: deck.geo with --set NM=0 --set FS=0: Error: \"SAG\" NOT completed\n"
+     "kelvara: deck.geo with --set NM=0 --set FS=0: FS (sag of the upper cable) is 0\n"},
     {{"deck.geo", "--set", "MB=3"},
      1,
      "kelvara: deck.geo with --set MB=3: Error: material types 1, 3, 2 (upper cable, bottom cable, hangers) "
@@ -277,7 +283,9 @@ TEST(SetOnTheCommandLine, RefusalsNameTheirOptionAndWriteNothing) {
     {{"deck.geo", "--set", "AH=0", "--set", "MH=0"},
      1,
      "kelvara: deck.geo with --set AH=0 --set MH=0: Error: \"AREA\" NOT completed\n"
-     "kelvara: deck.geo with --set AH=0 --set MH=0: Error: \"Material Type\" NOT completed\n"},
+     "kelvara: deck.geo with --set AH=0 --set MH=0: the area of the hangers is 0\n"
+     "kelvara: deck.geo with --set AH=0 --set MH=0: Error: \"Material Type\" NOT completed\n"
+     "kelvara: deck.geo with --set AH=0 --set MH=0: the material type of the hangers is 0\n"},
     {{"deck.geo", "--set", "H=5", "--save-geom", "x.geo", "x.geo"},
      1,
      "kelvara: deck.geo: not written: x.geo is the Geom file itself, which would be overwritten\n"},
@@ -416,8 +424,12 @@ TEST(StudyValues, RangesAndListsGiveTheValuesTheFileStores) {
   bool wrong_usage = false;
   ASSERT_TRUE(ReadVariation(*FindParameterName("H"), "4,4.5", "", 10, &h, &wrong_usage).ok());
   ASSERT_TRUE(ReadVariation(*FindParameterName("AU"), "2e-3", "", 10, &au, &wrong_usage).ok());
-  EXPECT_EQ(VariantFileName("deck", {h, au}, {0, 0}), "deck_H4_AU0.2E-02.dat");
-  EXPECT_EQ(VariantFileName("deck", {h, au}, {1, 0}), "deck_H4.5_AU0.2E-02.dat");
+  EXPECT_EQ(VariantFileName("deck", {h, au}, {0, 0}), "deck_H_4_AU_0.2E-02.dat");
+  EXPECT_EQ(VariantFileName("deck", {h, au}, {1, 0}), "deck_H_4.5_AU_0.2E-02.dat");
+  // A name and its value read one way: H0 50 is not H 050.
+  Variation h0;
+  ASSERT_TRUE(ReadVariation(*FindParameterName("H0"), "50", "", 10, &h0, &wrong_usage).ok());
+  EXPECT_EQ(VariantFileName("deck", {h0}, {0}), "deck_H0_50.dat");
 }
 
 // What a study refuses before it writes anything.
@@ -532,7 +544,7 @@ TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
                       "Upper cable: mass (kg),Bottom cable: length (m),Bottom cable: mass (kg),Hangers: length (m),"
                       "Hangers: mass (kg),Total mass (kg),Shortest hanger (m),Longest hanger (m),"
                       "Upper cable: initial force (kN),Bottom cable: initial force (kN),Hangers: initial force (kN),"
-                      "Refused\r\n",
+                      "Refused,Warnings\r\n",
                       0),
             0u)
       << csv;
@@ -543,7 +555,7 @@ TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
   EXPECT_EQ(rows[0].at("NM"), "8");
   EXPECT_EQ(rows[1].at("NM"), "10");
   EXPECT_EQ(rows[7].at("H (m)"), "4.5");
-  EXPECT_EQ(rows[7].at("File"), "deck_H4.5_NM10.dat");
+  EXPECT_EQ(rows[7].at("File"), "deck_H_4.5_NM_10.dat");
 
   std::int64_t lightest = -1;
   for (const std::size_t i : {std::size_t{0}, std::size_t{3}, std::size_t{7}}) {
@@ -569,6 +581,7 @@ TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
     EXPECT_EQ(row.at("Shortest hanger (m)"), NumberText(shortest));
     EXPECT_EQ(row.at("Longest hanger (m)"), NumberText(longest));
     EXPECT_EQ(row.at("Refused"), "");
+    EXPECT_EQ(row.at("Warnings"), "");
     // The file is the one --set with the same values writes.
     ASSERT_EQ(RunProgram({kCli, "deck.geo", "--set", "H=" + row.at("H (m)"), "--set", "NM=" + row.at("NM"), "--set",
                           "LM=5", "single.dat"},
@@ -602,11 +615,13 @@ TEST(StudyOnTheCommandLine, RefusedCombinationsAndThePlot) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("3 Analysis geometry files written to res, 3 combinations refused\n", 0), 0u) << r.out;
   EXPECT_EQ(testing::Listing(dir.File("res")),
-            "deck_H2.7_NM8.dat\ndeck_H3_NM8.dat\ndeck_H3_NM9.dat\nstudy.csv\nstudy.svg\n");
+            "deck_H_2.7_NM_8.dat\ndeck_H_3_NM_8.dat\ndeck_H_3_NM_9.dat\nstudy.csv\nstudy.svg\n");
   const auto rows = TableRows(ReadFile(dir.File("res/study.csv")));
   ASSERT_EQ(rows.size(), 6u);
-  const std::string higher = "Error: \"h\" must be >= \"fs + fi\"";
-  const std::string even = "Error: \"Number of Moduli\" must be an even number";
+  // A refusal's two lines, joined in the table's cell.
+  const std::string higher = "Error: \"h\" must be >= \"fs + fi\": FS + FI = 1.5 + 1.2 = 2.7, more than H = 2.5";
+  const std::string even =
+      "Error: \"Number of Moduli\" must be an even number: NM (number of modules) is 9, and FS + FI equals H";
   const std::vector<std::string> refused = {higher, higher, "", even, "", ""};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
@@ -677,9 +692,11 @@ TEST(StudyOnTheCommandLine, DryRunAndEveryCombinationRefused) {
       RunProgram({kCli, "study", "deck.geo", "--vary", "NM=7:9:1", "--set", "H=2.7", "--dry-run"}, dir.path().string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "deck_NM7.dat   refused: Error: \"Number of Moduli\" must be an even number\n"
-            "deck_NM8.dat\n"
-            "deck_NM9.dat   refused: Error: \"Number of Moduli\" must be an even number\n"
+            "deck_NM_7.dat   refused: Error: \"Number of Moduli\" must be an even number: NM (number of modules) is "
+            "7, and FS + FI equals H\n"
+            "deck_NM_8.dat\n"
+            "deck_NM_9.dat   refused: Error: \"Number of Moduli\" must be an even number: NM (number of modules) is "
+            "9, and FS + FI equals H\n"
             "3 combinations, 2 refused; nothing written (--dry-run)\n");
   EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");
 
@@ -710,14 +727,164 @@ TEST(StudyOnTheCommandLine, FileFaultsEndTheStudy) {
 
   // The second variant's name is taken by a folder: the first was written,
   // and the table and the plot were not.
-  std::filesystem::create_directories(dir.path() / "res" / "deck_H4.dat");
+  std::filesystem::create_directories(dir.path() / "res" / "deck_H_4.dat");
   r = RunProgram({kCli, "study", "deck.geo", "--vary", "H=3,4,5", "--out", "res"}, dir.path().string());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("kelvara: 1 of the study's Analysis geometry files were written to res before it stopped; "
                        "study.csv and study.svg were not\n"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(testing::Listing(dir.File("res")), "deck_H3.dat\ndeck_H4.dat\n");
+  EXPECT_EQ(testing::Listing(dir.File("res")), "deck_H_3.dat\ndeck_H_4.dat\n");
+}
+
+// Values set without an output name never write the Geom file's own
+// Analysis geometry file: the name is made from the values set, beside the
+// Geom file, and the message says it.
+TEST(SetOnTheCommandLine, WithoutAnOutputNameTheValuesNameTheFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "sub");
+  WriteFile(dir.File("sub/deck.geo"), kDeck);
+  ASSERT_EQ(RunProgram({kCli, "sub/deck.geo"}, dir.path().string()).status, 0);
+  const std::string deck_dat = ReadFile(dir.File("sub/deck.dat"));
+  const struct {
+    std::vector<std::string> settings;
+    std::string written;
+  } cases[] = {
+      {{"--set", "H=4.5", "--set", "NM=12"}, "deck_H_4.5_NM_12.dat"},
+      {{"--set", "H0=50"}, "deck_H0_50.dat"},
+      {{"--set", "H=050"}, "deck_H_50.dat"},
+      {{"--set", "AU=2e-3", "--set", "TITLE=Deck 2"}, "deck_AU_0.2E-02_TITLE.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::vector<std::string> args = {kCli, "sub/deck.geo"};
+    args.insert(args.end(), c.settings.begin(), c.settings.end());
+    const ProgramResult r = RunProgram(args, dir.path().string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // The folder as it was typed, as for the Geom file's own name.
+    EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\nsub/" + c.written + "\n");
+    EXPECT_TRUE(std::filesystem::exists(PathFromText(dir.File("sub/" + c.written))));
+    EXPECT_EQ(ReadFile(dir.File("sub/deck.dat")), deck_dat);
+    EXPECT_EQ(ReadFile(dir.File("sub/deck.geo")), kDeck);
+  }
+}
+
+// Values set that make a model no cable truss can be: written with the
+// warnings, those of the Geom file's own lines first; refused by --strict.
+TEST(SetOnTheCommandLine, WarningsAndStrict) {
+  TempDir dir;
+  WriteFile(dir.File("deck.geo"), kDeck);
+  WriteFile(dir.File("commas.geo"), DeckWithLine(7, "100,0"));
+  const std::string flat =
+      "kelvara: warning: FS (sag of the upper cable) is 0.24 m, 1/200 of the span (48 m); a sag of 1/100 to 1/4 "
+      "of the span is usual.\n";
+  ProgramResult r = RunProgram({kCli, "deck.geo", "--set", "FS=0.24", "out.dat"}, dir.path().string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, flat);
+  EXPECT_EQ(r.out, "* Created VESTRA \"GeometryFile\":\nout.dat\n");
+  r = RunProgram({kCli, "commas.geo", "--set", "FS=0.24", "--strict", "strict.dat"}, dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "kelvara: warning: commas.geo:7: the line holds 2 values, but only the first is read, as H0 (100); the "
+            "other one is ignored: decimal commas?\n" +
+                flat + "kelvara: commas.geo: not written: --strict refuses a model with warnings\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(testing::Listing(dir.path()), "commas.geo\ndeck.geo\nout.dat\n");
+}
+
+// A study into a folder that holds an earlier one is refused; --replace
+// removes the files the earlier study.csv lists (plain files inside the
+// folder only), and the folder then holds exactly the new study beside
+// what was never the study's.
+TEST(StudyOnTheCommandLine, AnEarlierStudyIsReplacedOnlyWhenAsked) {
+  TempDir dir;
+  WriteFile(dir.File("deck.geo"), kDeck);
+  WriteFile(dir.File("outside.dat"), "outside");
+  ASSERT_EQ(RunProgram({kCli, "study", "deck.geo", "--vary", "H=3,4", "--out", "res"}, dir.path().string()).status, 0);
+  WriteFile(dir.File("res/notes.txt"), "mine");
+  const std::string first = testing::Listing(dir.File("res"));
+  ASSERT_EQ(first, "deck_H_3.dat\ndeck_H_4.dat\nnotes.txt\nstudy.csv\nstudy.svg\n");
+  const std::string table = ReadFile(dir.File("res/study.csv"));
+
+  ProgramResult r = RunProgram({kCli, "study", "deck.geo", "--vary", "NM=8,10", "--out", "res"}, dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "kelvara: res: the folder holds an earlier study (study.csv); --replace removes its files first, or "
+            "choose another --out folder\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(testing::Listing(dir.File("res")), first);
+  EXPECT_EQ(ReadFile(dir.File("res/study.csv")), table);
+
+  // The earlier table also names files that are not its own to remove: one
+  // outside the folder, the Geom file, a folder and, where links can be
+  // made, a link to a file outside.
+  std::string hostile = table;
+  for (const char* name : {"../outside.dat", "..\\outside.dat", "deck.geo", "sub.dat", "link.dat", ""}) {
+    hostile += std::string("4.5,") + name + "\r\n";
+  }
+  // The File column is the second: H (m),File,...
+  ASSERT_EQ(hostile.rfind("H (m),File,", 0), 0u);
+  WriteFile(dir.File("res/study.csv"), hostile);
+  std::filesystem::create_directories(dir.path() / "res" / "sub.dat");
+  std::error_code ec;
+  std::filesystem::create_symlink(dir.path() / "outside.dat", dir.path() / "res" / "link.dat", ec);
+  r = RunProgram({kCli, "study", "deck.geo", "--vary", "NM=8,10", "--out", "res", "--replace"}, dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::Listing(dir.File("res")), std::string("deck_NM_10.dat\ndeck_NM_8.dat\n") +
+                                                   (ec ? "" : "link.dat\n") +
+                                                   "notes.txt\nstudy.csv\nstudy.svg\nsub.dat\n");
+  EXPECT_EQ(ReadFile(dir.File("outside.dat")), "outside");
+  EXPECT_EQ(ReadFile(dir.File("res/notes.txt")), "mine");
+  EXPECT_EQ(TableRows(ReadFile(dir.File("res/study.csv"))).size(), 2u);
+
+  // A table that does not list its files is not replaced.
+  WriteFile(dir.File("res/study.csv"), "a,b\r\n1,2\r\n");
+  r = RunProgram({kCli, "study", "deck.geo", "--vary", "H=3,4", "--out", "res", "--replace"}, dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvara: " + TextOfPath(PathFromText("res") / "study.csv") +
+                       ": not replaced: it names no files (no File column), so the earlier study's files are not "
+                       "known; remove them yourself\n");
+  EXPECT_TRUE(std::filesystem::exists(PathFromText(dir.File("res/deck_NM_8.dat"))));
+}
+
+// Each variant's warnings in the table, and a word on standard error; the
+// Geom file's own lines said once. With --strict such a study writes
+// nothing.
+TEST(StudyOnTheCommandLine, WarningsOfTheVariants) {
+  TempDir dir;
+  WriteFile(dir.File("deck.geo"), DeckWithLine(7, "100,0"));
+  const std::string note =
+      "deck.geo:7: the line holds 2 values, but only the first is read, as H0 (100); the other one is ignored: "
+      "decimal commas?";
+  const std::string flat =
+      "FS (sag of the upper cable) is 0.24 m, 1/200 of the span (48 m); a sag of 1/100 to 1/4 of the span is usual.";
+  ProgramResult r =
+      RunProgram({kCli, "study", "deck.geo", "--vary", "FS=0.24,1.5", "--out", "res"}, dir.path().string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "kelvara: warning: " + note + "\nkelvara: warning: 2 of the 2 combinations have warnings; the " +
+                       "Warnings column of " + TextOfPath(PathFromText("res") / "study.csv") + " gives them\n");
+  const auto rows = TableRows(ReadFile(dir.File("res/study.csv")));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("Warnings"), note + " " + flat);
+  EXPECT_EQ(rows[1].at("Warnings"), note);
+
+  r = RunProgram({kCli, "study", "deck.geo", "--vary", "FS=0.24,1.5", "--dry-run"}, dir.path().string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "deck_FS_0.24.dat   warning: " + flat +
+                       "\ndeck_FS_1.5.dat\n2 combinations, 0 refused; nothing written (--dry-run)\n");
+
+  WriteFile(dir.File("deck.geo"), kDeck);
+  r = RunProgram({kCli, "study", "deck.geo", "--vary", "FS=0.24,1.5", "--out", "strict", "--strict"},
+                 dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvara: warning: deck_FS_0.24.dat: " + flat +
+                       "\nkelvara: deck.geo: nothing written: --strict refuses a study with warnings\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(std::filesystem::exists(PathFromText(dir.File("strict"))));
+  r = RunProgram({kCli, "study", "deck.geo", "--vary", "FS=1.2,1.5", "--out", "strict", "--strict"},
+                 dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

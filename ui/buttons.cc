@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -165,10 +166,11 @@ void Preview(ProgramRecords& r, toolkit::Dialog& dialog) {
   }
 }
 
-// What an engineer must be told about the model of `values`, written all the
-// same: every warning in one box, after the file's own message.
-void ShowWarnings(toolkit::Dialog& dialog, const ParameterSet& values) {
-  const std::vector<std::string> warnings = ModelWarnings(values);
+// What an engineer must be told about the model of `values` (and of the Geom
+// file's lines the reader noted), written all the same: every warning in one
+// box, after the file's own message.
+void ShowWarnings(toolkit::Dialog& dialog, const ParameterSet& values, std::span<const GeomLineNote> notes = {}) {
+  const std::vector<std::string> warnings = ModelWarnings(values, notes);
   if (warnings.empty()) return;
   std::string text = "Written all the same; please check:";
   for (const std::string& warning : warnings) text += "\n\n\u2022 " + warning;
@@ -260,14 +262,15 @@ void CreateAnalysisFile(ProgramRecords& r, toolkit::Dialog& dialog) {
   // Generation reloads the Parameter set from the Geom file; it works on a
   // copy so that the values the user typed since stay in the dialog's record.
   ParameterSet generated = r.ps;
-  const Status s = WriteAnalysisFile(generated, r.tables, GenerationReport(r), LocalTimeNow());
+  std::vector<GeomLineNote> notes;
+  const Status s = WriteAnalysisFile(generated, r.tables, GenerationReport(r), LocalTimeNow(), &notes);
   if (!s.ok()) {
     ShowError(dialog, s.ToString());
     return;
   }
   dialog.runtime().ShowMessage(
       {"Kelvara Message", OneLineBreak(AnalysisCreatedMessage(generated)), MessageIcon::kInformation});
-  ShowWarnings(dialog, generated);
+  ShowWarnings(dialog, generated, notes);
   Enable(dialog, kViewAnalysisButton);
   Enable(dialog, kPreviewButton);
 }

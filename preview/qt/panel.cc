@@ -150,10 +150,9 @@ void QtPreviewWindow::FillTables() {
   for (int c = 0; c < groups_->columnCount(); ++c) groups_width += groups_->columnWidth(c);
   side_->setMinimumWidth(std::max(420, groups_width + 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 48));
 
-  const std::vector<std::string> warnings = GeometryWarnings(m);
-  if (!warnings.empty()) {
+  if (!m.warnings.empty()) {
     QStringList lines;
-    for (const std::string& w : warnings) lines << qt_text::FromFileText(w);
+    for (const std::string& w : m.warnings) lines << qt_text::FromFileText(w);
     warnings_->setText(lines.join('\n'));
     warnings_box_->show();
   }

@@ -46,6 +46,14 @@ void StartupMessage(QtMsgType type, const QMessageLogContext&, const QString& te
   std::_Exit(1);
 }
 
+// While exporting: the toolkit's own remarks (a missing runtime folder, a
+// font looked up) are not this program's messages and would read as faults
+// of the export; only what ends the program is said.
+void ExportMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtCriticalMsg) std::cerr << kProgram << ": " << text.toStdString() << '\n';
+  if (type == QtFatalMsg) StartupMessage(type, context, text);
+}
+
 int Export(const PreviewArguments& args) {
   return ExportFromCommandLine(
       args,
@@ -88,16 +96,17 @@ int Show(const PreviewArguments& args, std::string_view about_text) {
 int RunPreview(int argc, char** argv, std::string_view about_text) {
   PreviewArguments args;
   if (int status = 0; ReadCommandLine(argc, argv, &args, std::cout, std::cerr, &status)) return status;
-  // Export draws offscreen: no display is needed or touched.
-  if (args.exporting && std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Export draws offscreen, whatever platform the desktop names: no display
+  // is needed or touched.
+  if (args.exporting) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   // Qt sees only the program name: the command line above is the whole
   // interface, and Qt's own options cannot be mistaken for a file.
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
-  qInstallMessageHandler(StartupMessage);
+  qInstallMessageHandler(args.exporting ? ExportMessage : StartupMessage);
   QApplication app(qt_argc, qt_argv);
-  qInstallMessageHandler(nullptr);
+  if (!args.exporting) qInstallMessageHandler(nullptr);
   QApplication::setApplicationName(QStringLiteral("Kelvara Preview"));
   QGuiApplication::setDesktopFileName(QStringLiteral("kelvara-preview"));
   QApplication::setApplicationVersion(QStringLiteral(KELVARA_VERSION));

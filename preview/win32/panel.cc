@@ -151,7 +151,7 @@ void Win32PreviewWindow::FillPanel() {
   if (ListView_GetColumnWidth(groups_, 1) < range) ListView_SetColumnWidth(groups_, 1, range);
   SetText(mass_note_, MassNote(m));
   std::string warnings;
-  for (const std::string& w : GeometryWarnings(m)) {
+  for (const std::string& w : m.warnings) {
     if (!warnings.empty()) warnings += '\n';
     warnings += ShownText(w);
   }

@@ -124,13 +124,19 @@ TEST_F(MainDialog, CreateWithEveryFieldEmptyShowsFiveBoxesInOrder) {
     NameGeomFile("empty.geo");
     Click(kCreateGeomButton);
   });
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
-                                "Error: \"Number of Modulus or Modulus Length\" NOT completed",
-                                "Error: \"SAG\" NOT completed",
-                                "Error: \"AREA\" NOT completed",
-                                "Error: \"Material Type\" NOT completed",
-                                "Error: \"MATERIAL\" NOT selected",
-                            }));
+  // CREATE's words, and on a second line the values they mean.
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{
+                "Error: \"Number of Modulus or Modulus Length\" NOT completed\nNM (number of modules) is 0 and LM "
+                "(module length) is 0",
+                "Error: \"SAG\" NOT completed\nFS (sag of the upper cable) is 0, FI (rise of the bottom cable) is 0 "
+                "and H (truss height) is 0",
+                "Error: \"AREA\" NOT completed\nthe area of the upper cable is 0, the area of the bottom cable is 0 "
+                "and the area of the hangers is 0",
+                "Error: \"Material Type\" NOT completed\nthe material type of the upper cable is 0, the material "
+                "type of the bottom cable is 0 and the material type of the hangers is 0",
+                "Error: \"MATERIAL\" NOT selected\nno material row has been applied",
+            }));
   for (const toolkit::MessageRequest& m : messages_) {
     EXPECT_EQ(m.caption, "Message");
     EXPECT_EQ(m.icon, MessageIcon::kError);
@@ -151,7 +157,7 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
          Retype(kHEdit, "3");
          Retype(kNmEdit, "7");
        },
-       {"Error: \"Number of Moduli\" must be an even number"}},
+       {"Error: \"Number of Moduli\" must be an even number\nNM (number of modules) is 7, and FS + FI equals H"}},
       {"cables meet, NM even",
        [&] {
          Retype(kFiEdit, "1.5");
@@ -163,7 +169,7 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
          Retype(kHEdit, "2");
          Retype(kNmEdit, "7");
        },
-       {"Error: \"h\" must be >= \"fs + fi\""}},
+       {"Error: \"h\" must be >= \"fs + fi\"\nFS + FI = 1.5 + 1.2 = 2.7, more than H = 2"}},
       {"negative sags pass the sag check",
        [&] {
          Retype(kHEdit, "-4");
@@ -202,11 +208,15 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
        },
        {"Error: NM (number of modules) is 7; when the cables meet at the central node (FS + FI >= H) the number "
         "of modules must be even and at least 4"}},
-      {"NM empty", [&] { Retype(kNmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
-      {"LM empty", [&] { Retype(kLmEdit, ""); }, {"Error: \"Number of Modulus or Modulus Length\" NOT completed"}},
-      {"FS empty", [&] { Retype(kFsEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
-      {"FI empty", [&] { Retype(kFiEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
-      {"H empty", [&] { Retype(kHEdit, ""); }, {"Error: \"SAG\" NOT completed"}},
+      {"NM empty",
+       [&] { Retype(kNmEdit, ""); },
+       {"Error: \"Number of Modulus or Modulus Length\" NOT completed\nNM (number of modules) is 0"}},
+      {"LM empty",
+       [&] { Retype(kLmEdit, ""); },
+       {"Error: \"Number of Modulus or Modulus Length\" NOT completed\nLM (module length) is 0"}},
+      {"FS empty", [&] { Retype(kFsEdit, ""); }, {"Error: \"SAG\" NOT completed\nFS (sag of the upper cable) is 0"}},
+      {"FI empty", [&] { Retype(kFiEdit, ""); }, {"Error: \"SAG\" NOT completed\nFI (rise of the bottom cable) is 0"}},
+      {"H empty", [&] { Retype(kHEdit, ""); }, {"Error: \"SAG\" NOT completed\nH (truss height) is 0"}},
       // FS 1.5 and FI 1.2: a sum that took either sag twice decides otherwise.
       // 4.3 + 2.3 = 6.6 as typed; stored, the sum lands just over H.
       {"sags that add up, NM even",
@@ -223,28 +233,42 @@ TEST_F(MainDialog, CreateChecksAndRefusals) {
          Retype(kHEdit, "6.6");
          Retype(kNmEdit, "7");
        },
-       {"Error: \"Number of Moduli\" must be an even number"}},
+       {"Error: \"Number of Moduli\" must be an even number\nNM (number of modules) is 7, and FS + FI equals H"}},
       {"h just above fs + fi", [&] { Retype(kHEdit, "2.8"); }, {}},
-      {"h just below fs + fi", [&] { Retype(kHEdit, "2.6"); }, {"Error: \"h\" must be >= \"fs + fi\""}},
+      {"h just below fs + fi",
+       [&] { Retype(kHEdit, "2.6"); },
+       {"Error: \"h\" must be >= \"fs + fi\"\nFS + FI = 1.5 + 1.2 = 2.7, more than H = 2.6"}},
       {"cables meet with unequal sags, NM odd",
        [&] {
          Retype(kFsEdit, "1.8");
          Retype(kHEdit, "3");
          Retype(kNmEdit, "7");
        },
-       {"Error: \"Number of Moduli\" must be an even number"}},
-      {"an area empty", [&] { Retype(kAreaHangerEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
-      {"upper area empty", [&] { Retype(kAreaUpperEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
-      {"bottom area empty", [&] { Retype(kAreaBottomEdit, ""); }, {"Error: \"AREA\" NOT completed"}},
-      {"a type empty", [&] { Retype(kTypeBottomEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
-      {"upper type empty", [&] { Retype(kTypeUpperEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
-      {"hanger type empty", [&] { Retype(kTypeHangerEdit, ""); }, {"Error: \"Material Type\" NOT completed"}},
+       {"Error: \"Number of Moduli\" must be an even number\nNM (number of modules) is 7, and FS + FI equals H"}},
+      {"an area empty",
+       [&] { Retype(kAreaHangerEdit, ""); },
+       {"Error: \"AREA\" NOT completed\nthe area of the hangers is 0"}},
+      {"upper area empty",
+       [&] { Retype(kAreaUpperEdit, ""); },
+       {"Error: \"AREA\" NOT completed\nthe area of the upper cable is 0"}},
+      {"bottom area empty",
+       [&] { Retype(kAreaBottomEdit, ""); },
+       {"Error: \"AREA\" NOT completed\nthe area of the bottom cable is 0"}},
+      {"a type empty",
+       [&] { Retype(kTypeBottomEdit, ""); },
+       {"Error: \"Material Type\" NOT completed\nthe material type of the bottom cable is 0"}},
+      {"upper type empty",
+       [&] { Retype(kTypeUpperEdit, ""); },
+       {"Error: \"Material Type\" NOT completed\nthe material type of the upper cable is 0"}},
+      {"hanger type empty",
+       [&] { Retype(kTypeHangerEdit, ""); },
+       {"Error: \"Material Type\" NOT completed\nthe material type of the hangers is 0"}},
       {"row NMAT without elasticity",
        [&] { ApplyRow(2, "7850", "0", "500000", "0"); },
-       {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed"}},
+       {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed\nthe elasticity modulus of material row 2 is 0"}},
       {"row NMAT without tension sigma",
        [&] { ApplyRow(2, "7850", "2e8", "0", "0"); },
-       {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed"}},
+       {"Error: \"Elasticity Modulus or SIGMA1\" NOT completed\nthe tension sigma of material row 2 is 0"}},
       {"NM 2 where the cables meet",
        [&] {
          Retype(kFiEdit, "1.5");
@@ -363,7 +387,12 @@ TEST(SagsThatAddUp, LayoutAndCreateChecks) {
       ParameterSet loaded;
       loaded.geom_file.Assign(path);
       ASSERT_TRUE(LoadGeomFile(loaded).ok());
-      EXPECT_EQ(GeomCreateRefusals(loaded, RowsUpTo(loaded.material_rows)), o.create);
+      // CREATE's words; the values they mean follow on a second line.
+      std::vector<std::string> words;
+      for (const std::string& r : GeomCreateRefusals(loaded, RowsUpTo(loaded.material_rows))) {
+        words.push_back(r.substr(0, r.find('\n')));
+      }
+      EXPECT_EQ(words, o.create);
     }
   }
   std::error_code ec;

@@ -185,7 +185,7 @@ TEST_F(ScreenAndFiles, VestraCreateAsksWhenTheScreenDiffersFromTheGeomFile) {
        true,
        8,
        "",
-       {"Error: \"h\" must be >= \"fs + fi\""}},
+       {"Error: \"h\" must be >= \"fs + fi\"\nFS + FI = 1.5 + 1.2 = 2.7, more than H = 2"}},
       {"the same values, typed otherwise: no question",
        [&] {
          Retype(kNmEdit, "08");
@@ -269,6 +269,19 @@ TEST_F(ScreenAndFiles, WarningsFollowTheCreatedMessageInOneBox) {
          Click(kCreateAnalysisButton);
        },
        {created, "", warnings}},
+      {"VESTRA Create from a Geom file whose line holds decimal commas, as it is",
+       [&] {
+         std::string deck = ReadFile(folder_ / "deck.geo");
+         deck.replace(deck.find("1.5   1.2   4.   6."), 19, "1,5   1,2   4,0   6,0");
+         WriteFile(folder_ / "deck.geo", deck);
+         choice_answers_ = {Answer::kNo};
+         Click(kCreateAnalysisButton);
+       },
+       {"", "Written all the same; please check:\n\n\u2022 " + (folder_ / "deck.geo").string() +
+                ":3: the line holds 8 values, but only the first 4 are read, as FS, FI, H and LM (1, 5, 1 and 2); "
+                "the other 4 are ignored: decimal commas?\n\n\u2022 FS + FI is 6 m, more than H (1 m): the bottom "
+                "cable rises above the upper cable, and the cables cross.\n\n\u2022 FI (rise of the bottom cable) "
+                "is 5 m, 1/3.2 of the span (16 m); a rise of 1/100 to 1/4 of the span is usual."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,11 +295,11 @@ TEST_F(ScreenAndFiles, WarningsFollowTheCreatedMessageInOneBox) {
       if (t.find("out.dat") != std::string::npos) t.clear();
     }
     EXPECT_EQ(texts, c.messages);
-    if (texts.size() > 1 && texts.back() == warnings) {
+    if (texts.size() > 1) {
       EXPECT_EQ(messages_.back().caption, "Message");
       EXPECT_EQ(messages_.back().icon, toolkit::MessageIcon::kWarning);
     }
-    if (c.messages.size() > 1) {
+    if (c.messages.size() > 1 && c.messages.back() == warnings) {
       EXPECT_EQ(Loaded("deck.geo").FS, 0.3f);
     }
   }

@@ -387,8 +387,15 @@ TEST_F(UserFiles, DialogProgramAnswersItsCommandLineAsKelvaraDoes) {
     const char* out_starts;
     const char* err;
   } cases[] = {
-      {{"--help"}, 0, "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", ""},
-      {{"-h"}, 0, "Usage: kelvara [GEOMFILE [ANALYSISFILE]]\n       kelvara --edit GEOMFILE\n", ""},
+      // The help names the program it comes from.
+      {{"--help"},
+       0,
+       "Usage: kelvara-dialog [GEOMFILE [ANALYSISFILE] [--strict]]\n       kelvara-dialog --edit GEOMFILE\n",
+       ""},
+      {{"-h"},
+       0,
+       "Usage: kelvara-dialog [GEOMFILE [ANALYSISFILE] [--strict]]\n       kelvara-dialog --edit GEOMFILE\n",
+       ""},
       {{"-"}, 1, "", "kelvara: -: cannot open: No such file or directory\n"},
       {{"--version"}, 0, "Kelvara " KELVARA_VERSION "\n", ""},
       {{"deck.geo", ""}, 2, "", "kelvara: the Analysis geometry file name is empty\nTry 'kelvara --help'.\n"},

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "io/files.h"
 #include "preview/arguments.h"
@@ -22,11 +25,19 @@ struct Outcome {
 };
 
 // Runs kelvara-preview with the arguments, with neither a display nor a Qt
-// platform in its environment.
-Outcome RunPreview(const QStringList& args) {
+// platform in its environment; `set` sets variables, or removes those it
+// gives no value.
+Outcome RunPreview(const QStringList& args, const std::vector<std::pair<QString, QString>>& set = {}) {
   testing::App();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  for (const auto& [name, value] : set) {
+    if (value.isEmpty()) {
+      env.remove(name);
+    } else {
+      env.insert(name, value);
+    }
+  }
   QProcess process;
   process.setProcessEnvironment(env);
   process.start(KELVARA_PREVIEW, args);
@@ -59,6 +70,20 @@ TEST(CommandLineTest, ExportsWithoutADisplay) {
     const Outcome run = RunPreview({QString::fromStdString(dat), "--export", QString::fromStdString(out)});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(Prefix(testing::FileText(out), std::string(c.magic).size()), c.magic);
+  }
+  // No word from the toolkit: not without a runtime folder, not with a
+  // desktop's platform named but no display to reach it.
+  for (const QString platform : {"", "offscreen", "xcb"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(platform.toStdString() + " " + c.name);
+      const std::string out = folder + "/quiet-" + c.name;
+      std::filesystem::remove(out);
+      const Outcome run = RunPreview({QString::fromStdString(dat), "--export", QString::fromStdString(out)},
+                                     {{"XDG_RUNTIME_DIR", ""}, {"QT_QPA_PLATFORM", platform}});
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(Prefix(testing::FileText(out), std::string(c.magic).size()), c.magic);
+    }
   }
 }
 

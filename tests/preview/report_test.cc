@@ -19,6 +19,7 @@
 #include "io/files.h"
 #include "model/geom_file.h"
 #include "qt_app.h"
+#include "tests/warning_cases.h"
 #include "truss_files.h"
 
 namespace kelvara {
@@ -586,6 +587,24 @@ TEST(ReportPdfTest, TablesOptionCutsOrDropsTheAppendix) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, c.err);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+}
+
+// The model's warnings, as the command line gives them for a Geom file,
+// under "Geometry warnings"; "none" for the examples.
+TEST(ReportPdfTest, ListsTheModelsWarnings) {
+  const std::string folder = testing::TempFolder();
+  for (const testing::WarningCase& c : testing::WarningCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string geo = folder + "/" + c.name + ".geo";
+    ASSERT_TRUE(WriteFileAtomically(geo, testing::WarningCaseText(c, KELVARA_EXAMPLES, testing::FileText)).ok());
+    const std::string pdf = folder + "/" + c.name + ".pdf";
+    const ProgramRun run = Report(geo, pdf);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string listed = "Geometry warnings";
+    for (const std::string& w : testing::WarningCaseWarnings(c, geo)) listed += " " + w;
+    if (c.warnings.empty()) listed += " none";
+    EXPECT_NE(Words(PdfText(pdf)).find(Words(listed) + " "), std::string::npos) << Words(PdfText(pdf));
   }
 }
 

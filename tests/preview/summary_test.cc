@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The figures beside the drawing, worked out from the model alone: lengths,
 // masses and their units, the number texts, the descriptions of what the
-// pointer is on, and the geometry warnings. No toolkit.
+// pointer is on. No toolkit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -168,46 +168,6 @@ TEST(SummaryTest, MassUnitFromTheFilesUnits) {
     std::string density_unit;
     EXPECT_EQ(MassUnit(m, &density_unit), "kg");
     EXPECT_EQ(density_unit, "kg/m3");
-  }
-}
-
-TEST(SummaryTest, GeometryWarnings) {
-  // Test truss nodes: upper cable 9 1 3 5 7, bottom cable 10 2 4 6 8,
-  // hanger 10 joins nodes 3 and 4.
-  const struct {
-    const char* what;
-    std::vector<std::pair<std::int32_t, std::pair<float, float>>> moves;  // node, new place
-    std::vector<std::string> warnings;
-  } cases[] = {
-      {"as written", {}, {}},
-      {"bottom node 4 above the upper cable",
-       {{4, {10, 2.5f}}},
-       {"Bottom cable above the upper cable at 1 node: 4", "Cables cross: 2 crossings, elements 2 and 6, 3 and 7"}},
-      {"node 3 on node 4", {{3, {10, 1}}}, {"Zero-length element: 1 (10)", "Coincident nodes: 1 pair (3 and 4)"}},
-      {"node 5 on node 3", {{5, {10, 2}}}, {"Zero-length element: 1 (3)", "Coincident nodes: 1 pair (3 and 5)"}},
-      // Three nodes at one place: each later one is paired with the first.
-      {"nodes 4 and 5 on node 3",
-       {{4, {10, 2}}, {5, {10, 2}}},
-       {"Zero-length elements: 2 (3, 10)", "Coincident nodes: 2 pairs (3 and 4, 3 and 5)"}},
-      // Five items are listed, then ", ..." for the rest.
-      {"nodes 1 to 5 on node 7",
-       {{1, {20, 3}}, {2, {20, 3}}, {3, {20, 3}}, {4, {20, 3}}, {5, {20, 3}}},
-       {"Zero-length elements: 6 (2, 3, 4, 6, 9, ...)",
-        "Coincident nodes: 5 pairs (1 and 2, 1 and 3, 1 and 4, 1 and 5, 1 and 7)"}},
-      {"nodes 1 to 6 on node 7",
-       {{1, {20, 3}}, {2, {20, 3}}, {3, {20, 3}}, {4, {20, 3}}, {5, {20, 3}}, {6, {20, 3}}},
-       {"Zero-length elements: 8 (2, 3, 4, 6, 7, ...)",
-        "Coincident nodes: 6 pairs (1 and 2, 1 and 3, 1 and 4, 1 and 5, 1 and 6, ...)"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    AnalysisModel m;
-    ASSERT_NO_FATAL_FAILURE(TestTruss(&m));
-    for (const auto& [n, place] : c.moves) {
-      m.nodes[static_cast<std::size_t>(n - 1)].x = place.first;
-      m.nodes[static_cast<std::size_t>(n - 1)].y = place.second;
-    }
-    EXPECT_EQ(GeometryWarnings(m), c.warnings);
   }
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The preview window's own conveniences, run headless: reading the file
-// again when it changes on disk, copying a table, geometry warnings, the
+// again when it changes on disk, copying a table, the model's warnings, the
 // hover after the view moves, and room for large element numbers.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "preview/qt/truss_view.h"
 #include "figures/tables.h"
 #include "qt_app.h"
+#include "tests/warning_cases.h"
 #include "truss_files.h"
 
 namespace kelvara::preview {
@@ -136,6 +137,22 @@ TEST_F(WindowItemsTest, ShowsGeometryWarningsOnlyWhenThereAreSome) {
   ASSERT_TRUE(s.ok()) << s.ToString();
   EXPECT_EQ(window_->warnings()->text(), "Zero-length element: 1 (10)\nCoincident nodes: 1 pair (3 and 4)");
   EXPECT_FALSE(window_->warnings()->isHidden());
+}
+
+// A Geom file's model shows the warnings the command line gives for it,
+// one a line; the examples show none.
+TEST_F(WindowItemsTest, ShowsTheWarningsOfAGeomFilesModel) {
+  for (const testing::WarningCase& c : testing::WarningCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string geo = folder_ + "/" + c.name + ".geo";
+    ASSERT_TRUE(WriteFileAtomically(geo, testing::WarningCaseText(c, KELVARA_EXAMPLES, testing::FileText)).ok());
+    const Status s = window_->Open(QString::fromStdString(geo));
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    QStringList lines;
+    for (const std::string& w : testing::WarningCaseWarnings(c, geo)) lines << QString::fromStdString(w);
+    EXPECT_EQ(window_->warnings()->text().toStdString(), lines.join('\n').toStdString());
+    EXPECT_EQ(window_->warnings()->isVisible(), !c.warnings.empty());
+  }
 }
 
 TEST_F(WindowItemsTest, HoverFollowsThePointerWhenTheViewMoves) {
