@@ -65,7 +65,11 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   CloseHandle(out);
   CloseHandle(err);
   ProgramResult result;
-  if (!started) return result;
+  if (!started) {
+    // Said, so that a failed start does not read as a silent program.
+    result.err = "could not start " + args.front() + ": Windows error " + std::to_string(GetLastError());
+    return result;
+  }
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;

@@ -224,15 +224,13 @@ std::string PageContent(const Scene& page, std::set<std::uint8_t>* alphas) {
           } else if constexpr (std::is_same_v<T, SceneText>) {
             with_alpha(it.colour.a, [&] {
               // The text matrix turns the page's y back upward for the glyphs.
-              // A scene's text may be a file's own bytes (a title, a unit
-              // name): ShownText reads them as the characters they stand for.
               s << "BT\n" << (it.font.bold ? "/F2 " : "/F1 ");
               s.Number(it.font.pixel_size) << " Tf\n";
               s.Rgb(it.colour) << " rg\n1 0 0 -1 ";
               s.Point(it.baseline.x, it.baseline.y) << " Tm\n";
               const bool plain =
                   std::all_of(it.text.begin(), it.text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-              s.Literal(plain ? std::string_view(it.text) : std::string_view(WinAnsiText(ShownText(it.text))));
+              s.Literal(plain ? std::string_view(it.text) : std::string_view(WinAnsiText(it.text)));
               s << " Tj\nET\n";
             });
           }
