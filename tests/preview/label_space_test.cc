@@ -232,7 +232,9 @@ TEST(CoordinateTextTest, ThreeDecimalsRoundedExactlyWithoutTrailingZeros) {
     for (const double x : {v, tie, any}) {
       std::string appended = "x";
       AppendCoordinate(appended, x);
-      ASSERT_EQ(appended, "x" + ThreeDecimals(x)) << x;
+      std::string expected = "x";  // appended, not "x" + ...: GCC 12's -O3 takes that for an overlapping copy
+      expected += ThreeDecimals(x);
+      ASSERT_EQ(appended, expected) << x;
     }
   }
 }
