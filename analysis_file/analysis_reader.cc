@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "analysis_file/analysis_format.h"
@@ -67,16 +68,33 @@ class Reader {
   Status ErrorAt(int line, const std::string& what) const { return Status::Error(lines_.name(), line, what); }
 
   // Reads the next line into line_; `what` names the line for the message
-  // when the file ends first.
-  Status Next(const std::string& what);
+  // when the file ends first. Here and below, a `what` may be a text or a
+  // routine that makes it: a file of many lines makes the texts of its
+  // messages only for the line that fails.
+  template <class What>
+  Status Next(const What& what) {
+    if (lines_.Next(&line_)) return Status::Ok();
+    return Ended(Text(what));
+  }
+  Status Ended(const std::string& what) const;
   Status Expect(std::string_view text, const std::string& what);
   // Splits line_ into exactly `count` values; `shape` says what the line holds.
-  Status Split(std::size_t count, const std::string& shape);
-  Status Integer(std::size_t i, const std::string& what, std::int32_t* v) const {
-    return TokenToInteger(Token{std::string(values_[i]), lines_.line_number()}, lines_.name(), what, v);
+  Status Split(std::size_t count, std::string_view shape);
+  template <class What>
+  Status Integer(std::size_t i, const What& what, std::int32_t* v) const {
+    if (ParseInteger(values_[i], v)) return Status::Ok();
+    return TokenToInteger(Token{std::string(values_[i]), lines_.line_number()}, lines_.name(), Text(what), v);
   }
-  Status Real(std::size_t i, const std::string& what, float* v) const {
-    return TokenToReal(Token{std::string(values_[i]), lines_.line_number()}, lines_.name(), what, v);
+  template <class What>
+  Status Real(std::size_t i, const What& what, float* v) const {
+    if (ParseReal(values_[i], v) == RealParse::kOk) return Status::Ok();
+    return TokenToReal(Token{std::string(values_[i]), lines_.line_number()}, lines_.name(), Text(what), v);
+  }
+  static std::string Text(std::string_view text) { return std::string(text); }
+  template <class Make>
+    requires std::is_invocable_r_v<std::string, Make>
+  static std::string Text(const Make& make) {
+    return make();
   }
 
   Status Header(AnalysisModel* m);
@@ -94,8 +112,7 @@ class Reader {
   int topology_line_ = 0;  // the line of "NOD&TOPOLOGIE:"; node n's row follows n lines later
 };
 
-Status Reader::Next(const std::string& what) {
-  if (lines_.Next(&line_)) return Status::Ok();
+Status Reader::Ended(const std::string& what) const {
   if (!lines_.status().ok()) return lines_.status();
   if (lines_.line_number() == 0) return Status::Error(lines_.name(), 0, "the file is empty");
   return Error("the file ends before " + what);
@@ -108,11 +125,11 @@ Status Reader::Expect(std::string_view text, const std::string& what) {
   return Status::Ok();
 }
 
-Status Reader::Split(std::size_t count, const std::string& shape) {
-  if (!SplitValues(line_, &values_)) return Error("empty value between commas in " + shape);
+Status Reader::Split(std::size_t count, std::string_view shape) {
+  if (!SplitValues(line_, &values_)) return Error("empty value between commas in " + std::string(shape));
   if (values_.size() != count) {
-    return Error(shape + " must hold " + std::to_string(count) + " values, found " + std::to_string(values_.size()) +
-                 ": " + Quoted(line_));
+    return Error(std::string(shape) + " must hold " + std::to_string(count) + " values, found " +
+                 std::to_string(values_.size()) + ": " + Quoted(line_));
   }
   return Status::Ok();
 }
@@ -200,10 +217,12 @@ Status Reader::Nodes(AnalysisModel* m) {
   // Stored as the lines arrive: a count line that promises more nodes than
   // the file holds costs nothing.
   for (std::int32_t n = 1; n <= m->node_count; ++n) {
-    const std::string progress = std::to_string(n - 1) + " of NN = " + std::to_string(m->node_count) + " node lines";
-    s = Next("node " + std::to_string(n) + ", after " + progress);
+    const auto progress = [&] {
+      return std::to_string(n - 1) + " of NN = " + std::to_string(m->node_count) + " node lines";
+    };
+    s = Next([&] { return "node " + std::to_string(n) + ", after " + progress(); });
     if (!s.ok()) return s;
-    if (IsKeywordLine(line_)) return Error("found " + Quoted(line_) + " after " + progress);
+    if (IsKeywordLine(line_)) return Error("found " + Quoted(line_) + " after " + progress());
     s = Split(3, "a node line (node, x, y)");
     std::int32_t number = 0;
     AnalysisNode node;
@@ -211,8 +230,8 @@ Status Reader::Nodes(AnalysisModel* m) {
     if (s.ok() && number != n) {
       s = Error("expected node " + std::to_string(n) + ", found node " + std::string(values_[0]));
     }
-    if (s.ok()) s = Real(1, "x of node " + std::to_string(n), &node.x);
-    if (s.ok()) s = Real(2, "y of node " + std::to_string(n), &node.y);
+    if (s.ok()) s = Real(1, [&] { return "x of node " + std::to_string(n); }, &node.x);
+    if (s.ok()) s = Real(2, [&] { return "y of node " + std::to_string(n); }, &node.y);
     if (!s.ok()) return s;
     m->nodes.push_back(node);
   }
@@ -224,11 +243,12 @@ Status Reader::Topology(AnalysisModel* m) {
   if (!s.ok()) return s;
   topology_line_ = lines_.line_number();
   for (std::int32_t n = 1; n <= m->node_count; ++n) {
-    const std::string progress =
-        std::to_string(n - 1) + " of NN = " + std::to_string(m->node_count) + " topology lines";
-    s = Next("the topology of node " + std::to_string(n) + ", after " + progress);
+    const auto progress = [&] {
+      return std::to_string(n - 1) + " of NN = " + std::to_string(m->node_count) + " topology lines";
+    };
+    s = Next([&] { return "the topology of node " + std::to_string(n) + ", after " + progress(); });
     if (!s.ok()) return s;
-    if (IsKeywordLine(line_)) return Error("found " + Quoted(line_) + " after " + progress);
+    if (IsKeywordLine(line_)) return Error("found " + Quoted(line_) + " after " + progress());
     s = Split(5, "a topology line (node and 4 elements)");
     std::int32_t number = 0;
     if (s.ok()) s = Integer(0, "the node number", &number);
@@ -238,7 +258,7 @@ Status Reader::Topology(AnalysisModel* m) {
     AnalysisNode& node = m->nodes[static_cast<std::size_t>(n - 1)];
     for (std::size_t c = 0; c < 4 && s.ok(); ++c) {
       std::int32_t e = 0;
-      s = Integer(c + 1, "an element of node " + std::to_string(n), &e);
+      s = Integer(c + 1, [&] { return "an element of node " + std::to_string(n); }, &e);
       if (!s.ok()) break;
       if (e < 0 || e > m->element_count) {
         s = Error("element " + std::to_string(e) + " at node " + std::to_string(n) +

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "drawing/label_space.h"
 #include "io/text_encoding.h"
 
 namespace kelvara::preview {
@@ -43,155 +44,27 @@ Colour Darker(Colour c) {
   return {d(c.r), d(c.g), d(c.b), c.a};
 }
 
-// Cuts the segment a-b to the part inside r (Liang-Barsky), so that a view
-// zoomed far in never hands a painter coordinates far outside the page.
-// Returns false when no part is inside.
-bool ClipSegment(ScenePoint& a, ScenePoint& b, const SceneRect& r) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  double t0 = 0, t1 = 1;
-  const double p[] = {-dx, dx, -dy, dy};
-  const double q[] = {a.x - r.left, r.right() - a.x, a.y - r.top, r.bottom() - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) {
-      t0 = std::max(t0, t);
-    } else {
-      t1 = std::min(t1, t);
-    }
-    if (t0 > t1) return false;
-  }
-  const ScenePoint start = a;
-  a = {start.x + t0 * dx, start.y + t0 * dy};
-  b = {start.x + t1 * dx, start.y + t1 * dy};
-  return true;
-}
-
-// Which parts of the page labels, dots and symbols already cover, and where
-// the elements' lines run: each filed under the cells of a coarse grid it
-// touches, so that a page of any size costs memory only for what is on it.
-class LabelSpace {
- public:
-  explicit LabelSpace(const SceneRect& inner) : inner_(inner) {}
-
-  // True when r lies inside the drawing and overlaps nothing marked.
-  bool Free(const SceneRect& r) const { return inner_.Contains(r) && !Blocked(r); }
-
-  void Mark(const SceneRect& r) {
-    if (!inner_.Intersects(r)) return;
-    ForCells(r, [&](std::uint64_t key) {
-      cells_[key].push_back(r);
-      return true;
-    });
-  }
-
-  // Files the line of element e, a-b, drawn `width` wide.
-  void AddLine(std::int32_t e, const ScenePoint& a, const ScenePoint& b, double width) {
-    const double pad = width / 2;
-    const SceneRect around{std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad, std::abs(b.x - a.x) + 2 * pad,
-                           std::abs(b.y - a.y) + 2 * pad};
-    if (!inner_.Intersects(around)) return;
-    const std::size_t index = lines_.size();
-    lines_.push_back({e, a, b, pad});
-    // Column by column, only the rows the line passes in that column.
-    const double x0 = std::max(around.left, inner_.left), x1 = std::min(around.right(), inner_.right());
-    for (double cx = inner_.left + std::floor((x0 - inner_.left) / kCell) * kCell; cx <= x1; cx += kCell) {
-      double ya = a.y, yb = b.y;
-      if (b.x != a.x) {
-        const auto y_at = [&](double x) {
-          return a.y + (b.y - a.y) * (std::clamp(x, std::min(a.x, b.x), std::max(a.x, b.x)) - a.x) / (b.x - a.x);
-        };
-        ya = y_at(cx);
-        yb = y_at(cx + kCell);
-      }
-      const SceneRect column{cx, std::min(ya, yb) - pad, kCell * 0.5, std::abs(yb - ya) + 2 * pad};
-      ForCells(column, [&](std::uint64_t key) {
-        std::vector<std::size_t>& in_cell = line_cells_[key];
-        if (in_cell.empty() || in_cell.back() != index) in_cell.push_back(index);
-        return true;
-      });
-    }
-  }
-
-  // True when r crosses the line of an element other than `own`.
-  bool CrossesLine(const SceneRect& r, std::int32_t own) const {
-    bool crosses = false;
-    ForCells(r, [&](std::uint64_t key) {
-      const auto found = line_cells_.find(key);
-      if (found == line_cells_.end()) return true;
-      for (const std::size_t i : found->second) {
-        const Line& line = lines_[i];
-        if (line.element == own) continue;
-        ScenePoint a = line.a, b = line.b;
-        if (ClipSegment(a, b, r.Adjusted(-line.pad, -line.pad, line.pad, line.pad))) {
-          crosses = true;
-          return false;
-        }
-      }
-      return true;
-    });
-    return crosses;
-  }
-
- private:
-  static constexpr double kCell = 32;
-
-  struct Line {
-    std::int32_t element;
-    ScenePoint a, b;
-    double pad;
-  };
-
-  bool Blocked(const SceneRect& r) const {
-    bool blocked = false;
-    ForCells(r, [&](std::uint64_t key) {
-      const auto found = cells_.find(key);
-      if (found == cells_.end()) return true;
-      for (const SceneRect& other : found->second) {
-        if (other.Intersects(r)) {
-          blocked = true;
-          return false;
-        }
-      }
-      return true;
-    });
-    return blocked;
-  }
-
-  // Calls visit(key) for every grid cell r touches, until it returns false.
-  template <class Visit>
-  void ForCells(const SceneRect& r, Visit visit) const {
-    const auto cell = [&](double v, double origin) {
-      return static_cast<std::int64_t>(std::floor((v - origin) / kCell));
-    };
-    const std::int64_t c0 = cell(std::max(r.left, inner_.left), inner_.left);
-    const std::int64_t c1 = cell(std::min(r.right(), inner_.right()), inner_.left);
-    const std::int64_t r0 = cell(std::max(r.top, inner_.top), inner_.top);
-    const std::int64_t r1 = cell(std::min(r.bottom(), inner_.bottom()), inner_.top);
-    for (std::int64_t y = r0; y <= r1; ++y) {
-      for (std::int64_t x = c0; x <= c1; ++x) {
-        const std::uint64_t key =
-            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
-        if (!visit(key)) return;
-      }
-    }
-  }
-
-  SceneRect inner_;
-  std::unordered_map<std::uint64_t, std::vector<SceneRect>> cells_;
-  std::vector<Line> lines_;
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> line_cells_;
-};
-
 double DistanceToSegment(const ScenePoint& p, const ScenePoint& a, const ScenePoint& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   double u = 0;
   if (len2 > 0) u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
   return std::hypot(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
+}
+
+// Sorts distinct numbers from 1 to `largest`: by marking them off in order
+// when they are many, else by comparing.
+void SortNumbers(std::vector<std::int32_t>& numbers, std::int32_t largest) {
+  if (numbers.size() < static_cast<std::size_t>(largest) / 16) {
+    std::sort(numbers.begin(), numbers.end());
+    return;
+  }
+  std::vector<char> present(static_cast<std::size_t>(largest) + 1, 0);
+  for (const std::int32_t n : numbers) present[static_cast<std::size_t>(n)] = 1;
+  std::size_t out = 0;
+  for (std::int32_t n = 1; n <= largest; ++n) {
+    if (present[static_cast<std::size_t>(n)]) numbers[out++] = n;
+  }
 }
 
 std::int64_t CellIndex(double v, double cell) { return static_cast<std::int64_t>(std::floor(v / cell)); }
@@ -235,16 +108,72 @@ TextSize EstimateText(std::string_view text, const SceneFont& font) {
   return {units * em * (font.bold ? 1.1 : 1.0), 1901 * em, 483 * em};
 }
 
-std::string CoordinateText(double v) {
+void AppendCoordinate(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0;
   if (std::abs(v) < 0.0005) v = 0;
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
-  std::string s = ec == std::errc() ? std::string(text, end) : std::string("0");
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
+  // v rounded to thousandths as std::to_chars rounds (the exact binary value
+  // to the nearest, a tie to the even one), in integers: |v| * 1000 is
+  // m * 1000 * 2^e for v's 53-bit significand m.
+  int exponent = 0;
+  const double fraction = std::frexp(std::abs(v), &exponent);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const std::uint64_t n = m * 1000;  // below 2^63
+  const int e = exponent - 53;
+  std::uint64_t q = 0;  // |v| in thousandths
+  if (v == 0) {
+    out += '0';
+    return;
   }
+  if (e >= 0) {
+    if (e >= 64 || (e > 0 && n >> (64 - e) != 0)) {  // too large for 64 bits: the long way
+      char text[64];  // a value too long for it is written 0
+      const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
+      const char* first = text;
+      const char* last = ec == std::errc() ? end : text;
+      if (last == text) {
+        out += '0';
+        return;
+      }
+      while (last[-1] == '0') --last;
+      if (last[-1] == '.') --last;
+      out.append(first, last);
+      return;
+    }
+    q = n << e;
+  } else {
+    const int shift = -e;  // at most 63: |v| is at least 0.0005
+    q = n >> shift;
+    const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  char text[32];
+  char* p = text + sizeof text;
+  std::uint64_t thousandths = q % 1000;
+  std::uint64_t whole = q / 1000;
+  if (thousandths != 0) {
+    int digits = 3;
+    while (thousandths % 10 == 0) {  // no trailing zeros
+      thousandths /= 10;
+      --digits;
+    }
+    for (int i = 0; i < digits; ++i) {
+      *--p = static_cast<char>('0' + thousandths % 10);
+      thousandths /= 10;
+    }
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (v < 0) *--p = '-';
+  out.append(p, text + sizeof text);
+}
+
+std::string CoordinateText(double v) {
+  std::string s;
+  AppendCoordinate(s, v);
   return s;
 }
 
@@ -304,7 +233,7 @@ void SceneTransform::ZoomAround(const ScenePoint& page, double factor) {
   ty = page.y + m.y * scale;
 }
 
-TrussScene::TrussScene(const AnalysisModel& model) : model_(model) {
+TrussScene::TrussScene(const AnalysisModel& model, Detail detail) : model_(model) {
   bounds_ = NodeExtent(model);
   const std::int32_t ne = static_cast<std::int32_t>(model.elements.size());
   std::vector<double> lengths;
@@ -329,6 +258,8 @@ TrussScene::TrussScene(const AnalysisModel& model) : model_(model) {
     return std::abs(double{model.Node(el.node2).x} - double{model.Node(el.node1).x});
   };
   for (std::int32_t e = 1; e <= ne; ++e) longest_x_ = std::max(longest_x_, x_extent(e));
+
+  if (detail == Detail::kEveryItem) return;
 
   // The coarse raster: the finest level has cells a quarter of the typical
   // element; each next level doubles the cell, until one cell holds the model.
@@ -448,7 +379,7 @@ std::vector<std::int32_t> TrussScene::NodesInView(const SceneTransform& t, const
     const AnalysisNode& node = model_.Node(*it);
     if (view.Contains(t.ToPage(node.x, node.y))) nodes.push_back(*it);
   }
-  std::sort(nodes.begin(), nodes.end());
+  SortNumbers(nodes, static_cast<std::int32_t>(model_.nodes.size()));
   return nodes;
 }
 
@@ -488,7 +419,13 @@ void TrussScene::AddElements(Scene& scene, const SceneTransform& t, const SceneR
     }
   }
   if (level == nullptr) {
-    for (std::int32_t e : ElementsInView(elements_by_x_, longest_x_, t, view)) add(e);
+    // Room for every element in view, so that a large drawing is not copied
+    // as its batches grow.
+    const std::vector<std::int32_t> in_view = ElementsInView(elements_by_x_, longest_x_, t, view);
+    std::vector<std::size_t> per_group(groups, 0);
+    for (std::int32_t e : in_view) ++per_group[static_cast<std::size_t>(model_.Element(e).group - 1)];
+    for (std::size_t g = 0; g < groups; ++g) lines[g].segments.reserve(per_group[g]);
+    for (std::int32_t e : in_view) add(e);
   } else {
     for (std::int32_t e : ElementsInView(level->long_elements, level->longest, t, view)) add(e);
     const double c = level->cell;
@@ -562,6 +499,9 @@ Scene TrussScene::Build(const SceneTransform& t, const SceneRect& area, const Sc
   // Numbers: node numbers in ink beside their node; element numbers on the
   // element's middle, on a white ground that interrupts the line.
   scene.labels = PlaceLabels(t, area, options, measure, &scene.numbers_left_out, &scene.numbers_over_lines);
+  std::size_t label_items = 0;
+  for (const SceneLabel& label : scene.labels) label_items += label.item.kind == Pick::Kind::kNode ? 1 : 2;
+  scene.items.reserve(scene.items.size() + label_items + 16);  // the title and the frame after them
   const SceneFont font{kNumberPixels, false};
   for (const SceneLabel& label : scene.labels) {
     const std::string text = std::to_string(label.item.number);
@@ -593,6 +533,19 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
 std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const SceneRect& area,
                                                 const SceneOptions& options, const MeasureText& measure,
                                                 std::int64_t* left_out, std::int64_t* over_lines) const {
+  return Place(t, area, options, measure, false, left_out, over_lines);
+}
+
+bool TrussScene::PlacesEveryNumber(const SceneTransform& t, const SceneRect& area, const SceneOptions& options,
+                                   const MeasureText& measure) const {
+  std::int64_t left_out = 0;
+  Place(t, area, options, measure, true, &left_out, nullptr);
+  return left_out == 0;
+}
+
+std::vector<SceneLabel> TrussScene::Place(const SceneTransform& t, const SceneRect& area, const SceneOptions& options,
+                                          const MeasureText& measure, bool stop_at_miss, std::int64_t* left_out,
+                                          std::int64_t* over_lines) const {
   const DrawOptions& numbers = options.numbers;
   const Detail detail = options.detail;
   std::vector<SceneLabel> labels;
@@ -600,33 +553,93 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
   if (left_out != nullptr) *left_out = 0;
   if (over_lines != nullptr) *over_lines = 0;
   if (!numbers.node_numbers && !numbers.element_numbers) return labels;
+  auto report = [&] {
+    if (left_out != nullptr) *left_out = missed;
+    if (over_lines != nullptr) *over_lines = crossing;
+    return labels;
+  };
   // Clear of the title and the legend where they are drawn.
   const SceneRect inner = area.Adjusted(2, options.title ? kTopMargin - 8 : 2, -2, options.frame ? -30 : -2);
   std::size_t limit = detail == Detail::kScreen ? kMaxScreenLabels + 1 : std::numeric_limits<std::size_t>::max();
   // On screen, elements a few pixels long leave no room for numbers worth trying.
   if (detail == Detail::kScreen && typical_length_ * t.scale < kMinLabelSpacing) limit = 0;
-  LabelSpace space(inner);
   auto at = [&](std::int32_t n) { return t.ToPage(model_.Node(n).x, model_.Node(n).y); };
 
-  // A label goes only where it overlaps no label, node dot or support
-  // symbol placed before it, and where it can, across no line.
-  for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) space.Mark(SupportBox(n, at(n)));
+  // Nodes and elements outside the drawing have no place for their number
+  // at all: with every item asked for, they count as left out at once.
   const std::vector<std::int32_t> nodes = NodesInView(t, inner, limit);
   const bool few_nodes = nodes.size() < limit;
+  if (numbers.node_numbers) {
+    if (detail == Detail::kEveryItem) missed += model_.node_count - static_cast<std::int64_t>(nodes.size());
+    if (!few_nodes) missed += static_cast<std::int64_t>(nodes.size());
+  }
+  // The elements whose middle is in view, by number; on screen the scan
+  // stops as soon as there are too many to label.
+  std::vector<std::int32_t> elements;
+  if (numbers.element_numbers) {
+    const double x0 = t.ToModel({inner.left, 0}).x, x1 = t.ToModel({inner.right(), 0}).x;
+    auto it = std::lower_bound(elements_by_x_.begin(), elements_by_x_.end(), x0 - longest_x_,
+                               [&](std::int32_t e, double x) { return ElementLeft(e) < x; });
+    for (; it != elements_by_x_.end() && ElementLeft(*it) <= x1 && elements.size() < limit; ++it) {
+      const AnalysisElement& el = model_.Element(*it);
+      const ScenePoint a = at(el.node1), b = at(el.node2);
+      if (inner.Contains(ScenePoint{(a.x + b.x) / 2, (a.y + b.y) / 2})) elements.push_back(*it);
+    }
+    SortNumbers(elements, static_cast<std::int32_t>(model_.elements.size()));
+    if (detail == Detail::kEveryItem) missed += model_.element_count - static_cast<std::int64_t>(elements.size());
+    if (elements.size() >= limit) missed += static_cast<std::int64_t>(elements.size());
+  }
+  if (stop_at_miss && missed > 0) return report();
+  labels.reserve(nodes.size() + elements.size());
+
+  // A label goes only where it overlaps no label, node dot or support
+  // symbol placed before it, and where it can, across no line. The dots and
+  // the lines go to the label space along x, as the labels reach them
+  // (the page runs the same way as the model where the scale is positive).
+  LabelSpace space(inner, kLineWidth, [&](std::int32_t e) {
+    const AnalysisElement& el = model_.Element(e);
+    return LabelSpace::LineEnds{at(el.node1), at(el.node2)};
+  });
+  const double view_x0 = t.ToModel({inner.left, 0}).x, view_x1 = t.ToModel({inner.right(), 0}).x;
+  const auto first_line = std::lower_bound(elements_by_x_.begin(), elements_by_x_.end(), view_x0 - longest_x_,
+                                           [&](std::int32_t e, double x) { return ElementLeft(e) < x; });
+  const auto last_line = std::upper_bound(first_line, elements_by_x_.end(), view_x1,
+                                          [&](double x, std::int32_t e) { return x < ElementLeft(e); });
+  space.Reserve(static_cast<std::size_t>(model_.support_last - model_.support_first + 1) + 2 * nodes.size() +
+                    elements.size(),
+                static_cast<std::size_t>(last_line - first_line));
+  for (std::int32_t n = model_.support_first; n <= model_.support_last; ++n) space.Mark(SupportBox(n, at(n)));
+  const bool along_x = t.scale > 0;
   if (few_nodes && ShowNodeDots(t)) {
-    for (std::int32_t n : nodes) {
+    auto dot = [&](std::int32_t n) {
       const ScenePoint p = at(n);
-      space.Mark({p.x - kNodeRadius, p.y - kNodeRadius, 2 * kNodeRadius, 2 * kNodeRadius});
+      return SceneRect{p.x - kNodeRadius, p.y - kNodeRadius, 2 * kNodeRadius, 2 * kNodeRadius};
+    };
+    if (along_x) {
+      auto it = std::lower_bound(nodes_by_x_.begin(), nodes_by_x_.end(), view_x0,
+                                 [&](std::int32_t n, double x) { return model_.Node(n).x < x; });
+      space.MarkInOrder([&, it, dot](SceneRect* r) mutable {
+        for (; it != nodes_by_x_.end() && model_.Node(*it).x <= view_x1; ++it) {
+          if (!inner.Contains(at(*it))) continue;
+          *r = dot(*it++);
+          return true;
+        }
+        return false;
+      });
+    } else {
+      for (std::int32_t n : nodes) space.Mark(dot(n));
     }
   }
   // The lines, where there are few enough to label anything.
-  if (limit > 0) {
-    const std::vector<std::int32_t> in_view = ElementsInView(elements_by_x_, longest_x_, t, inner);
-    if (detail == Detail::kEveryItem || in_view.size() <= 4 * limit) {
-      for (const std::int32_t e : in_view) {
-        const AnalysisElement& el = model_.Element(e);
-        space.AddLine(e, at(el.node1), at(el.node2), kLineWidth);
-      }
+  if (limit > 0 && (detail == Detail::kEveryItem || static_cast<std::size_t>(last_line - first_line) <= 4 * limit)) {
+    if (along_x) {
+      space.AddLinesInOrder([it = first_line, last = last_line](std::int32_t* e) mutable {
+        if (it == last) return false;
+        *e = *it++;
+        return true;
+      });
+    } else {
+      for (auto it = first_line; it != last_line; ++it) space.AddLine(*it);
     }
   }
   // Claims the first of the places clear of lines (but `own`'s), else the
@@ -653,11 +666,8 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
   const double h = digit.ascent + digit.descent;
   auto width = [&](std::int32_t number) { return measure(std::to_string(number), font).width + 2; };
 
-  if (numbers.node_numbers) {
-    // Nodes outside the drawing have no place for their number at all.
-    if (detail == Detail::kEveryItem) missed += model_.node_count - static_cast<std::int64_t>(nodes.size());
-    if (!few_nodes) missed += static_cast<std::int64_t>(nodes.size());
-    for (std::int32_t n : few_nodes ? nodes : std::vector<std::int32_t>{}) {
+  if (numbers.node_numbers && few_nodes) {
+    for (std::int32_t n : nodes) {
       const ScenePoint p = at(n);
       const double w = width(n);
       // Outside the truss first (above a node in its upper half, below one
@@ -673,63 +683,46 @@ std::vector<SceneLabel> TrussScene::PlaceLabels(const SceneTransform& t, const S
         labels.push_back({box, {Pick::Kind::kNode, n}});
       } else {
         ++missed;
+        if (stop_at_miss) return report();
       }
     }
   }
-  if (numbers.element_numbers) {
-    // The elements whose middle is in view, by number; on screen the scan
-    // stops as soon as there are too many to label.
-    std::vector<std::pair<std::int32_t, ScenePoint>> elements;
-    const double x0 = t.ToModel({inner.left, 0}).x, x1 = t.ToModel({inner.right(), 0}).x;
-    auto it = std::lower_bound(elements_by_x_.begin(), elements_by_x_.end(), x0 - longest_x_,
-                               [&](std::int32_t e, double x) { return ElementLeft(e) < x; });
-    for (; it != elements_by_x_.end() && ElementLeft(*it) <= x1 && elements.size() < limit; ++it) {
-      const AnalysisElement& el = model_.Element(*it);
-      const ScenePoint a = at(el.node1), b = at(el.node2);
-      const ScenePoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-      if (inner.Contains(mid)) elements.emplace_back(*it, mid);
-    }
-    std::sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (numbers.element_numbers && elements.size() < limit) {
     // On the element's middle, else a little way towards either end.
     auto along = [&](std::int32_t e, double f) {
       const AnalysisElement& el = model_.Element(e);
       const ScenePoint a = at(el.node1), b = at(el.node2);
       return ScenePoint{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
     };
-    if (detail == Detail::kEveryItem) missed += model_.element_count - static_cast<std::int64_t>(elements.size());
-    if (elements.size() < limit) {
-      for (const auto& [e, mid] : elements) {
-        const double w = width(e) + 2;
-        // Beside the middle, either side, for an element too short to carry
-        // its number: just clear of the line and of the dots at its ends.
-        const AnalysisElement& el = model_.Element(e);
-        const ScenePoint a = at(el.node1), b = at(el.node2);
-        const double len = std::hypot(b.x - a.x, b.y - a.y);
-        const ScenePoint normal = len > 0 ? ScenePoint{-(b.y - a.y) / len, (b.x - a.x) / len} : ScenePoint{0, -1};
-        const double reach = std::abs(normal.x) * w / 2 + std::abs(normal.y) * h / 2 + kNodeRadius + 1;
-        std::array<SceneRect, 5> places;
-        const ScenePoint centres[] = {mid,
-                                      along(e, 0.3),
-                                      along(e, 0.7),
-                                      {mid.x + normal.x * reach, mid.y + normal.y * reach},
-                                      {mid.x - normal.x * reach, mid.y - normal.y * reach}};
-        for (std::size_t k = 0; k < places.size(); ++k) {
-          places[k] = {centres[k].x - w / 2, centres[k].y - h / 2, w, h};
-        }
-        SceneRect box;
-        if (claim(places, e, &box)) {
-          labels.push_back({box, {Pick::Kind::kElement, e}});
-        } else {
-          ++missed;
-        }
+    for (const std::int32_t e : elements) {
+      const double w = width(e) + 2;
+      // Beside the middle, either side, for an element too short to carry
+      // its number: just clear of the line and of the dots at its ends.
+      const AnalysisElement& el = model_.Element(e);
+      const ScenePoint a = at(el.node1), b = at(el.node2);
+      const ScenePoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+      const double len = std::hypot(b.x - a.x, b.y - a.y);
+      const ScenePoint normal = len > 0 ? ScenePoint{-(b.y - a.y) / len, (b.x - a.x) / len} : ScenePoint{0, -1};
+      const double reach = std::abs(normal.x) * w / 2 + std::abs(normal.y) * h / 2 + kNodeRadius + 1;
+      std::array<SceneRect, 5> places;
+      const ScenePoint centres[] = {mid,
+                                    along(e, 0.3),
+                                    along(e, 0.7),
+                                    {mid.x + normal.x * reach, mid.y + normal.y * reach},
+                                    {mid.x - normal.x * reach, mid.y - normal.y * reach}};
+      for (std::size_t k = 0; k < places.size(); ++k) {
+        places[k] = {centres[k].x - w / 2, centres[k].y - h / 2, w, h};
       }
-    } else {
-      missed += static_cast<std::int64_t>(elements.size());
+      SceneRect box;
+      if (claim(places, e, &box)) {
+        labels.push_back({box, {Pick::Kind::kElement, e}});
+      } else {
+        ++missed;
+        if (stop_at_miss) return report();
+      }
     }
   }
-  if (left_out != nullptr) *left_out = missed;
-  if (over_lines != nullptr) *over_lines = crossing;
-  return labels;
+  return report();
 }
 
 void TrussScene::AddTitle(Scene& scene, const SceneRect& area, const MeasureText& measure) const {

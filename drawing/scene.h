@@ -98,6 +98,9 @@ TextSize EstimateText(std::string_view text, const SceneFont& font);
 // decimals, no trailing zeros, "0" for anything nearer 0 than 0.0005 and for
 // a value that is not finite; independent of the locale.
 std::string CoordinateText(double v);
+// Appends CoordinateText(v) to `out` without a string of its own: for
+// writers that set down millions of coordinates.
+void AppendCoordinate(std::string& out, double v);
 
 struct ScenePen {
   Colour colour;
@@ -235,8 +238,10 @@ inline constexpr double kSmallPixels = 11;
 
 class TrussScene {
  public:
-  // The model must outlive the scene builder.
-  explicit TrussScene(const AnalysisModel& model);
+  // The model must outlive the scene builder. A builder for the screen
+  // (kScreen) also prepares the coarse raster; one for kEveryItem does not,
+  // and then draws every element at either detail.
+  explicit TrussScene(const AnalysisModel& model, Detail detail = Detail::kScreen);
 
   const AnalysisModel& model() const { return model_; }
 
@@ -244,7 +249,9 @@ class TrussScene {
   // the title, the legend and the support symbols.
   SceneTransform Fit(const SceneRect& area) const;
 
-  // The drawing of the model seen through `t`, clipped to `area`.
+  // The drawing of the model seen through `t`, clipped to `area`. Without
+  // the title and the frame (whose ground is a veil), every colour in it is
+  // opaque.
   Scene Build(const SceneTransform& t, const SceneRect& area, const SceneOptions& options,
               const MeasureText& measure) const;
 
@@ -260,13 +267,21 @@ class TrussScene {
   // screen, when more nodes (or elements) are in view than could carry
   // readable numbers, their numbers are left out altogether. *left_out
   // (when given) counts the numbers switched on that were not placed,
-  // *over_lines those placed across a line.
+  // *over_lines those placed across a line. A place is judged by what is
+  // filed near it (drawing/label_space.h), so the cost grows with the
+  // numbers and the things drawn, not with their product.
   std::vector<SceneLabel> PlaceLabels(const SceneTransform& t, const SceneRect& area, const SceneOptions& options,
                                       const MeasureText& measure, std::int64_t* left_out = nullptr,
                                       std::int64_t* over_lines = nullptr) const;
   std::vector<SceneLabel> PlaceLabels(const SceneTransform& t, const SceneRect& area, const DrawOptions& numbers,
                                       Detail detail, const MeasureText& measure,
                                       std::int64_t* left_out = nullptr) const;
+
+  // True when PlaceLabels would place every number switched on; it stops at
+  // the first number that finds no place, so a page far too small for them
+  // is told quickly.
+  bool PlacesEveryNumber(const SceneTransform& t, const SceneRect& area, const SceneOptions& options,
+                         const MeasureText& measure) const;
 
   // The node within `tolerance` pixels of `page`, else the nearest element
   // within that distance, else nothing.
@@ -303,6 +318,11 @@ class TrussScene {
   void AddTitle(Scene& scene, const SceneRect& area, const MeasureText& measure) const;
   void AddFrame(Scene& scene, const SceneTransform& t, const SceneRect& area, const MeasureText& measure) const;
   double ElementLeft(std::int32_t e) const;
+  // PlaceLabels; with `stop_at_miss`, only until the first number that
+  // finds no place.
+  std::vector<SceneLabel> Place(const SceneTransform& t, const SceneRect& area, const SceneOptions& options,
+                                const MeasureText& measure, bool stop_at_miss, std::int64_t* left_out,
+                                std::int64_t* over_lines) const;
 
   const AnalysisModel& model_;
   Extent bounds_;

@@ -82,20 +82,27 @@ std::vector<char32_t> CodePoints(std::string_view utf8) {
 enum class Across { kLeft = 0, kCentre = 1, kRight = 2 };
 enum class Along { kBaseline = 0, kBottom = 1, kMiddle = 2, kTop = 3 };
 
+// The file's text, gathered in pieces of about kPiece bytes and handed to
+// the stream a piece at a time.
 class DxfOut {
  public:
-  explicit DxfOut(std::ostream& out) : out_(out) {}
+  explicit DxfOut(std::ostream& out) : out_(out) { text_.reserve(kPiece + 4096); }
 
   void Tag(int code, std::string_view value) {
     char head[8];
     const auto [end, ec] = std::to_chars(head, head + sizeof head, code);
     static_cast<void>(ec);
     const std::size_t digits = static_cast<std::size_t>(end - head);
-    for (std::size_t i = digits; i < 3; ++i) out_.put(' ');
-    out_.write(head, static_cast<std::streamsize>(digits));
-    out_.write("\r\n", 2);
-    out_.write(value.data(), static_cast<std::streamsize>(value.size()));
-    out_.write("\r\n", 2);
+    if (digits < 3) text_.append(3 - digits, ' ');
+    text_.append(head, digits);
+    text_ += "\r\n";
+    text_ += value;
+    text_ += "\r\n";
+    if (text_.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
   }
   void Int(int code, std::int64_t v) { Tag(code, std::to_string(v)); }
   void Double(int code, double v) { Tag(code, Real(v)); }
@@ -111,7 +118,9 @@ class DxfOut {
   }
 
  private:
+  static constexpr std::size_t kPiece = 1 << 16;
   std::ostream& out_;
+  std::string text_;
 };
 
 // Handles are numbered in the order records take them; $HANDSEED, written
@@ -231,6 +240,7 @@ void DxfDrawing::Write() {
   Entities();
   Objects();
   out_.Tag(0, "EOF");
+  out_.Flush();
 }
 
 void DxfDrawing::Header() {

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <sstream>
+#include <ostream>
 
 #include "drawing/svg_writer.h"
+#include "io/files.h"
 
 namespace kelvara::preview {
 namespace {
@@ -54,14 +55,16 @@ SceneRect StartPage(const AnalysisModel& model) {
 }
 
 SceneRect PlanExportPage(const TrussScene& scene, ExportFormat format, const ExportOptions& options,
-                         const MeasureText& measure, std::int64_t* left_out) {
+                         const MeasureText& measure) {
   const Extent extent = NodeExtent(scene.model());
   double width = options.width > 0 && format == ExportFormat::kPng ? options.width : kPageWidth;
   const bool grows = !(options.width > 0 && format == ExportFormat::kPng);
+  SceneOptions scene_options;
+  scene_options.numbers = options.numbers;
+  scene_options.detail = Detail::kEveryItem;
   for (;;) {
     const SceneRect page{0, 0, width, std::floor(PageHeight(extent, width))};
-    scene.PlaceLabels(scene.Fit(page), page, options.numbers, Detail::kEveryItem, measure, left_out);
-    if (*left_out == 0 || !grows) return page;
+    if (!grows || scene.PlacesEveryNumber(scene.Fit(page), page, scene_options, measure)) return page;
     const double next = std::ceil(width * kGrowth);
     const bool too_big = format == ExportFormat::kPng
                              ? next > kMaxPngWidth || next * PageHeight(extent, next) > kMaxPngPixels
@@ -73,8 +76,7 @@ SceneRect PlanExportPage(const TrussScene& scene, ExportFormat format, const Exp
 
 Scene ExportScene(const TrussScene& truss, ExportFormat format, const ExportOptions& options,
                   const MeasureText& measure, ExportOutcome* outcome) {
-  std::int64_t left_out = 0;
-  const SceneRect page = PlanExportPage(truss, format, options, measure, &left_out);
+  const SceneRect page = PlanExportPage(truss, format, options, measure);
   SceneOptions scene_options;
   scene_options.numbers = options.numbers;
   scene_options.detail = Detail::kEveryItem;
@@ -86,12 +88,19 @@ Scene ExportScene(const TrussScene& truss, ExportFormat format, const ExportOpti
   return scene;
 }
 
-std::string SvgDrawing(const AnalysisModel& model, const ExportOptions& options, ExportOutcome* outcome) {
-  const TrussScene truss(model);
+void WriteSvgDrawing(const AnalysisModel& model, const ExportOptions& options, ExportOutcome* outcome,
+                     std::ostream& out) {
+  const TrussScene truss(model, Detail::kEveryItem);
   const Scene scene = ExportScene(truss, ExportFormat::kSvg, options, EstimateText, outcome);
-  std::ostringstream svg;
-  WriteSvg(scene, model.title, "Cable truss drawn by Kelvara", svg);
-  return svg.str();
+  WriteSvg(scene, model.title, "Cable truss drawn by Kelvara", out);
+}
+
+Status WriteSvgFile(const AnalysisModel& model, const std::string& path, const ExportOptions& options,
+                    ExportOutcome* outcome) {
+  return WriteFileStreamed(path, [&](std::ostream& out) {
+    WriteSvgDrawing(model, options, outcome, out);
+    return Status::Ok();
+  });
 }
 
 std::vector<std::string> LeftOutNotes(const ExportOutcome& outcome, const AnalysisModel& model) {

@@ -13,12 +13,14 @@
 #define KELVARA_EXPORTS_EXPORT_PLAN_H_
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
 #include "drawing/scene.h"
+#include "io/status.h"
 
 namespace kelvara::preview {
 
@@ -73,20 +75,27 @@ SceneRect StartPage(const AnalysisModel& model);
 // places, like the report, where a flat truss should not sit in an empty band.
 double TightPageHeight(const AnalysisModel& model, double width);
 
-// The page of the drawing's export for `format` (see above), and through
-// *left_out how many numbers still find no place on it.
+// The page of the drawing's export for `format` (see above): the first of
+// the growing pages on which every number finds its place, else the largest.
 SceneRect PlanExportPage(const TrussScene& scene, ExportFormat format, const ExportOptions& options,
-                         const MeasureText& measure, std::int64_t* left_out);
+                         const MeasureText& measure);
 
 // The drawing of the export for `format` on its planned page.
 Scene ExportScene(const TrussScene& scene, ExportFormat format, const ExportOptions& options,
                   const MeasureText& measure, ExportOutcome* outcome);
 
-// The drawing as an SVG document. Its texts are measured by the font's own
-// advances (EstimateText), not by a toolkit, so the document is the same
-// bytes whichever system writes it; a viewer sets the text in its own copy
-// of the font anyway.
-std::string SvgDrawing(const AnalysisModel& model, const ExportOptions& options, ExportOutcome* outcome);
+// The drawing as an SVG document, written to `out` as it is made. Its texts
+// are measured by the font's own advances (EstimateText), not by a toolkit,
+// so the document is the same bytes whichever system writes it; a viewer
+// sets the text in its own copy of the font anyway.
+void WriteSvgDrawing(const AnalysisModel& model, const ExportOptions& options, ExportOutcome* outcome,
+                     std::ostream& out);
+
+// The SVG document written to `path` through AtomicFile, streamed: a
+// failure, which names the path and the reason, leaves an existing file as
+// it was.
+Status WriteSvgFile(const AnalysisModel& model, const std::string& path, const ExportOptions& options,
+                    ExportOutcome* outcome);
 
 // What an export left out, one note a kind: "N of M numbers left out: no
 // room for them", "N of M node rows left out: --tables all puts them in"

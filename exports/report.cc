@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <ostream>
+#include <set>
+#include <system_error>
 
 #include "io/files.h"
 #include "io/text_encoding.h"
@@ -152,17 +156,31 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
   pages.DrawTable(shown);
 }
 
-void Drawing(Pages& pages, const AnalysisModel& model, const ExportOptions& options, ExportOutcome* outcome) {
+// The paper's width and height in points.
+double PaperWidth(const ExportOptions& options) { return options.paper == PaperSize::kA4 ? 595 : 612; }
+double PaperHeight(const ExportOptions& options) { return options.paper == PaperSize::kA4 ? 842 : 792; }
+
+// The drawing's strips for the paper's width and a share of its height.
+ReportDrawing PlanDrawing(const AnalysisModel& model, const ExportOptions& options) {
   const double k = kPointsPerPixel;
-  const double usable_h = pages.bottom() - kMargin;
-  const ReportDrawing drawing =
-      PlanReportDrawing(model, options.numbers, pages.width() / k - 4, usable_h * kStripShare / k);
+  const double width = PaperWidth(options) - 2 * kMargin;
+  const double usable_h = (PaperHeight(options) - kMargin) - kMargin;
+  return PlanReportDrawing(model, options.numbers, width / k - 4, usable_h * kStripShare / k);
+}
+
+// Which parts of the pages a layout makes: all of them, or all but the
+// strips' drawings, whose room alone decides where everything goes.
+enum class Strips { kDrawn, kRoomOnly };
+
+void Drawing(Pages& pages, const AnalysisModel& model, const ReportDrawing& drawing, Strips strips,
+             ExportOutcome* outcome) {
+  const double k = kPointsPerPixel;
   outcome->numbers_shown = drawing.numbers_shown;
   outcome->numbers_left_out = drawing.numbers_left_out;
   const std::size_t n = drawing.strips.size();
   const double caption_h = Pages::LineHeight(kSmallPoints) + 1;
   // A strip with its frame, 2 pixels outside it, where its lines are cut off.
-  auto strip_h = [&](std::size_t i) { return (drawing.strips[i].scene.height + 4) * k; };
+  auto strip_h = [&](std::size_t i) { return (drawing.strips[i].area.bottom() + 4) * k; };
 
   std::string intro = "Drawn to one scale";
   if (n > 1) {
@@ -194,8 +212,10 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ExportOptions& opti
     pages.Text(pages.left(), pages.y() + kSmallPoints, caption, kSmallPoints, false, kGrey);
     pages.Advance(caption_h);
     const double top = pages.y();
-    AppendScene(pages.page(), strip.scene, {pages.left() + 2 * k, top + 2 * k}, k);
-    const double l = pages.left(), r = pages.left() + (strip.scene.width + 4) * k, b = top + strip_h(i), t = top;
+    if (strips == Strips::kDrawn) {
+      AppendScene(pages.page(), drawing.StripScene(i), {pages.left() + 2 * k, top + 2 * k}, k);
+    }
+    const double l = pages.left(), r = pages.left() + (strip.area.right() + 4) * k, b = top + strip_h(i), t = top;
     pages.page().items.emplace_back(SceneLines{{kLightGrey, 0.5, false},
                                                {{ScenePoint{l, t}, ScenePoint{r, t}},
                                                 {ScenePoint{r, t}, ScenePoint{r, b}},
@@ -359,33 +379,81 @@ void Appendix(Pages& pages, const AnalysisModel& model, const ExportOptions& opt
   pages.DrawTable(element_table);
 }
 
+// Lays out the report with `drawing`, handing each page (without its foot)
+// to `done` as soon as it is full; returns the number of pages.
+std::size_t LayOut(const AnalysisModel& model, const ReportSource& source, const ExportOptions& options,
+                   const ReportDrawing& drawing, Strips strips, ExportOutcome* outcome, PageDone done) {
+  *outcome = {};
+  Pages pages(PaperWidth(options), PaperHeight(options), std::move(done));
+  TitleBlock(pages, model, source);
+  Inputs(pages, model, source);
+  Drawing(pages, model, drawing, strips, outcome);
+  Figures(pages, model);
+  Appendix(pages, model, options, outcome);
+  pages.Paragraph("Made by Kelvara " KELVARA_VERSION ".", kSmallPoints, kGrey);
+  return pages.Finish();
+}
+
+// What every page's foot names: the title and the file.
+std::string FootText(const AnalysisModel& model, const ReportSource& source) {
+  std::string foot = source.name.empty() ? std::string("Kelvara report") : source.name;
+  if (!model.title.empty()) foot = model.title + " \u2013 " + foot;
+  return foot;
+}
+
 }  // namespace
 
 std::vector<Scene> LayOutReport(const AnalysisModel& model, const ReportSource& source, const ExportOptions& options,
                                 ExportOutcome* outcome) {
   ExportOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
-  *outcome = {};
-  Pages pages(options.paper == PaperSize::kA4 ? 595 : 612, options.paper == PaperSize::kA4 ? 842 : 792);
-  TitleBlock(pages, model, source);
-  Inputs(pages, model, source);
-  Drawing(pages, model, options, outcome);
-  Figures(pages, model);
-  Appendix(pages, model, options, outcome);
-  pages.Paragraph("Made by Kelvara " KELVARA_VERSION ".", kSmallPoints, kGrey);
-  std::string foot = source.name.empty() ? std::string("Kelvara report") : source.name;
-  if (!model.title.empty()) foot = model.title + " \u2013 " + foot;
-  return pages.Finish(foot);
+  std::vector<Scene> pages;
+  LayOut(model, source, options, PlanDrawing(model, options), Strips::kDrawn, outcome,
+         [&](Scene&& page) { pages.push_back(std::move(page)); });
+  const std::string foot = FootText(model, source);
+  for (std::size_t k = 0; k < pages.size(); ++k) AddFoot(pages[k], k + 1, pages.size(), foot);
+  return pages;
 }
 
 Status WriteReportFile(const AnalysisModel& model, const std::string& path, const ExportOptions& options,
                        ExportOutcome* outcome) {
-  const ReportSource source = ReadReportSource(options.source, model);
-  const std::vector<Scene> pages = LayOutReport(model, source, options, outcome);
+  ExportOutcome ignored;
+  if (outcome == nullptr) outcome = &ignored;
+  // The file read again for its digest, and the drawing's strips planned,
+  // at once: neither needs the other.
+  std::future<ReportSource> reading;
+  try {
+    reading = std::async(std::launch::async, [&] { return ReadReportSource(options.source, model); });
+  } catch (const std::system_error&) {
+    // No thread to be had: one after the other.
+  }
+  const ReportDrawing drawing = PlanDrawing(model, options);
+  const ReportSource source = reading.valid() ? reading.get() : ReadReportSource(options.source, model);
+  const std::string foot = FootText(model, source);
+  // The document names its pages and the translucent colours they use
+  // before the first page: a first pass lays the report out for them alone,
+  // keeping no page, and the second writes each page as it is laid out. The
+  // first pass leaves the strips' drawings out: they take the room they are
+  // given, and a drawing without title and frame is opaque (TrussScene);
+  // the PDF writer refuses a page with a colour it was not told of.
+  std::size_t count = 0;
+  std::set<std::uint8_t> alphas;
+  LayOut(model, source, options, drawing, Strips::kRoomOnly, outcome, [&](Scene&& page) {
+    ++count;
+    AddFoot(page, count, count, foot);
+    CollectAlphas(page, &alphas);
+  });
   const std::string title = model.title.empty() ? std::string("Cable truss") : model.title;
-  const std::string pdf = PdfDocument(pages, title, "Kelvara " KELVARA_VERSION);
-  // A failure names the path and the reason already.
-  return WriteFileAtomically(path, pdf);
+  return WriteFileStreamed(path, [&](std::ostream& out) {
+    PdfWriter writer(out, count, alphas, title, "Kelvara " KELVARA_VERSION);
+    std::size_t number = 0;
+    LayOut(model, source, options, drawing, Strips::kDrawn, outcome, [&](Scene&& page) {
+      AddFoot(page, ++number, count, foot);
+      writer.AddPage(std::move(page));
+    });
+    const Status s = writer.Finish();
+    return s.ok() ? s : Status::Error("cannot write " + path + ": " + s.ToString());
+  });
 }
 
 }  // namespace kelvara::preview

@@ -47,13 +47,17 @@ namespace kelvara::preview {
 // The drawing's numbers are set at this size in points on paper.
 inline constexpr double kReportNumberPoints = 7;
 
-// The report's pages: scenes in points, y downward.
+// The report's pages: scenes in points, y downward, all of them at once
+// (for a short report; WriteReportFile keeps none).
 std::vector<Scene> LayOutReport(const AnalysisModel& model, const ReportSource& source, const ExportOptions& options,
                                 ExportOutcome* outcome);
 
 // Writes the report of `model`, read from options.source, to `path` as a
 // PDF, atomically: a failure, which names the path and the reason, leaves
-// an existing file as it was. `outcome` may be null.
+// an existing file as it was. `outcome` may be null. Each page is written as
+// soon as it is laid out, so the memory the report takes does not grow with
+// its length: the pages are laid out twice, first only to count them and
+// the colours they use, which the PDF names before its first page.
 Status WriteReportFile(const AnalysisModel& model, const std::string& path, const ExportOptions& options,
                        ExportOutcome* outcome);
 

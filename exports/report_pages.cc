@@ -40,13 +40,17 @@ std::vector<std::string> WrapText(const std::string& text, double points, bool b
   return lines;
 }
 
-Pages::Pages(double width, double height) : paper_width_(width), paper_height_(height) { NewPage(); }
+Pages::Pages(double width, double height, PageDone done)
+    : paper_width_(width), paper_height_(height), done_(std::move(done)) {
+  NewPage();
+}
 
 void Pages::NewPage() {
-  Scene page;
-  page.width = paper_width_;
-  page.height = paper_height_;
-  pages_.push_back(std::move(page));
+  if (count_ > 0) done_(std::move(page_));
+  page_ = Scene{};
+  page_.width = paper_width_;
+  page_.height = paper_height_;
+  ++count_;
   y_ = kMargin;
 }
 
@@ -140,18 +144,20 @@ void Pages::DrawTable(const Table& table) {
   y_ += kGap;
 }
 
-std::vector<Scene> Pages::Finish(const std::string& foot) {
-  const std::size_t n = pages_.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    Scene& page = pages_[k];
-    const double baseline = paper_height_ - kMargin / 2;
-    const std::string number = "Page " + std::to_string(k + 1) + " of " + std::to_string(n);
-    page.items.emplace_back(SceneText{
-        {kMargin + width() - TextWidth(number, kSmallPoints), baseline}, number, {kSmallPoints, false}, kGrey});
-    const std::string left_foot = WrapText(foot, kSmallPoints, false, width() * 0.7).front();
-    page.items.emplace_back(SceneText{{kMargin, baseline}, left_foot, {kSmallPoints, false}, kGrey});
-  }
-  return std::move(pages_);
+std::size_t Pages::Finish() {
+  done_(std::move(page_));
+  page_ = Scene{};
+  return count_;
+}
+
+void AddFoot(Scene& page, std::size_t number, std::size_t count, const std::string& foot) {
+  const double width = page.width - 2 * kMargin;
+  const double baseline = page.height - kMargin / 2;
+  const std::string text = "Page " + std::to_string(number) + " of " + std::to_string(count);
+  page.items.emplace_back(
+      SceneText{{kMargin + width - TextWidth(text, kSmallPoints), baseline}, text, {kSmallPoints, false}, kGrey});
+  const std::string left_foot = WrapText(foot, kSmallPoints, false, width * 0.7).front();
+  page.items.emplace_back(SceneText{{kMargin, baseline}, left_foot, {kSmallPoints, false}, kGrey});
 }
 
 }  // namespace kelvara::preview::page_layout

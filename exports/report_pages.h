@@ -7,10 +7,13 @@
 // (drawing/pdf/helvetica.h), so a line takes exactly the room it was given
 // in any PDF reader. A heading never ends a page alone; a paragraph is
 // wrapped to the width, a page at a time; a table wider than the page is set
-// smaller, and one that goes on over a page repeats its header row.
+// smaller, and one that goes on over a page repeats its header row. Each page
+// is handed on when it is full, so a report of any length holds one page.
 #ifndef KELVARA_EXPORTS_REPORT_PAGES_H_
 #define KELVARA_EXPORTS_REPORT_PAGES_H_
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,18 +51,23 @@ struct Table {
   bool bold_last = false;  // a total row, ruled off above
 };
 
+// What becomes of a page once it is full: the page engine hands each page
+// on as soon as nothing more goes on it, and keeps none.
+using PageDone = std::function<void(Scene&& page)>;
+
 // The pages as they are filled, top to bottom, and the cursor on the last.
 class Pages {
  public:
-  // Paper `width` by `height` points, with a first, empty page.
-  Pages(double width, double height);
+  // Paper `width` by `height` points, with a first, empty page; each page
+  // goes to `done` when the next one begins, the last one at Finish().
+  Pages(double width, double height, PageDone done);
 
   double left() const { return kMargin; }
   double width() const { return paper_width_ - 2 * kMargin; }
   double bottom() const { return paper_height_ - kMargin; }
   double y() const { return y_; }
   void Advance(double dy) { y_ += dy; }
-  Scene& page() { return pages_.back(); }
+  Scene& page() { return page_; }
   bool AtTop() const { return y_ <= kMargin; }
 
   void NewPage();
@@ -91,15 +99,21 @@ class Pages {
   // width; over a page break the header row is repeated.
   void DrawTable(const Table& table);
 
-  // The pages with "Page k of n" and `foot` at the foot of each.
-  std::vector<Scene> Finish(const std::string& foot);
+  // Hands on the last page; returns the number of pages.
+  std::size_t Finish();
 
  private:
   double paper_width_;
   double paper_height_;
   double y_ = 0;
-  std::vector<Scene> pages_;
+  PageDone done_;
+  Scene page_;
+  std::size_t count_ = 0;  // pages begun
 };
+
+// Sets "Page `number` of `count`" and `foot` at the foot of a page; their
+// colours are the same whatever the numbers.
+void AddFoot(Scene& page, std::size_t number, std::size_t count, const std::string& foot);
 
 }  // namespace kelvara::preview::page_layout
 

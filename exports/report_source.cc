@@ -74,22 +74,33 @@ ReportSource ReadReportSource(const std::string& path, const AnalysisModel& mode
   source.geom = IsGeomFile(path);
 
   // The file opened: its bytes, and whether they still hold the model shown.
-  std::string bytes;
-  Status s = ReadFileBytes(path, &bytes);
-  if (!s.ok()) {
-    source.sha256_note = s.ToString();
-  } else if (!source.geom) {
-    AnalysisModel again;
-    s = ReadAnalysisText(bytes, path, &again);
-    const bool same = s.ok() && ModelDifference(again, model).empty() && again.title == model.title &&
-                      again.written == model.written && again.own_path == model.own_path;
-    if (!same) {
-      source.sha256_note = "the file has changed since the model was read";
+  // An Analysis geometry file is read once, as a stream, and its digest
+  // taken of the very bytes read.
+  Status s;
+  if (!source.geom) {
+    LineReader lines;
+    Sha256 digest;
+    s = lines.Open(path, path);
+    if (!s.ok()) {
+      source.sha256_note = s.ToString();
     } else {
-      source.sha256 = Sha256Hex(bytes);
+      lines.WatchReads([&](std::string_view bytes) { digest.Update(bytes); });
+      AnalysisModel again;
+      s = ReadAnalysis(lines, &again);
+      const bool same = s.ok() && ModelDifference(again, model).empty() && again.title == model.title &&
+                        again.written == model.written && again.own_path == model.own_path;
+      if (!lines.status().ok()) {
+        source.sha256_note = lines.status().ToString();
+      } else if (!same) {
+        source.sha256_note = "the file has changed since the model was read";
+      } else {
+        source.sha256 = HexDigest(digest.Finish());
+      }
     }
-  } else {
+  } else if (std::string bytes; (s = ReadFileBytes(path, &bytes)).ok()) {
     source.sha256 = Sha256Hex(bytes);
+  } else {
+    source.sha256_note = s.ToString();
   }
 
   // The Geom file: the one opened, or the one beside the Analysis geometry file.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "drawing/pdf/helvetica.h"
 #include "figures/figures.h"
@@ -92,9 +93,16 @@ SceneOptions StripOptions(const DrawOptions& numbers) {
 
 }  // namespace
 
+Scene ReportDrawing::StripScene(std::size_t i) const {
+  const ReportStrip& strip = strips[i];
+  return truss->Build(strip.transform, strip.area, StripOptions(numbers), MeasureHelvetica);
+}
+
 ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& numbers, double width, double height) {
   ReportDrawing drawing;
-  const TrussScene truss(model);
+  drawing.truss = std::make_shared<const TrussScene>(model, Detail::kEveryItem);
+  drawing.numbers = numbers;
+  const TrussScene& truss = *drawing.truss;
   const Extent extent = NodeExtent(model);
   const std::vector<double> stations = Stations(model);
   drawing.stations = static_cast<std::int64_t>(stations.size());
@@ -121,14 +129,39 @@ ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& n
   scale = std::min(scale, highest);
   const SceneOptions options = StripOptions(numbers);
 
-  // Counts the numbers placed in no strip, and those placed across a line.
-  auto try_scale = [&](double s, std::int64_t* over_lines) {
+  // The numbers along x: each node at its x, each element at its middle's;
+  // a number left of where a strip's drawing begins cannot be placed in it.
+  std::vector<std::pair<double, std::int32_t>> nodes_along, elements_along;
+  if (numbers.node_numbers) {
+    for (std::int32_t n = 1; n <= model.node_count; ++n) nodes_along.emplace_back(model.Node(n).x, n);
+  }
+  if (numbers.element_numbers) {
+    for (std::int32_t e = 1; e <= model.element_count; ++e) {
+      const AnalysisElement& el = model.Element(e);
+      elements_along.emplace_back((double{model.Node(el.node1).x} + double{model.Node(el.node2).x}) / 2, e);
+    }
+  }
+  std::sort(nodes_along.begin(), nodes_along.end());
+  std::sort(elements_along.begin(), elements_along.end());
+
+  // How the numbers fare at scale s: how many are placed in no strip (or,
+  // with `quick`, only whether every one is: the strips are tried from the
+  // left until a number is placed in none of those tried and lies left of
+  // the next), and how many are placed across a line.
+  struct Trial {
+    bool every_number = false;
+    std::int64_t missing = 0;  // when counted
+    std::int64_t over_lines = 0;
+  };
+  auto try_scale = [&](double s, bool quick) {
+    Trial trial;
     std::vector<char> node_placed(static_cast<std::size_t>(model.node_count) + 1, 0);
     std::vector<char> element_placed(static_cast<std::size_t>(model.element_count) + 1, 0);
     std::int64_t placed = 0;
-    *over_lines = 0;
-    for (const ReportStrip& strip : CutStrips(stations, s, room)) {
-      const StripFrame f = FrameOf(strip, extent, s);
+    const std::vector<ReportStrip> strips = CutStrips(stations, s, room);
+    std::size_t next_node = 0, next_element = 0;
+    for (std::size_t k = 0; k < strips.size(); ++k) {
+      const StripFrame f = FrameOf(strips[k], extent, s);
       std::int64_t crossing = 0;
       for (const SceneLabel& label : truss.PlaceLabels(f.t, f.area, options, MeasureHelvetica, nullptr, &crossing)) {
         std::vector<char>& seen = label.item.kind == Pick::Kind::kNode ? node_placed : element_placed;
@@ -136,53 +169,74 @@ ReportDrawing PlanReportDrawing(const AnalysisModel& model, const DrawOptions& n
         if (!mark) ++placed;
         mark = 1;
       }
-      *over_lines += crossing;
+      trial.over_lines += crossing;
+      if (!quick) continue;
+      // A strip's numbers lie within its drawing, which begins kStripSide
+      // pixels left of its first station: twice that is well clear.
+      const double next = k + 1 < strips.size() ? strips[k + 1].x0 - 2 * kStripSide / s
+                                                : std::numeric_limits<double>::infinity();
+      for (; next_node < nodes_along.size() && nodes_along[next_node].first < next; ++next_node) {
+        if (!node_placed[static_cast<std::size_t>(nodes_along[next_node].second)]) return trial;
+      }
+      for (; next_element < elements_along.size() && elements_along[next_element].first < next; ++next_element) {
+        if (!element_placed[static_cast<std::size_t>(elements_along[next_element].second)]) return trial;
+      }
     }
-    return wanted - placed;
+    trial.missing = wanted - placed;
+    trial.every_number = trial.missing == 0;
+    return trial;
   };
 
   // The smallest scale that leaves out fewest numbers, and after it, for a
-  // few steps, one that leaves out none of them across a line.
+  // few steps, one that leaves out none of them across a line. A scale that
+  // leaves some out is counted only when no scale holds them all.
   double chosen = scale;
+  std::int64_t chosen_missing = 0;
   if (wanted > 0) {
-    std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
-    int clear_steps = -1;  // steps taken since every number found its place
+    bool held_all = false;
+    std::vector<double> short_of_room;  // scales tried that left numbers out
+    int clear_steps = -1;               // steps taken since every number found its place
     for (int step = 0; step < kMaxSteps; ++step) {
-      std::int64_t over_lines = 0;
-      const std::int64_t missing = try_scale(scale, &over_lines);
-      if (missing < fewest) {
-        fewest = missing;
-        chosen = scale;
-      }
-      if (missing == 0) {
-        if (over_lines == 0) {
+      const Trial trial = try_scale(scale, true);
+      if (trial.every_number) {
+        if (!held_all) chosen = scale;
+        held_all = true;
+        if (trial.over_lines == 0) {
           chosen = scale;
           break;
         }
         if (++clear_steps > kClearLineSteps) break;
-      } else if (clear_steps >= 0) {
-        break;  // more room lost a number: keep the first scale that held all
+      } else {
+        short_of_room.push_back(scale);
+        if (clear_steps >= 0) break;  // more room lost a number: keep the first scale that held all
       }
       if (scale * kGrowth > highest) break;
       scale *= kGrowth;
     }
+    if (!held_all) {
+      std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
+      for (const double s : short_of_room) {
+        const std::int64_t missing = try_scale(s, false).missing;
+        if (missing < fewest) {
+          fewest = missing;
+          chosen = s;
+          chosen_missing = missing;
+        }
+      }
+    }
   }
 
+  // The strips at the chosen scale; their scenes are drawn when asked for.
+  // The numbers they show are those try_scale counted at that scale.
   drawing.scale = chosen;
-  std::vector<char> node_placed(static_cast<std::size_t>(model.node_count) + 1, 0);
-  std::vector<char> element_placed(static_cast<std::size_t>(model.element_count) + 1, 0);
   for (ReportStrip& strip : CutStrips(stations, chosen, room)) {
     const StripFrame f = FrameOf(strip, extent, chosen);
-    strip.scene = truss.Build(f.t, f.area, options, MeasureHelvetica);
-    for (const SceneLabel& label : strip.scene.labels) {
-      std::vector<char>& seen = label.item.kind == Pick::Kind::kNode ? node_placed : element_placed;
-      char& mark = seen[static_cast<std::size_t>(label.item.number)];
-      if (!mark) ++drawing.numbers_shown;
-      mark = 1;
-    }
-    drawing.strips.push_back(std::move(strip));
+    strip.transform = f.t;
+    strip.area = f.area;
+    drawing.strips.push_back(strip);
   }
-  drawing.numbers_left_out = wanted - drawing.numbers_shown;
+  drawing.numbers_left_out = chosen_missing;
+  drawing.numbers_shown = wanted - chosen_missing;
   return drawing;
 }
 

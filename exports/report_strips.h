@@ -7,6 +7,7 @@
 #define KELVARA_EXPORTS_REPORT_STRIPS_H_
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "analysis_file/analysis_reader.h"
@@ -21,7 +22,8 @@ struct ReportStrip {
   // The stations (distinct node x, numbered from 0 along the span) the strip
   // begins and ends at; -1 where it begins or ends between stations.
   std::int64_t first_station = -1, last_station = -1;
-  Scene scene;
+  SceneTransform transform;  // from the model to the strip's pixels
+  SceneRect area;            // the strip, from its top left corner
 };
 
 struct ReportDrawing {
@@ -30,6 +32,14 @@ struct ReportDrawing {
   std::vector<ReportStrip> strips;
   std::int64_t numbers_shown = 0;     // distinct numbers placed in some strip
   std::int64_t numbers_left_out = 0;  // numbers switched on placed in no strip
+
+  // The scene of strip i, drawn when it is asked for, so that the drawing
+  // of a long truss is never held whole: the same scene every time.
+  Scene StripScene(std::size_t i) const;
+
+  // What StripScene draws with.
+  std::shared_ptr<const TrussScene> truss;
+  DrawOptions numbers;
 };
 
 // The drawing as strips `width` pixels wide at most and `height` pixels

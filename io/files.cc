@@ -43,6 +43,65 @@ Status ReadFileBytes(const std::string& path, std::string* bytes) {
   return Status::Ok();
 }
 
+namespace {
+constexpr std::size_t kFileBufferSize = std::size_t{1} << 16;
+}  // namespace
+
+AtomicFileBuffer::AtomicFileBuffer(AtomicFile& file)
+    : file_(file), buffer_(std::make_unique<char[]>(kFileBufferSize)) {
+  setp(buffer_.get(), buffer_.get() + kFileBufferSize);
+}
+
+AtomicFileBuffer::~AtomicFileBuffer() = default;
+
+const Status& AtomicFileBuffer::Flush() {
+  if (status_.ok() && pptr() > pbase()) status_ = file_.Write({pbase(), static_cast<std::size_t>(pptr() - pbase())});
+  setp(buffer_.get(), buffer_.get() + kFileBufferSize);
+  return status_;
+}
+
+AtomicFileBuffer::int_type AtomicFileBuffer::overflow(int_type c) {
+  if (!Flush().ok()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+std::streamsize AtomicFileBuffer::xsputn(const char* text, std::streamsize count) {
+  const auto n = static_cast<std::size_t>(count);
+  if (n <= static_cast<std::size_t>(epptr() - pptr())) {
+    std::memcpy(pptr(), text, n);
+    pbump(static_cast<int>(n));
+    return count;
+  }
+  // A piece larger than the room left: what is held, then the piece itself.
+  if (!Flush().ok()) return 0;
+  if (n < kFileBufferSize) {
+    std::memcpy(pptr(), text, n);
+    pbump(static_cast<int>(n));
+    return count;
+  }
+  status_ = file_.Write({text, n});
+  return status_.ok() ? count : 0;
+}
+
+int AtomicFileBuffer::sync() { return Flush().ok() ? 0 : -1; }
+
+Status WriteFileStreamed(const std::string& path, const std::function<Status(std::ostream&)>& write) {
+  AtomicFile file;
+  Status s = file.Open(path);
+  if (!s.ok()) return s;
+  AtomicFileBuffer buffer(file);
+  std::ostream out(&buffer);
+  s = write(out);
+  if (!s.ok()) return s;
+  s = buffer.Flush();
+  if (s.ok()) s = file.Commit();
+  return s;
+}
+
 bool NameSameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code ec;
@@ -71,14 +130,20 @@ Status LineReader::Open(const std::string& path, const std::string& name) {
 void LineReader::OpenText(std::string text, const std::string& name) {
   name_ = name;
   text_ = std::move(text);
-  text_pos_ = 0;
+  data_ = text_.data();
+  pos_ = 0;
+  end_ = text_.size();
   status_ = Status::Ok();
 }
 
-int LineReader::GetChar() {
-  if (file_ != nullptr) return std::getc(file_);
-  if (text_pos_ < text_.size()) return static_cast<unsigned char>(text_[text_pos_++]);
-  return EOF;
+int LineReader::Refill() {
+  if (file_ == nullptr) return EOF;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kFileBufferSize);
+  data_ = buffer_.get();
+  pos_ = 0;
+  end_ = std::fread(buffer_.get(), 1, kFileBufferSize, file_);
+  if (seen_ && end_ > 0) seen_({data_, end_});
+  return end_ > 0 ? static_cast<unsigned char>(data_[pos_++]) : EOF;
 }
 
 void LineReader::PushBack() {

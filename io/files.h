@@ -24,7 +24,10 @@
 #define KELVARA_IO_FILES_H_
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -66,6 +69,39 @@ Status WriteFileAtomically(const std::string& path, std::string_view text);
 // with *bytes unchanged.
 Status ReadFileBytes(const std::string& path, std::string* bytes);
 
+// A stream buffer onto an AtomicFile: what is written reaches the file in
+// pieces of 64 KiB, so that a writer can stream a file of any size without
+// holding it. After a failure nothing more is written; Flush() returns the
+// first failure, or OK.
+class AtomicFileBuffer : public std::streambuf {
+ public:
+  explicit AtomicFileBuffer(AtomicFile& file);
+  AtomicFileBuffer(const AtomicFileBuffer&) = delete;
+  AtomicFileBuffer& operator=(const AtomicFileBuffer&) = delete;
+  ~AtomicFileBuffer() override;
+
+  // Writes what is still held; the first failure, or OK.
+  const Status& Flush();
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override;
+
+ private:
+  AtomicFile& file_;
+  std::unique_ptr<char[]> buffer_;
+  Status status_;
+};
+
+// Writes the file at `path` through an AtomicFile, streamed: `write` writes
+// it to the stream it is given and returns OK, or the reason it cannot go
+// on. Guarantees: the file is replaced only when `write` succeeded and
+// every byte reached it; otherwise an existing file is left as it was and
+// no other file stays behind. Errors: what `write` returned, else those of
+// AtomicFile ("cannot write PATH: reason").
+Status WriteFileStreamed(const std::string& path, const std::function<Status(std::ostream&)>& write);
+
 // True when the two paths name one file: the same text, or two names of one
 // existing file (a link, another spelling of the folder).
 bool NameSameFile(const std::string& a, const std::string& b);
@@ -84,8 +120,13 @@ class LineReader {
   // Reads from text instead of a file (for tests and in-memory use).
   void OpenText(std::string text, const std::string& name);
 
+  // Hands every piece of the file to `seen` as it is read, so that a reader
+  // can take the digest of the very bytes it reads.
+  void WatchReads(std::function<void(std::string_view bytes)> seen) { seen_ = std::move(seen); }
+
   // Reads the next line, without its line end, into *line. Returns false at
-  // the end of the file or on a fault; status() tells which.
+  // the end of the file or on a fault; status() tells which. A file is read
+  // in pieces of 64 KiB.
   bool Next(std::string* line);
   // Makes the line last returned by Next() the next one again.
   void PushBack();
@@ -98,11 +139,18 @@ class LineReader {
   const std::string& name() const { return name_; }
 
  private:
-  int GetChar();
+  int GetChar() { return pos_ < end_ ? static_cast<unsigned char>(data_[pos_++]) : Refill(); }
+  // Reads the next piece of the file and returns its first character, or
+  // EOF at the end of the file or text.
+  int Refill();
 
   std::FILE* file_ = nullptr;
   std::string text_;
-  std::size_t text_pos_ = 0;
+  std::unique_ptr<char[]> buffer_;  // the piece of the file read last
+  const char* data_ = nullptr;      // the text or the buffer
+  std::size_t pos_ = 0;             // the next character in data_
+  std::size_t end_ = 0;             // the characters in data_
+  std::function<void(std::string_view)> seen_;
   std::string name_;
   std::string last_line_;
   bool pushed_back_ = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "drawing/pdf/helvetica.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -90,7 +91,11 @@ double WinAnsiWidth(std::string_view win_ansi, bool bold) {
 }
 
 TextSize MeasureHelvetica(std::string_view text, const SceneFont& font) {
-  return {WinAnsiWidth(WinAnsiText(text), font.bold) * font.pixel_size, kAscent / 1000 * font.pixel_size,
+  // Printable ASCII (every number of a drawing) is its own WinAnsi text.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+  const double width = plain ? WinAnsiWidth(text, font.bold) : WinAnsiWidth(WinAnsiText(text), font.bold);
+  return {width * font.pixel_size,
+          kAscent / 1000 * font.pixel_size,
           kDescent / 1000 * font.pixel_size};
 }
 

@@ -7,11 +7,9 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "exports/model_export.h"
 #include "exports/report.h"
-#include "drawing/svg_writer.h"
 #include "preview/qt/scene_painter.h"
 
 namespace kelvara::preview {
@@ -46,25 +44,19 @@ Status ExportDrawing(const AnalysisModel& model, const QString& path, const Expo
   *outcome = {};
   // The report is the shared one, the same document on every system.
   if (format == ExportFormat::kPdf) return WriteReportFile(model, path.toStdString(), options, outcome);
+  if (format == ExportFormat::kSvg) return WriteSvgFile(model, path.toStdString(), options, outcome);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return WriteFailure(path, file.errorString());
-  if (format == ExportFormat::kSvg) {
-    const std::string text = SvgDrawing(model, options, outcome);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-      return WriteFailure(path, file.errorString());
-    }
-  } else {
-    const TrussScene truss(model);
-    const Scene scene = ExportScene(truss, format, options, QtTextMeasure(), outcome);
-    QImage image(static_cast<int>(scene.width), static_cast<int>(scene.height), QImage::Format_RGB32);
-    if (image.isNull()) return WriteFailure(path, QStringLiteral("not enough memory for the image"));
-    image.fill(Qt::white);
-    {
-      QPainter painter(&image);
-      PaintScene(painter, scene);
-    }
-    if (!image.save(&file, "PNG")) return WriteFailure(path, file.errorString());
+  const TrussScene truss(model, Detail::kEveryItem);
+  const Scene scene = ExportScene(truss, format, options, QtTextMeasure(), outcome);
+  QImage image(static_cast<int>(scene.width), static_cast<int>(scene.height), QImage::Format_RGB32);
+  if (image.isNull()) return WriteFailure(path, QStringLiteral("not enough memory for the image"));
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    PaintScene(painter, scene);
   }
+  if (!image.save(&file, "PNG")) return WriteFailure(path, file.errorString());
   if (!file.commit()) return WriteFailure(path, file.errorString());
   return Status::Ok();
 }

@@ -66,14 +66,13 @@ Status ExportDrawing(const AnalysisModel& model, const std::string& path, const 
   *outcome = {};
   // The report is the shared one, the same document on every system.
   if (format == ExportFormat::kPdf) return WriteReportFile(model, path, options, outcome);
+  if (format == ExportFormat::kSvg) return WriteSvgFile(model, path, options, outcome);
   std::string bytes;
-  if (format == ExportFormat::kSvg) {
-    bytes = SvgDrawing(model, options, outcome);
-  } else {
+  {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
-    const TrussScene truss(model);
+    const TrussScene truss(model, Detail::kEveryItem);
     GdiPainter measurer(dc);
     const Scene scene = ExportScene(truss, format, options, measurer.Measure(), outcome);
     const int width = static_cast<int>(scene.width);

@@ -335,7 +335,9 @@ TEST_F(PreviewWindowTest, ExportsTheSharedSvgAndAPng) {
   ASSERT_TRUE(window_->ExportTo(svg).ok());
   ExportOptions options;
   options.numbers = window_->numbers();
-  EXPECT_EQ(testing::FileText(svg), SvgDrawing(model(), options, nullptr));
+  std::ostringstream shared;
+  WriteSvgDrawing(model(), options, nullptr, shared);
+  EXPECT_EQ(testing::FileText(svg), shared.str());
   EXPECT_NE(window_->StatusText().find("Exported to"), std::string::npos);
 
   const std::string png = folder_ + "/t.png";

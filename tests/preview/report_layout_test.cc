@@ -47,19 +47,20 @@ TEST(ReportLayoutTest, StripsFollowOnAtOneScaleWithEveryNumberClear) {
     std::set<std::pair<int, int>> placed;
     for (std::size_t i = 0; i < d.strips.size(); ++i) {
       const preview::ReportStrip& s = d.strips[i];
-      EXPECT_LE(s.scene.width, width);
-      EXPECT_LE(s.scene.height, height);
+      const preview::Scene scene = d.StripScene(i);
+      EXPECT_LE(scene.width, width);
+      EXPECT_LE(scene.height, height);
       EXPECT_GT(s.last_station, s.first_station);
       // One scale: the strip is as wide as its stretch of the model at it.
-      EXPECT_NEAR(s.scene.width - (s.x1 - s.x0) * d.scale,
-                  d.strips.front().scene.width - (d.strips.front().x1 - d.strips.front().x0) * d.scale, 1e-6);
+      EXPECT_NEAR(scene.width - (s.x1 - s.x0) * d.scale,
+                  d.strips.front().area.width - (d.strips.front().x1 - d.strips.front().x0) * d.scale, 1e-6);
       if (i > 0) {
         EXPECT_EQ(s.first_station, d.strips[i - 1].last_station);
       }
       if (!c.meet) {
-        EXPECT_EQ(s.scene.numbers_over_lines, 0);
+        EXPECT_EQ(scene.numbers_over_lines, 0);
       }
-      const auto& labels = s.scene.labels;
+      const auto& labels = scene.labels;
       for (std::size_t a = 0; a < labels.size(); ++a) {
         placed.insert({static_cast<int>(labels[a].item.kind), labels[a].item.number});
         for (std::size_t b = a + 1; b < labels.size(); ++b) {
@@ -68,7 +69,7 @@ TEST(ReportLayoutTest, StripsFollowOnAtOneScaleWithEveryNumberClear) {
         }
       }
       // Clear of the node dots.
-      for (const preview::SceneItem& item : s.scene.items) {
+      for (const preview::SceneItem& item : scene.items) {
         const auto* dots = std::get_if<preview::SceneDots>(&item);
         if (dots == nullptr) continue;
         for (const preview::ScenePoint& c : dots->centres) {
