@@ -5,6 +5,7 @@
   check_docs.py links    --root SRC
   check_docs.py examples --root SRC --kelvara KELVARA
   check_docs.py figures  --root SRC --preview PREVIEW --symbols SYMBOLS
+  check_docs.py html     --root HTML
 
 links: every relative link and image named in README.md and docs/**/*.md
 names a file that exists, and a link to a heading (page.md#heading) names a
@@ -13,6 +14,8 @@ examples: the numbering tables of the Analysis geometry file page agree with
 the files Kelvara generates from the Geom files they name, the page's
 line-by-line file is the generated one, and the force model's ELEMENTE lines
 are those of examples/deck.geo's file.
+html: every relative link and picture of the HTML pages made from the guide
+names a file there, and a link to a heading names an id of that page.
 figures: each figure Kelvara draws for the guide is drawn again and must be
 the same bytes, and xmllint reads every SVG the pages show.
 """
@@ -83,6 +86,29 @@ def check_links(root):
         lines = f.read().count("\n")
     if lines >= 150:
         fail("README.md", f"{lines} lines; the README stays under 150 and the guide holds the rest")
+
+
+def check_html(root):
+    pages_found = []
+    for folder, _, files in os.walk(root):
+        pages_found += [os.path.join(folder, f) for f in files if f.endswith(".html")]
+    if not pages_found:
+        fail(root, "holds no HTML page")
+    for page in sorted(pages_found):
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        for target in re.findall(r'(?:href|src)="([^"]+)"', text):
+            if re.match(r"[a-z]+:", target):
+                continue
+            path, _, fragment = target.partition("#")
+            resolved = os.path.normpath(os.path.join(os.path.dirname(page), path)) if path else page
+            where = os.path.relpath(page, root)
+            if not os.path.exists(resolved):
+                fail(where, f"'{target}' names no file")
+            elif fragment and resolved.endswith(".html"):
+                with open(resolved, encoding="utf-8") as f:
+                    if f'id="{fragment}"' not in f.read():
+                        fail(where, f"'{target}' names no heading")
 
 
 def generate(kelvara, geom, folder, name):
@@ -234,7 +260,7 @@ def check_figures(root, preview, symbols):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["links", "examples", "figures"])
+    parser.add_argument("check", choices=["links", "examples", "figures", "html"])
     parser.add_argument("--root", required=True)
     parser.add_argument("--kelvara")
     parser.add_argument("--preview")
@@ -243,6 +269,8 @@ def main():
     root = os.path.abspath(args.root)
     if args.check == "links":
         check_links(root)
+    elif args.check == "html":
+        check_html(root)
     elif args.check == "examples":
         check_examples(root, args.kelvara)
     else:
