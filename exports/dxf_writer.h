@@ -50,9 +50,10 @@ Colour AciColour(int index);
 // The chromatic ACI index whose colour is nearest `colour`.
 int NearestAci(const Colour& colour);
 
-// `text` (a file's text: UTF-8, or Latin-1 where it is not UTF-8) as a DXF
-// string: characters outside ASCII as \U+XXXX, control characters as
-// blanks, and the characters DXF gives a meaning ('^', '%') kept literal.
+// `text` (UTF-8, as the model's texts are) as a DXF string: characters
+// outside ASCII as \U+XXXX (a byte that is not UTF-8 as \U+FFFD), control
+// characters as blanks, and the characters DXF gives a meaning ('^', '%')
+// kept literal.
 std::string DxfText(std::string_view text);
 
 }  // namespace kelvara::preview

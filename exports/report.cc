@@ -24,11 +24,11 @@ constexpr double kPointsPerPixel = kReportNumberPoints / kNumberPixels;
 // A strip takes at most this part of a page's height.
 constexpr double kStripShare = 0.5;
 
-std::string UnitOrQuery(const std::string& unit) { return unit.empty() ? std::string("?") : ShownText(unit); }
+std::string UnitOrQuery(const std::string& unit) { return unit.empty() ? std::string("?") : unit; }
 
 void TitleBlock(Pages& pages, const AnalysisModel& model, const ReportSource& source) {
   std::vector<std::string> lines;
-  lines.push_back("File: " + (source.name.empty() ? ShownText(model.own_path) : source.name));
+  lines.push_back("File: " + (source.name.empty() ? model.own_path : source.name));
   if (source.geom) {
     lines.push_back("Date line: none (a Geom file has none)");
   } else {
@@ -48,7 +48,7 @@ void TitleBlock(Pages& pages, const AnalysisModel& model, const ReportSource& so
                                           : "SHA-256 of the Analysis geometry file: " + source.sha256);
   }
   const double inner = pages.width() - 20;
-  const std::string title = model.title.empty() ? std::string("(no title)") : ShownText(model.title);
+  const std::string title = model.title.empty() ? std::string("(no title)") : model.title;
   const double tag_w = TextWidth("Kelvara report", kBodyPoints);
   const std::vector<std::string> title_lines = WrapText(title, kTitlePoints, true, inner - tag_w - 12);
   std::vector<std::string> body;
@@ -90,9 +90,10 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
     Table figures;
     figures.columns = {"Input", "Symbol", "Value"};
     figures.left_aligned = {true, true, false};
-    const std::string length = InUnit(std::string(ps.unit_length.Trimmed()));
-    const std::string area = InUnit(std::string(ps.unit_area.Trimmed()));
-    const std::string force = InUnit(std::string(ps.unit_force.Trimmed()));
+    // The Geom file's unit names are its bytes; the report shows their characters.
+    const std::string length = InUnit(ShownText(ps.unit_length.Trimmed()));
+    const std::string area = InUnit(ShownText(ps.unit_area.Trimmed()));
+    const std::string force = InUnit(ShownText(ps.unit_force.Trimmed()));
     figures.rows = {
         {"Number of modules", "NM", std::to_string(ps.NM)},
         {"Module length" + length, "LM", ValueText(ps.LM)},
@@ -142,8 +143,8 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
                 {"Element groups", std::to_string(model.groups.size())},
                 {"Materials", std::to_string(model.materials.size())}};
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
-    shown.rows.push_back({"Initial force, " + ShownText(GroupName(model, g)) + InUnit(model.unit_force),
-                          ValueText(model.Group(g).force)});
+    shown.rows.push_back(
+        {"Initial force, " + GroupName(model, g) + InUnit(model.unit_force), ValueText(model.Group(g).force)});
   }
   pages.Heading("Inputs", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(shown));
   pages.Paragraph(source.inputs_note);
@@ -209,7 +210,7 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ExportOptions& opti
   const double row_y = pages.y() + legend_h / 2;
   double x = pages.left();
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
-    const std::string name = ShownText(GroupName(model, g));
+    const std::string name = GroupName(model, g);
     const double w = 18 + 4 + TextWidth(name, kSmallPoints) + 12;
     if (x + w > pages.left() + pages.width() * 0.7 && x > pages.left()) break;  // the rest would crowd the bar
     pages.page().items.emplace_back(SceneFill{{x, row_y - 1, 18, 2}, TrussScene::GroupColour(g)});
@@ -284,7 +285,7 @@ void Figures(Pages& pages, const AnalysisModel& model) {
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
     totals.rows.push_back(
-        {ShownText(GroupName(model, g)), std::to_string(gs.elements), NumberText(gs.length), NumberText(gs.mass)});
+        {GroupName(model, g), std::to_string(gs.elements), NumberText(gs.length), NumberText(gs.mass)});
     total_elements += gs.elements;
   }
   totals.rows.push_back(
@@ -347,7 +348,7 @@ void Appendix(Pages& pages, const AnalysisModel& model, const ExportOptions& opt
     const AnalysisElement& el = model.Element(e);
     const AnalysisGroup& group = model.Group(el.group);
     element_table.rows.push_back({std::to_string(e), std::to_string(el.node1), std::to_string(el.node2),
-                                  ShownText(GroupName(model, el.group)), NumberText(ElementLength(model, e)),
+                                  GroupName(model, el.group), NumberText(ElementLength(model, e)),
                                   ValueText(group.area), ValueText(group.force), std::to_string(el.material)});
   }
   pages.Heading("Appendix: elements", Pages::LineHeight(kBodyPoints) * 2 + Pages::TableStart(element_table));
@@ -373,7 +374,7 @@ std::vector<Scene> LayOutReport(const AnalysisModel& model, const ReportSource& 
   Appendix(pages, model, options, outcome);
   pages.Paragraph("Made by Kelvara " KELVARA_VERSION ".", kSmallPoints, kGrey);
   std::string foot = source.name.empty() ? std::string("Kelvara report") : source.name;
-  if (!model.title.empty()) foot = ShownText(model.title) + " \u2013 " + foot;
+  if (!model.title.empty()) foot = model.title + " \u2013 " + foot;
   return pages.Finish(foot);
 }
 
@@ -381,7 +382,7 @@ Status WriteReportFile(const AnalysisModel& model, const std::string& path, cons
                        ExportOutcome* outcome) {
   const ReportSource source = ReadReportSource(options.source, model);
   const std::vector<Scene> pages = LayOutReport(model, source, options, outcome);
-  const std::string title = model.title.empty() ? std::string("Cable truss") : ShownText(model.title);
+  const std::string title = model.title.empty() ? std::string("Cable truss") : model.title;
   const std::string pdf = PdfDocument(pages, title, "Kelvara " KELVARA_VERSION);
   // A failure names the path and the reason already.
   return WriteFileAtomically(path, pdf);

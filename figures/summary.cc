@@ -3,7 +3,6 @@
 
 #include <cctype>
 
-#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 
 namespace kelvara::preview {
@@ -14,7 +13,7 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g) {
   return "Group " + std::to_string(g);
 }
 
-std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + ShownText(unit) + ")"; }
+std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + unit + ")"; }
 
 std::string GroupKeyword(const AnalysisModel& model, std::int32_t g) {
   std::string name = GroupName(model, g);

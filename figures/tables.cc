@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 #include "figures/summary.h"
 
@@ -28,7 +27,7 @@ PanelTable SummaryTable(const AnalysisModel& m) {
   row("Elements", std::to_string(sum.elements));
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
-    const std::string name = ShownText(GroupName(m, g));
+    const std::string name = GroupName(m, g);
     row(name + ": length" + InUnit(m.unit_length), NumberText(gs.length));
     row(name + ": mass" + (mass_unit.empty() ? std::string() : " (" + mass_unit + ")"), NumberText(gs.mass));
   }
@@ -41,8 +40,8 @@ PanelTable GroupsTable(const AnalysisModel& m) {
   t.left_aligned = {true, false, false, false};
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
     const AnalysisGroup& group = m.Group(g);
-    t.cells.push_back({ShownText(GroupName(m, g)), RangeText(group.first, group.last), ValueText(group.area),
-                       ValueText(group.force)});
+    t.cells.push_back(
+        {GroupName(m, g), RangeText(group.first, group.last), ValueText(group.area), ValueText(group.force)});
   }
   return t;
 }

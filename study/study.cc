@@ -13,6 +13,7 @@
 #include "io/file_system.h"
 #include "io/files.h"
 #include "io/free_form.h"
+#include "io/text_encoding.h"
 #include "model/checks.h"
 #include "model/model_warnings.h"
 #include "number_text/number_text.h"
@@ -332,9 +333,10 @@ Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult*
   StudyResult plan;
   plan.geom_file = options.geom_file;
   for (const Variation& v : options.variations) plan.names.push_back(v.name);
-  plan.unit_length = base.ps.unit_length.Trimmed();
-  plan.unit_area = base.ps.unit_area.Trimmed();
-  plan.unit_force = base.ps.unit_force.Trimmed();
+  // The Geom file's unit names are its bytes; the study shows their characters.
+  plan.unit_length = ShownText(base.ps.unit_length.Trimmed());
+  plan.unit_area = ShownText(base.ps.unit_area.Trimmed());
+  plan.unit_force = ShownText(base.ps.unit_force.Trimmed());
   ParameterSet start = base.ps;
   const Status s = ApplySettings(start, options.settings);
   if (!s.ok()) return s;

@@ -88,7 +88,7 @@ struct VariantResult {
 struct StudyResult {
   std::string geom_file;
   std::vector<const ParameterName*> names;         // the names varied, in order
-  std::string unit_length, unit_area, unit_force;  // of the Geom file, without trailing blanks
+  std::string unit_length, unit_area, unit_force;  // of the Geom file, UTF-8, without trailing blanks
   std::vector<VariantResult> variants;             // in combination order
   std::int64_t written = 0;                        // variant files written
 };
