@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "timed_program.h"
 
 namespace {
 
@@ -51,62 +51,16 @@ using Clock = std::chrono::steady_clock;
 constexpr double kGoalSeconds = 3;
 constexpr double kGoalMegabytes = 100;
 
-struct Run {
-  double seconds = 0;
-  long peak_kb = 0;
-  bool ok = false;
-};
+using kelvara::bench::Median;
+using Run = kelvara::bench::TimedRun;
 
-// Starts a program with an argument list (no shell), its output to
-// /dev/null, and waits for it.
-Run Start(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Run run;
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return run;
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.peak_kb = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
+// Runs a program, its output and messages to /dev/null.
+Run Start(const std::vector<std::string>& args) { return kelvara::bench::RunTimed(args, {.folder = "", .quiet_errors = true}); }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+void WriteGeom(const fs::path& path, long nm) { kelvara::bench::WriteExampleGeom(path, nm, "Deck"); }
 
-void WriteGeom(const fs::path& path, long nm) {
-  std::ofstream g(path, std::ios::binary);
-  g << "Deck\r\n"
-    << nm << "\r\n1.5   1.2   4.   6.\r\n0.2E-02   1\r\n0.2E-02   1\r\n0.5E-03   2\r\n100.\r\n"
-    << "1      7850.   0.21E+09   1600000.   0.   0.   0.\r\n2      7850.   0.2E+09   500000.   0.   0.   0.\r\n"
-    << "m                   \r\nm2                  \r\nkN                  \r\nEND of Geom InputFile\r\n";
-}
-
-std::array<double, 3> LoadAverages() {
-  std::array<double, 3> load{};
-  std::ifstream in("/proc/loadavg");
-  in >> load[0] >> load[1] >> load[2];
-  if (!in) load = {};
-  return load;
-}
-
-void PrintLoad(const char* when, const std::array<double, 3>& load) {
-  std::printf("load average %s: %.2f %.2f %.2f (1, 5, 15 min)\n", when, load[0], load[1], load[2]);
-  std::fflush(stdout);
-}
+using kelvara::bench::LoadAverages;
+using kelvara::bench::PrintLoad;
 
 struct Export {
   Export(const char* name, const char* extension) : name(name), extension(extension) {}

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "analysis_file/analysis_file.h"
+#include "timed_program.h"
 #include "model/model.h"
 #include "model/parameter_names.h"
 
@@ -45,28 +46,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kGoal = 3;
 
-// Starts a program with an argument list (no shell), its output to
-// /dev/null, and waits for it. Returns false when it fails.
-bool Start(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// Runs a program (no shell), its output to /dev/null; false when it fails.
+bool Start(const std::vector<std::string>& args) { return kelvara::bench::RunTimed(args).ok; }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using kelvara::bench::Median;
 
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
