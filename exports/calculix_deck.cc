@@ -64,8 +64,6 @@ std::string CommentText(std::string_view text) {
   return out;
 }
 
-bool IsCableGroup(const AnalysisModel& model, std::int32_t g) { return model.groups.size() == 3 && (g == 1 || g == 2); }
-
 void WriteList(std::ostream& out, const std::vector<std::string>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     out << items[i] << (i + 1 == items.size() || (i + 1) % kPerLine == 0 ? "\n" : ", ");
@@ -121,14 +119,6 @@ SelfWeight SelfWeightOf(const AnalysisModel& model) {
   weight.note = "Self weight: g = 9.81 m/s2 along -y; mass densities in " + weight.density_unit + ", the file's (in " +
                 file_unit + ") " + (file_unit == "kg/m3" ? "divided" : "multiplied") + " by 1000.";
   return weight;
-}
-
-double AxialPretension(const AnalysisModel& model, std::int32_t e) {
-  const AnalysisElement& el = model.Element(e);
-  const double force = model.Group(el.group).force;
-  if (!IsCableGroup(model, el.group)) return force;
-  const double dx = double{model.Node(el.node2).x} - double{model.Node(el.node1).x};
-  return force * ElementLength(model, e) / std::abs(dx);
 }
 
 Status DeckRefusal(const AnalysisModel& model) {
@@ -282,7 +272,7 @@ Status WriteCalculixDeck(const AnalysisModel& model, const DeckSource& source, s
     const AnalysisNode& b = model.Node(el.node2);
     const double length = ElementLength(model, e);
     const double c = (double{b.x} - double{a.x}) / length, s = (double{b.y} - double{a.y}) / length;
-    const double stress = AxialPretension(model, e) / double{model.Group(el.group).area};
+    const double stress = InitialAxialForce(model, e) / double{model.Group(el.group).area};
     const std::string components =
         Computed(stress * c * c) + ", " + Computed(stress * s * s) + ", 0., " + Computed(stress * c * s) + ", 0., 0.\n";
     for (int point = 1; point <= kIntegrationPoints; ++point) out << e << ", " << point << ", " << components;

@@ -33,7 +33,8 @@
 // starts with the axial force N = F x length / horizontal length, which is
 // what keeps each node of a parabolic cable in equilibrium. A hanger's F,
 // and the F of any group of a file that is not Kelvara's three families,
-// is the axial force itself.
+// is the axial force itself. The rule is the figures' (InitialAxialForce,
+// figures/figures.h), which the preview and the report show.
 //
 // The units are the file's own. The self weight needs g = 9.81 m/s2 in the
 // file's units, so it is included only when lengths are in m and forces in
@@ -69,9 +70,6 @@ struct SelfWeight {
   std::string note;           // the header's words on it, one sentence
 };
 SelfWeight SelfWeightOf(const AnalysisModel& model);
-
-// The axial force element e starts with (see the pretension convention).
-double AxialPretension(const AnalysisModel& model, std::int32_t e);
 
 // What keeps the model from being a deck ccx can solve, or OK: an element
 // of zero length, a group whose area or a material in use whose elasticity

@@ -8,7 +8,7 @@
 #include "io/file_system.h"
 #include "io/free_form.h"
 #include "io/text_encoding.h"
-#include "number_text/number_text.h"
+#include "number_text/figure_text.h"
 #include "figures/summary.h"
 #include "drawing/svg_writer.h"
 #include "study/study.h"
@@ -35,6 +35,8 @@ constexpr double kTextPixels = 12;
 constexpr Colour kInk{40, 40, 40, 255};
 constexpr Colour kGrid{225, 225, 225, 255};
 constexpr Colour kRefused{214, 39, 40, 255};
+// The column plotted unless another is asked for.
+constexpr char kDefaultPlot[] = "Total mass";
 // Series colours, told apart also in grey; red is kept for refusals.
 constexpr Colour kSeries[] = {{31, 119, 180, 255},  {255, 127, 14, 255}, {44, 160, 44, 255},
                               {148, 103, 189, 255}, {140, 86, 75, 255},  {227, 119, 194, 255},
@@ -51,12 +53,8 @@ double ValueOf(const ParameterName& name, const std::string& text) {
   return v;
 }
 
-// A tick's or a value's text: the number text without a final point.
-std::string ShortText(double value) {
-  std::string text = NumberText(value);
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
+// A tick's or a figure's text.
+std::string ShortText(double value) { return FigureText(value); }
 
 std::string UnitOf(const StudyResult& result, const ParameterName& name) {
   switch (name.unit) {
@@ -72,12 +70,11 @@ std::string UnitOf(const StudyResult& result, const ParameterName& name) {
   return {};
 }
 
-// "H = 4.5 m" or "NM = 10".
+// "H = 4.5 m" or "NM = 10": a value varied, to the 7 digits the Geom file
+// stores, so that no two values read alike.
 std::string NamedValue(const StudyResult& result, const ParameterName& name, const std::string& value) {
   const std::string unit = ShownText(UnitOf(result, name));
-  std::string text = value;
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return std::string(name.symbol) + " = " + text + (unit.empty() ? "" : " " + unit);
+  return std::string(name.symbol) + " = " + FigureText(ValueOf(name, value), 7) + (unit.empty() ? "" : " " + unit);
 }
 
 // Ticks at 1, 2 or 5 times a power of ten, about `target` of them between
@@ -119,7 +116,7 @@ double Width(const std::string& text, double pixels = kTextPixels, bool bold = f
 
 struct Point {
   double x;
-  double mass;
+  double y;
   std::size_t variant;
 };
 
@@ -127,6 +124,11 @@ struct Series {
   std::string name;
   std::vector<Point> points;
 };
+
+const StudyColumn& PlottedColumn(const std::vector<StudyColumn>& columns, const StudyResult& result) {
+  const StudyColumn* column = FindStudyColumn(columns, result.plot.empty() ? kDefaultPlot : result.plot);
+  return column != nullptr ? *column : *FindStudyColumn(columns, kDefaultPlot);
+}
 
 }  // namespace
 
@@ -137,12 +139,14 @@ Scene StudyPlotScene(const StudyResult& result) {
   scene.items.push_back(SceneFill{{0, 0, kWidth, kHeight}, Colour{255, 255, 255, 255}});
   if (result.names.empty()) return scene;
   const ParameterName& first = *result.names.front();
+  const std::vector<StudyColumn> columns = StudyColumns(result);
+  const StudyColumn& plotted = PlottedColumn(columns, result);
+  const std::string what(StudyColumnName(plotted.caption));
+  const bool mass = what == kDefaultPlot;
 
   // Series: the variants that share the values of every name but the first.
   std::vector<Series> series;
   std::vector<double> refused_x;
-  std::string mass_unit;
-  bool mass_unit_known = false;
   for (std::size_t i = 0; i < result.variants.size(); ++i) {
     const VariantResult& v = result.variants[i];
     const double x = ValueOf(first, v.values.front());
@@ -150,26 +154,31 @@ Scene StudyPlotScene(const StudyResult& result) {
       refused_x.push_back(x);
       continue;
     }
-    if (!mass_unit_known) {
-      mass_unit = v.mass_unit;
-      mass_unit_known = true;
-    } else if (mass_unit != v.mass_unit) {
-      mass_unit.clear();
-    }
+    const double y = plotted.values[i];
+    if (!std::isfinite(y)) continue;
     std::string key;
     for (std::size_t n = 1; n < result.names.size(); ++n) {
       key += (n > 1 ? ", " : "") + NamedValue(result, *result.names[n], v.values[n]);
     }
-    if (key.empty()) key = "Total mass";
+    if (key.empty()) key = what;
     auto found = std::find_if(series.begin(), series.end(), [&](const Series& s) { return s.name == key; });
     if (found == series.end()) {
       series.push_back({key, {}});
       found = series.end() - 1;
     }
-    found->points.push_back({x, v.figures.TotalMass(), i});
+    found->points.push_back({x, y, i});
   }
   for (Series& s : series) {
     std::sort(s.points.begin(), s.points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+  }
+  // The variant with the smallest value: the lightest, for the mass.
+  std::int64_t smallest = -1;
+  for (const Series& s : series) {
+    for (const Point& p : s.points) {
+      if (smallest < 0 || p.y < plotted.values[static_cast<std::size_t>(smallest)]) {
+        smallest = static_cast<std::int64_t>(p.variant);
+      }
+    }
   }
 
   // Ranges.
@@ -181,8 +190,8 @@ Scene StudyPlotScene(const StudyResult& result) {
   }
   for (const Series& s : series) {
     for (const Point& p : s.points) {
-      y0 = std::min(y0, p.mass);
-      y1 = std::max(y1, p.mass);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
     }
   }
   if (!(y0 <= y1)) y0 = 0, y1 = 1;
@@ -194,8 +203,7 @@ Scene StudyPlotScene(const StudyResult& result) {
 
   // Layout: title lines on top, the legend on the right when there are
   // several series, tick labels left of and below the plot.
-  const std::string mass_caption =
-      "Total mass" + (mass_unit.empty() ? std::string(" (in the file's units)") : " (" + mass_unit + ")");
+  const std::string& y_caption = plotted.axis_caption;
   const std::string unit = ShownText(UnitOf(result, first));
   const std::string x_caption =
       std::string(first.symbol) + ", " + std::string(first.label) + (unit.empty() ? "" : " (" + unit + ")");
@@ -215,24 +223,27 @@ Scene StudyPlotScene(const StudyResult& result) {
 
   // Titles.
   const std::string geom = TextOfPath(PathFromText(result.geom_file).filename());
-  scene.items.push_back(
-      Text(28, 30, "Total mass against " + std::string(first.label) + " " + std::string(first.symbol) + ": " + geom, 15,
-           true));
-  const std::int64_t lightest = LightestVariant(result);
+  scene.items.push_back(Text(
+      28, 30, what + " against " + std::string(first.label) + " " + std::string(first.symbol) + ": " + geom, 15, true));
   std::size_t refused_count = 0;
   for (const VariantResult& v : result.variants) refused_count += v.refusals.empty() ? 0 : 1;
   std::string subtitle =
       std::to_string(result.variants.size()) + " combinations, " + std::to_string(refused_count) + " refused";
   scene.items.push_back(Text(28, 52, subtitle));
-  if (lightest >= 0) {
-    const VariantResult& best = result.variants[static_cast<std::size_t>(lightest)];
+  if (smallest >= 0) {
+    const VariantResult& best = result.variants[static_cast<std::size_t>(smallest)];
     std::string values;
     for (std::size_t n = 0; n < result.names.size(); ++n) {
       values += (n > 0 ? ", " : "") + NamedValue(result, *result.names[n], best.values[n]);
     }
+    const std::string& caption = plotted.caption;
+    const std::size_t open = caption.find(" (");
+    const std::string value_unit =
+        open == std::string::npos ? std::string() : " " + caption.substr(open + 2, caption.find(')', open) - open - 2);
     scene.items.push_back(Text(28, 72,
-                               "Lightest: " + best.file_name + " (" + values + "), " +
-                                   ShortText(best.figures.TotalMass()) + (mass_unit.empty() ? "" : " " + mass_unit),
+                               std::string(mass ? "Lightest: " : "Smallest " + what + ": ") + best.file_name + " (" +
+                                   values + "), " + ShortText(plotted.values[static_cast<std::size_t>(smallest)]) +
+                                   value_unit,
                                kTextPixels, true));
   }
 
@@ -264,7 +275,7 @@ Scene StudyPlotScene(const StudyResult& result) {
     scene.items.push_back(Text(area.left - 9 - Width(label), py(t) + 4, label));
   }
   scene.items.push_back(Text(area.left + (area.width - Width(x_caption)) / 2, area.bottom() + 48, x_caption));
-  scene.items.push_back(Text(area.left - 9 - tick_width, area.top - 10, mass_caption));
+  scene.items.push_back(Text(area.left - 9 - tick_width, area.top - 10, y_caption));
 
   // Series, each a polyline with a dot at each variant.
   for (std::size_t k = 0; k < series.size(); ++k) {
@@ -272,8 +283,8 @@ Scene StudyPlotScene(const StudyResult& result) {
     ScenePolyline line{{colour, 2, true}, {}, series[k].name};
     SceneDots dots{colour, 3.5, {}};
     for (const Point& p : series[k].points) {
-      line.points.push_back({px(p.x), py(p.mass)});
-      dots.centres.push_back({px(p.x), py(p.mass)});
+      line.points.push_back({px(p.x), py(p.y)});
+      dots.centres.push_back({px(p.x), py(p.y)});
     }
     scene.items.push_back(std::move(line));
     scene.items.push_back(std::move(dots));
@@ -297,15 +308,15 @@ Scene StudyPlotScene(const StudyResult& result) {
     scene.items.push_back(std::move(crosses));
   }
 
-  // The lightest variant, ringed.
-  if (lightest >= 0) {
+  // The smallest value, ringed.
+  if (smallest >= 0) {
     for (const Series& s : series) {
       for (const Point& p : s.points) {
-        if (p.variant != static_cast<std::size_t>(lightest)) continue;
-        const ScenePoint c{px(p.x), py(p.mass)};
+        if (p.variant != static_cast<std::size_t>(smallest)) continue;
+        const ScenePoint c{px(p.x), py(p.y)};
         scene.items.push_back(SceneCircle{c, 9, {kInk, 2, false}});
         // Below the ring, where a minimum leaves room, and inside the plot.
-        const std::string label = "lightest";
+        const std::string label = mass ? "lightest" : "smallest";
         const double width = Width(label, kTextPixels, true);
         const double left = std::clamp(c.x - width / 2, area.left + 3, area.right() - 3 - width);
         scene.items.push_back(Text(left, c.y + 24, label, kTextPixels, true));
@@ -333,8 +344,9 @@ Scene StudyPlotScene(const StudyResult& result) {
 
 std::string StudyPlotSvg(const StudyResult& result) {
   std::ostringstream out;
-  const std::string title =
-      "Total mass against " + (result.names.empty() ? std::string() : std::string(result.names.front()->symbol));
+  const std::vector<StudyColumn> columns = StudyColumns(result);
+  const std::string title = std::string(StudyColumnName(PlottedColumn(columns, result).caption)) + " against " +
+                            (result.names.empty() ? std::string() : std::string(result.names.front()->symbol));
   preview::WriteSvg(StudyPlotScene(result), title, "A Kelvara parameter study of " + result.geom_file, out);
   return out.str();
 }
