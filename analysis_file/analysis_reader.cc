@@ -7,6 +7,7 @@
 
 #include "analysis_file/analysis_format.h"
 #include "io/free_form.h"
+#include "io/text_encoding.h"
 #include "model/model_tables.h"
 
 namespace kelvara {
@@ -20,16 +21,19 @@ std::string_view TrimRight(std::string_view s) {
 }
 
 // Titles and unit names keep every character but their trailing blanks, as
-// the writer wrote them (a tab is part of the name).
+// the writer wrote them (a tab is part of the name); they are kept as the
+// characters the bytes stand for (ShownText).
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
+// A line or a keyword as a message quotes it: its characters, cut short.
 std::string Quoted(std::string_view s) {
-  constexpr std::size_t kShown = 40;
-  if (s.size() > kShown) return "\"" + std::string(s.substr(0, kShown)) + "...\"";
-  return "\"" + std::string(s) + "\"";
+  std::string quoted(1, '"');
+  quoted += MessageExcerpt(s);
+  quoted += '"';
+  return quoted;
 }
 
 bool IsKeywordLine(std::string_view line) {
@@ -136,7 +140,7 @@ Status Reader::Header(AnalysisModel* m) {
   if (!s.ok()) return s;
   s = Next("the title line");
   if (!s.ok()) return s;
-  m->title = std::string(TrimBlanks(line_));
+  m->title = ShownText(TrimBlanks(line_));
   return Status::Ok();
 }
 
@@ -188,7 +192,7 @@ Status Reader::Nodes(AnalysisModel* m) {
   const char* unit_names[] = {"the length unit", "the area unit", "the force unit"};
   for (int i = 0; i < 3 && s.ok(); ++i) {
     s = Next(unit_names[i]);
-    if (s.ok()) *units[i] = std::string(TrimBlanks(line_));
+    if (s.ok()) *units[i] = ShownText(TrimBlanks(line_));
   }
   if (s.ok()) s = Expect(kNodes, Quoted(kNodes));
   if (!s.ok()) return s;
@@ -368,7 +372,7 @@ Status Reader::Tail(AnalysisModel* m) {
   // The end line names the file's own path, which may hold blanks.
   std::string_view path = std::string_view(line_).substr(kEnd.size());
   if (!path.empty() && path.front() == ' ') path.remove_prefix(1);
-  m->own_path = std::string(TrimRight(path));
+  m->own_path = ShownText(TrimRight(path));
   Status s = Next("the date line");
   if (!s.ok()) return s;
   if (!IsDateLine(line_)) {

@@ -12,6 +12,12 @@
 //    covers the elements up to its last element type_end(m) that no material
 //    before it covers, so an entry 0 covers none.
 //
+// The title, the unit names and the path on the end line are kept as UTF-8,
+// the characters the file's bytes stand for (ShownText,
+// io/text_encoding.h): a file written by Kelvara holds them in Latin-1, one
+// edited by hand may hold UTF-8. Messages quote the file's lines in the same
+// way (MessageExcerpt).
+//
 // On success the model is whole: there are exactly node_count nodes and
 // element_count elements, each element joins two different nodes, and every
 // element has a group and a material. Anything else is refused with a Status
@@ -80,21 +86,21 @@ struct AnalysisMaterial {
 
 struct AnalysisModel {
   AnalysisLayout layout = AnalysisLayout::kHangers;
-  std::string title;  // without trailing blanks
+  std::string title;  // UTF-8, without trailing blanks
   std::int32_t node_count = 0;
   std::int32_t element_count = 0;
   // The support line: the support nodes run from support_first to
   // support_last (node_count - 3 .. node_count in every file Kelvara writes).
   std::int32_t support_first = 0;
   std::int32_t support_last = 0;
-  std::string unit_length;  // without trailing blanks
+  std::string unit_length;  // UTF-8, without trailing blanks
   std::string unit_area;
   std::string unit_force;
   std::vector<AnalysisNode> nodes;        // node n at index n - 1
   std::vector<AnalysisElement> elements;  // element e at index e - 1
   std::vector<AnalysisGroup> groups;      // group g at index g - 1
   std::vector<AnalysisMaterial> materials;
-  std::string own_path;  // the path on the end line
+  std::string own_path;  // the path on the end line, UTF-8
   std::string written;   // the date line, "dd/mm/yyyy   hh:mm:ss"
   // What an engineer must be told about the model (model/model_warnings.h).
   // The reader leaves it empty; whoever reads or generates a model to show

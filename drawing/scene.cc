@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "io/text_encoding.h"
+
 namespace kelvara::preview {
 namespace {
 
@@ -215,7 +217,8 @@ void MergeRuns(std::vector<TrussScene::Level::Run>& runs) {
 TextSize EstimateText(std::string_view text, const SceneFont& font) {
   // Advances of DejaVu Sans in 1/2048 em (bold a little wider).
   double units = 0;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = NextCharacter(text, &i);  // a character, however many bytes its UTF-8 takes
     if (c >= '0' && c <= '9') {
       units += 1303;
     } else if (c == ' ' || c == '.' || c == ',' || c == ':') {

@@ -7,7 +7,9 @@
 // circles, texts and polylines, painted in the order they are listed. A painter (the
 // QPainter one for the window, PNG and PDF, the SVG writer, a Windows one)
 // only walks the list; every decision about what goes where is taken here,
-// so all outputs show the same drawing.
+// so all outputs show the same drawing. Every text of a scene is UTF-8 (the
+// model's title and units are, as the reader keeps them), so a painter only
+// converts UTF-8 into its own string type.
 //
 // Texts are sized in page pixels, never in points, so a label takes the
 // same room on every device. Where a text goes depends on its size, which
@@ -88,8 +90,8 @@ struct TextSize {
 using MeasureText = std::function<TextSize(std::string_view text, const SceneFont& font)>;
 
 // The size of a text in DejaVu Sans from the family's own advances (digits
-// and common letters exactly, others by an average): for outputs that have
-// no toolkit to ask.
+// and common letters exactly, others by an average, one a character of the
+// UTF-8 text): for outputs that have no toolkit to ask.
 TextSize EstimateText(std::string_view text, const SceneFont& font);
 
 // A coordinate or size as the vector outputs write it: at most three
@@ -135,7 +137,7 @@ struct SceneCircle {
 };
 struct SceneText {
   ScenePoint baseline;  // left end of the baseline
-  std::string text;
+  std::string text;     // UTF-8, as every text of a scene is
   SceneFont font;
   Colour colour;
 };

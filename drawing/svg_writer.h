@@ -7,10 +7,9 @@
 // segment, dots as <circle>, fills as <rect>, support symbols as <polygon>,
 // texts as <text> at their baseline in the scene's font family and pixel
 // size, polylines as <polyline> with their name as its <title>. Coordinates
-// are written with three decimals, independent of the locale. Titles, unit
-// names and every other text go through XmlText (io/text_encoding.h): a
-// file's bytes that are not UTF-8 are read as Latin-1, and what XML cannot
-// hold becomes a blank.
+// are written with three decimals, independent of the locale. Every text is
+// the scene's UTF-8, written through XmlText (io/text_encoding.h): what XML
+// cannot hold becomes a blank.
 #ifndef KELVARA_DRAWING_SVG_WRITER_H_
 #define KELVARA_DRAWING_SVG_WRITER_H_
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "figures/figures.h"
-#include "io/text_encoding.h"
 #include "figures/summary.h"
 
 namespace kelvara::preview {
@@ -57,7 +56,7 @@ std::string Computed(double v) {
 // A text for a comment line: UTF-8, without control characters, so it can
 // never end the comment.
 std::string CommentText(std::string_view text) {
-  std::string out = ShownText(text);
+  std::string out(text);
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }

@@ -75,11 +75,10 @@ std::string Hex(std::uint64_t v) {
   return s;
 }
 
-// The code points of a file's text, as the preview shows it (ShownText,
-// io/text_encoding.h): UTF-8 where it is valid UTF-8, Latin-1 bytes
-// otherwise; never a surrogate or a value beyond U+10FFFF.
-std::vector<char32_t> CodePoints(std::string_view text) {
-  const std::string utf8 = ShownText(text);
+// The code points of UTF-8 text (NextCharacter, io/text_encoding.h: a byte
+// that starts no valid sequence is U+FFFD); never a surrogate or a value
+// beyond U+10FFFF.
+std::vector<char32_t> CodePoints(std::string_view utf8) {
   std::vector<char32_t> points;
   for (std::size_t i = 0; i < utf8.size();) points.push_back(NextCharacter(utf8, &i));
   return points;

@@ -46,9 +46,10 @@ void WriteDxf(const AnalysisModel& model, std::ostream& out);
 // inches. 0 (unitless) for any other name.
 int DxfUnitsCode(std::string_view unit);
 
-// `text` (a file's text: UTF-8, or Latin-1 where it is not UTF-8) as a DXF
-// string: characters outside ASCII as \U+XXXX, control characters as
-// blanks, and the characters DXF gives a meaning ('^', '%') kept literal.
+// `text` (UTF-8, as the model's texts are) as a DXF string: characters
+// outside ASCII as \U+XXXX (a byte that is not UTF-8 as \U+FFFD), control
+// characters as blanks, and the characters DXF gives a meaning ('^', '%')
+// kept literal.
 std::string DxfText(std::string_view text);
 
 }  // namespace kelvara::preview

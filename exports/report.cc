@@ -28,11 +28,11 @@ constexpr double kPointsPerPixel = kReportNumberPoints / kNumberPixels;
 // A strip takes at most this part of a page's height.
 constexpr double kStripShare = 0.5;
 
-std::string UnitOrQuery(const std::string& unit) { return unit.empty() ? std::string("?") : ShownText(unit); }
+std::string UnitOrQuery(const std::string& unit) { return unit.empty() ? std::string("?") : unit; }
 
 void TitleBlock(Pages& pages, const AnalysisModel& model, const ReportSource& source) {
   std::vector<std::string> lines;
-  lines.push_back("File: " + (source.name.empty() ? ShownText(model.own_path) : source.name));
+  lines.push_back("File: " + (source.name.empty() ? model.own_path : source.name));
   if (source.geom) {
     lines.push_back("Date line: none (a Geom file has none)");
   } else {
@@ -52,7 +52,7 @@ void TitleBlock(Pages& pages, const AnalysisModel& model, const ReportSource& so
                                           : "SHA-256 of the Analysis geometry file: " + source.sha256);
   }
   const double inner = pages.width() - 20;
-  const std::string title = model.title.empty() ? std::string("(no title)") : ShownText(model.title);
+  const std::string title = model.title.empty() ? std::string("(no title)") : model.title;
   const double tag_w = TextWidth("Kelvara report", kBodyPoints);
   const std::vector<std::string> title_lines = WrapText(title, kTitlePoints, true, inner - tag_w - 12);
   std::vector<std::string> body;
@@ -94,9 +94,10 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
     Table figures;
     figures.columns = {"Input", "Symbol", "Value"};
     figures.left_aligned = {true, true, false};
-    const std::string length = InUnit(std::string(ps.unit_length.Trimmed()));
-    const std::string area = InUnit(std::string(ps.unit_area.Trimmed()));
-    const std::string force = InUnit(std::string(ps.unit_force.Trimmed()));
+    // The Geom file's unit names are its bytes; the report shows their characters.
+    const std::string length = InUnit(ShownText(ps.unit_length.Trimmed()));
+    const std::string area = InUnit(ShownText(ps.unit_area.Trimmed()));
+    const std::string force = InUnit(ShownText(ps.unit_force.Trimmed()));
     figures.rows = {
         {"Number of modules", "NM", std::to_string(ps.NM)},
         {"Module length" + length, "LM", FigureText(ps.LM)},
@@ -149,7 +150,7 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
                 {"Element groups", std::to_string(model.groups.size())},
                 {"Materials", std::to_string(model.materials.size())}};
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
-    shown.rows.push_back({"Initial force, " + ShownText(GroupName(model, g)) + InUnit(model.unit_force),
+    shown.rows.push_back({"Initial force, " + GroupName(model, g) + InUnit(model.unit_force),
                           FigureText(model.Group(g).force)});
   }
   pages.Heading("Inputs", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(shown));
@@ -172,7 +173,7 @@ std::string Typeset(std::string formula) {
 
 // "80 kN", or "80" where the file names no force unit.
 std::string Measured(double value, const std::string& unit) {
-  return FigureText(value) + (unit.empty() ? std::string() : " " + ShownText(unit));
+  return FigureText(value) + (unit.empty() ? std::string() : " " + unit);
 }
 
 // The force model, stated with this model's numbers: how each family's
@@ -226,7 +227,7 @@ void Method(Pages& pages, const AnalysisModel& model, const ReportSource& source
                         : "8 \u00d7 " + h0 + " \u00d7 " + fi + " \u00d7 " + FigureText(ps.LM) + " / " +
                               FigureText(static_cast<double>(ps.NM) * double{ps.LM}) + "\u00b2";
     }
-    rules.rows.push_back({ShownText(GroupName(model, g)),
+    rules.rows.push_back({GroupName(model, g),
                           Typeset(rule.formula) + (rule.horizontal ? ", horizontal" : ", axial"), values,
                           FigureText(model.Group(g).force)});
   }
@@ -326,7 +327,7 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ExportOptions& opti
   const double row_y = pages.y() + legend_h / 2;
   double x = pages.left();
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
-    const std::string name = ShownText(GroupName(model, g));
+    const std::string name = GroupName(model, g);
     const double w = 18 + 4 + TextWidth(name, kSmallPoints) + 12;
     if (x + w > pages.left() + pages.width() * 0.7 && x > pages.left()) break;  // the rest would crowd the bar
     pages.page().items.emplace_back(SceneFill{{x, row_y - 1, 18, 2}, TrussScene::GroupColour(g)});
@@ -365,12 +366,12 @@ void Stresses(Pages& pages, const AnalysisModel& model, const Summary& sum) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
     const std::int32_t e = gs.utilisation_element != 0 ? gs.utilisation_element : gs.stress_element;
     if (e == 0) {
-      table.rows.push_back({ShownText(GroupName(model, g)), "\u2013", FigureText(gs.largest_force),
+      table.rows.push_back({GroupName(model, g), "\u2013", FigureText(gs.largest_force),
                             FigureText(model.Group(g).area), "\u2013", "\u2013", "\u2013"});
       continue;
     }
     const ElementStress s = ElementStressOf(model, e);
-    table.rows.push_back({ShownText(GroupName(model, g)), std::to_string(e), FigureText(s.axial_force),
+    table.rows.push_back({GroupName(model, g), std::to_string(e), FigureText(s.axial_force),
                           FigureText(model.Group(g).area), FigureText(s.stress), FigureText(s.tension_sigma),
                           FigureText(s.utilisation)});
   }
@@ -445,7 +446,7 @@ void Figures(Pages& pages, const AnalysisModel& model) {
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
     totals.rows.push_back(
-        {ShownText(GroupName(model, g)), std::to_string(gs.elements), FigureText(gs.length), FigureText(gs.mass)});
+        {GroupName(model, g), std::to_string(gs.elements), FigureText(gs.length), FigureText(gs.mass)});
     total_elements += gs.elements;
   }
   totals.rows.push_back(
@@ -509,7 +510,7 @@ void Appendix(Pages& pages, const AnalysisModel& model, const ExportOptions& opt
     const AnalysisElement& el = model.Element(e);
     const AnalysisGroup& group = model.Group(el.group);
     element_table.rows.push_back({std::to_string(e), std::to_string(el.node1), std::to_string(el.node2),
-                                  ShownText(GroupName(model, el.group)), NumberText(ElementLength(model, e)),
+                                  GroupName(model, el.group), NumberText(ElementLength(model, e)),
                                   ValueText(group.area), ValueText(group.force), std::to_string(el.material)});
   }
   pages.Heading("Appendix: elements", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(element_table));
@@ -540,7 +541,7 @@ std::vector<Scene> LayOutReport(const AnalysisModel& model, const ReportSource& 
   Appendix(pages, model, options, outcome);
   pages.Paragraph("Made by Kelvara " KELVARA_VERSION ".", kSmallPoints, kGrey);
   std::string foot = source.name.empty() ? std::string("Kelvara report") : source.name;
-  if (!model.title.empty()) foot = ShownText(model.title) + " \u2013 " + foot;
+  if (!model.title.empty()) foot = model.title + " \u2013 " + foot;
   return pages.Finish(foot);
 }
 
@@ -548,7 +549,7 @@ Status WriteReportFile(const AnalysisModel& model, const std::string& path, cons
                        ExportOutcome* outcome) {
   const ReportSource source = ReadReportSource(options.source, model);
   const std::vector<Scene> pages = LayOutReport(model, source, options, outcome);
-  const std::string title = model.title.empty() ? std::string("Cable truss") : ShownText(model.title);
+  const std::string title = model.title.empty() ? std::string("Cable truss") : model.title;
   const std::string pdf = PdfDocument(pages, title, "Kelvara " KELVARA_VERSION);
   // A failure names the path and the reason already.
   return WriteFileAtomically(path, pdf);

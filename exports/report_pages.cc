@@ -54,8 +54,7 @@ void Pages::Need(double h) {
   if (!AtTop() && y_ + h > bottom()) NewPage();
 }
 
-void Pages::Text(double x, double baseline, const std::string& text, double points, bool bold,
-                 const Colour& colour) {
+void Pages::Text(double x, double baseline, const std::string& text, double points, bool bold, const Colour& colour) {
   page().items.emplace_back(SceneText{{x, baseline}, text, {points, bold}, colour});
 }
 

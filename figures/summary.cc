@@ -3,7 +3,6 @@
 
 #include <cctype>
 
-#include "io/text_encoding.h"
 #include "number_text/figure_text.h"
 
 namespace kelvara::preview {
@@ -14,11 +13,11 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g) {
   return "Group " + std::to_string(g);
 }
 
-std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + ShownText(unit) + ")"; }
+std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + unit + ")"; }
 
 std::string StressUnit(const AnalysisModel& model) {
   if (model.unit_force.empty() || model.unit_area.empty()) return {};
-  return ShownText(model.unit_force) + "/" + ShownText(model.unit_area);
+  return model.unit_force + "/" + model.unit_area;
 }
 
 std::string MaterialHeading(const AnalysisModel& model, int c) {
@@ -39,7 +38,7 @@ std::string GroupKeyword(const AnalysisModel& model, std::int32_t g) {
 }
 
 std::string Describe(const AnalysisModel& model, const Pick& pick) {
-  auto unit = [](const std::string& u) { return u.empty() ? std::string() : " " + ShownText(u); };
+  auto unit = [](const std::string& u) { return u.empty() ? std::string() : " " + u; };
   if (pick.kind == Pick::Kind::kNode && pick.number >= 1 && pick.number <= model.node_count) {
     const AnalysisNode& node = model.Node(pick.number);
     std::string text = "Node " + std::to_string(pick.number);

@@ -35,10 +35,9 @@ using kelvara::NumberText;
 // another number of groups gets "Group g".
 std::string GroupName(const AnalysisModel& model, std::int32_t g);
 
-// " (unit)" after a caption, nothing when the file names no unit: the
-// unit name as stored in the file, read as its characters (ShownText,
-// io/text_encoding.h). The window's tables, the report and a study's table
-// caption a figure alike.
+// " (unit)" after a caption, nothing when the file names no unit (UTF-8,
+// as AnalysisModel holds it). The window's tables, the report and a
+// study's table caption a figure alike.
 std::string InUnit(const std::string& unit);
 
 // The unit of stresses, moduli and sigmas: the force unit over the area

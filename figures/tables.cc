@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "io/text_encoding.h"
 #include "model/force_model.h"
 #include "number_text/figure_text.h"
 #include "figures/summary.h"
@@ -30,13 +29,13 @@ PanelTable SummaryTable(const AnalysisModel& m) {
   row("Elements", std::to_string(sum.elements));
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
-    const std::string name = ShownText(GroupName(m, g));
+    const std::string name = GroupName(m, g);
     row(name + ": length" + InUnit(m.unit_length), FigureText(gs.length));
     row(name + ": mass" + (mass_unit.empty() ? std::string() : " (" + mass_unit + ")"), FigureText(gs.mass));
   }
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
-    const std::string name = ShownText(GroupName(m, g));
+    const std::string name = GroupName(m, g);
     row(name + ": largest stress" + stress_unit, FigureText(gs.largest_stress));
     row(name + ": largest utilisation", FigureText(gs.largest_utilisation));
   }
@@ -54,7 +53,7 @@ PanelTable GroupsTable(const AnalysisModel& m) {
   }
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
     const AnalysisGroup& group = m.Group(g);
-    t.cells.push_back({ShownText(GroupName(m, g)), RangeText(group.first, group.last), FigureText(group.area),
+    t.cells.push_back({GroupName(m, g), RangeText(group.first, group.last), FigureText(group.area),
                        FigureText(group.force)});
     if (families) t.cells.back().emplace_back(kFamilyForceRules[static_cast<std::size_t>(g - 1)].in_short);
   }

@@ -4,10 +4,21 @@
 #include <charconv>
 #include <cmath>
 
+#include "io/text_encoding.h"
+
 namespace kelvara {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A token as a message quotes it: 'its characters', cut short.
+std::string QuotedToken(const Token& token) {
+  std::string quoted(1, '\'');
+  quoted += MessageExcerpt(token.text);
+  quoted += '\'';
+  return quoted;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -171,11 +182,12 @@ bool FreeFormReader::PeekLine(int count, std::vector<Token>* tokens) {
 
 Status TokenToInteger(const Token& token, const std::string& file, const std::string& what, std::int32_t* value) {
   if (ParseInteger(token.text, value)) return Status::Ok();
-  std::string why = " must be a whole number, not '" + token.text + "'";
+  const std::string quoted = QuotedToken(token);
+  std::string why = " must be a whole number, not " + quoted;
   float real = 0;
   if (ParseReal(token.text, &real) == RealParse::kOk && std::floor(real) == real &&
       token.text.find_first_of(".eEdD") == std::string::npos) {
-    why = " is out of the integer range: '" + token.text + "'";
+    why = " is out of the integer range: " + quoted;
   }
   return Status::Error(file, token.line, what + why);
 }
@@ -185,11 +197,12 @@ Status TokenToReal(const Token& token, const std::string& file, const std::strin
     case RealParse::kOk:
       return Status::Ok();
     case RealParse::kOutOfRange:
-      return Status::Error(file, token.line, what + " is too large for a single-precision real: '" + token.text + "'");
+      return Status::Error(file, token.line,
+                           what + " is too large for a single-precision real: " + QuotedToken(token));
     case RealParse::kNotANumber:
       break;
   }
-  return Status::Error(file, token.line, what + " must be a number, not '" + token.text + "'");
+  return Status::Error(file, token.line, what + " must be a number, not " + QuotedToken(token));
 }
 
 }  // namespace kelvara

@@ -6,6 +6,11 @@
 // "deck.geo:3: what is wrong", "deck.geo: what is wrong" or "what is wrong".
 // The core never shows a message itself; the command line prints it and the
 // dialog puts it in a message box.
+//
+// Messages are UTF-8, the path included: where one quotes a file's text (a
+// line, a value), it quotes its characters, by MessageExcerpt
+// (io/text_encoding.h), never the file's bytes; so a whole message is shown
+// by converting UTF-8, with no decision about its encoding.
 #ifndef KELVARA_IO_STATUS_H_
 #define KELVARA_IO_STATUS_H_
 

@@ -94,6 +94,16 @@ std::string ShownText(std::string_view file_bytes) {
   return Utf8FromLatin1(file_bytes);
 }
 
+std::string MessageExcerpt(std::string_view file_bytes) {
+  std::string shown = ShownText(file_bytes);
+  if (shown.size() <= kMessageExcerptBytes) return shown;
+  std::size_t cut = kMessageExcerptBytes;
+  // Back to the start of the character the limit falls in (shown is UTF-8).
+  while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+  shown.resize(cut);
+  return shown + "...";
+}
+
 std::string Latin1FromUtf8(std::string_view typed, std::vector<std::string>* refused) {
   std::string out;
   char32_t code = 0;
@@ -129,13 +139,12 @@ char32_t NextCharacter(std::string_view utf8, std::size_t* i) {
   return length == 0 ? U'\uFFFD' : code;
 }
 
-std::string XmlText(std::string_view file_bytes) {
-  const std::string shown = ShownText(file_bytes);
+std::string XmlText(std::string_view utf8) {
   std::string out;
-  out.reserve(shown.size());
-  char32_t code = 0;
-  for (std::size_t i = 0; i < shown.size();) {
-    const std::size_t length = SequenceAt(shown, i, &code);
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t at = i;
+    const char32_t code = NextCharacter(utf8, &i);
     switch (code) {
       case '&':
         out += "&amp;";
@@ -152,11 +161,12 @@ std::string XmlText(std::string_view file_bytes) {
       default:
         if (code < 0x20 || code == 0xFFFE || code == 0xFFFF) {
           out.push_back(' ');
+        } else if (i - at == 1 && static_cast<unsigned char>(utf8[at]) >= 0x80) {
+          out += kReplacementCharacter;  // a byte that starts no sequence
         } else {
-          out.append(shown, i, length);
+          out.append(utf8, at, i - at);
         }
     }
-    i += length;
   }
   return out;
 }

@@ -6,10 +6,16 @@
 // the Geom file and the Analysis geometry file, so that the files' fixed
 // widths (80 for a title, 20 for a unit name) count characters and a program
 // that reads single-byte text shows them as typed. Everything else Kelvara
-// holds as text is UTF-8: messages, paths on Windows, and what the dialog
-// toolkits and the preview's windows give and take. This module is where the
-// two meet. The toolkits' adapters (a QString, a Windows wide string) change
-// UTF-8 into their own string type and back, and decide nothing else.
+// holds as text is UTF-8: messages, paths on Windows, a model read from an
+// Analysis geometry file, the scenes, and what the dialog toolkits and the
+// preview's windows give and take. This module is where the two meet, once,
+// at the edge where a file's text comes in: the Analysis geometry file's
+// reader keeps its title and unit names as ShownText; the dialog and the
+// report show a Geom file's texts by ShownText (the Parameter set keeps
+// them as the file's bytes, to write them back); a message quotes a file's
+// text as MessageExcerpt. Inside, text stays UTF-8: the toolkits' adapters (a
+// QString, a Windows wide string) and the XML, PDF and DXF writers change
+// UTF-8 into their own forms and decide nothing else.
 //
 // The rule for a file's bytes: a text that is wholly valid UTF-8 (a file
 // edited by hand in a UTF-8 editor) is shown as UTF-8; any other text is read
@@ -38,6 +44,16 @@ bool IsValidUtf8(std::string_view bytes);
 // themselves when they are valid UTF-8, otherwise each byte read as Latin-1.
 std::string ShownText(std::string_view file_bytes);
 
+// At most this many bytes of a file's text are quoted in a message.
+inline constexpr std::size_t kMessageExcerptBytes = 40;
+
+// A file's text (a line, a value) as a message quotes it: the characters
+// ShownText reads, and where their UTF-8 is longer than
+// kMessageExcerptBytes, cut after at most that many bytes at a whole
+// character, with "..." after the cut. Messages are UTF-8 throughout, so a
+// message that names a UTF-8 path and quotes a line shows both right.
+std::string MessageExcerpt(std::string_view file_bytes);
+
 // Latin-1 bytes as UTF-8, each byte the character of its value, even where
 // the bytes would also read as UTF-8: the characters Latin1FromUtf8 kept,
 // given back exactly. ShownText's reading of text that is not UTF-8.
@@ -60,11 +76,12 @@ std::string QuotedCharacters(const std::vector<std::string>& characters);
 // Expects *i < utf8.size().
 char32_t NextCharacter(std::string_view utf8, std::size_t* i);
 
-// A file's text made fit for XML 1.0 character data and attribute values:
-// the characters of ShownText, with & < > " escaped, and every character
-// XML 1.0 cannot hold (the control characters below U+0020, tab and line
-// ends included, and U+FFFE, U+FFFF) written as a blank.
-std::string XmlText(std::string_view file_bytes);
+// UTF-8 text made fit for XML 1.0 character data and attribute values: its
+// characters with & < > " escaped, every character XML 1.0 cannot hold (the
+// control characters below U+0020, tab and line ends included, and U+FFFE,
+// U+FFFF) written as a blank, and a byte that starts no valid sequence as
+// U+FFFD, as NextCharacter reads it.
+std::string XmlText(std::string_view utf8);
 
 }  // namespace kelvara
 

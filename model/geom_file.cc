@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/free_form.h"
+#include "io/text_encoding.h"
 #include "number_text/number_text.h"
 
 namespace kelvara {
@@ -201,8 +202,9 @@ Status GeomReader::ReadRow(const std::string& what, bool next_is_row, GeomConten
     const Status s = ff_.Read(1 + kMaterialColumns, what, &tokens, [&](const Token& first) {
       std::int32_t k = 0;
       if (ParseInteger(first.text, &k)) return Status::Ok();
-      return Status::Error(file, first.line,
-                           "expected " + what + " (a row number and six values), not '" + first.text + "'");
+      return Status::Error(
+          file, first.line,
+          "expected " + what + " (a row number and six values), not '" + MessageExcerpt(first.text) + '\'');
     });
     NoteStart(&MaterialRowShape(), next_is_row ? &MaterialRowShape() : nullptr);
     if (!s.ok()) return s;

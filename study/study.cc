@@ -358,9 +358,10 @@ Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult*
   for (const Variation& v : options.variations) plan.names.push_back(v.name);
   plan.span_held = options.span > 0;
   plan.plot = options.plot;
-  plan.unit_length = base.ps.unit_length.Trimmed();
-  plan.unit_area = base.ps.unit_area.Trimmed();
-  plan.unit_force = base.ps.unit_force.Trimmed();
+  // The Geom file's unit names are its bytes; the study shows their characters.
+  plan.unit_length = ShownText(base.ps.unit_length.Trimmed());
+  plan.unit_area = ShownText(base.ps.unit_area.Trimmed());
+  plan.unit_force = ShownText(base.ps.unit_force.Trimmed());
   ParameterSet start = base.ps;
   const Status s = ApplySettings(start, options.settings);
   if (!s.ok()) return s;
@@ -489,7 +490,7 @@ std::vector<StudyColumn> StudyColumns(const StudyResult& result) {
   const std::string stress =
       result.unit_force.empty() || result.unit_area.empty()
           ? std::string()
-          : preview::InUnit(ShownText(result.unit_force) + "/" + ShownText(result.unit_area));
+          : preview::InUnit(result.unit_force + "/" + result.unit_area);
   const std::vector<std::string> groups =
       sample != nullptr ? sample->group_names : std::vector<std::string>{"Upper cable", "Bottom cable", "Hangers"};
   const bool families = groups.size() == kFamilyForceRules.size();

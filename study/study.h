@@ -98,7 +98,7 @@ struct StudyResult {
   std::vector<const ParameterName*> names;         // the names varied, in order
   bool span_held = false;                          // LM is span / NM (StudyOptions::span)
   std::string plot;                                // as StudyOptions::plot
-  std::string unit_length, unit_area, unit_force;  // of the Geom file, without trailing blanks
+  std::string unit_length, unit_area, unit_force;  // of the Geom file, UTF-8, without trailing blanks
   std::vector<VariantResult> variants;             // in combination order
   std::int64_t written = 0;                        // variant files written
 };

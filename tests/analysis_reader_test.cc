@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "io/file_system.h"
+#include "io/text_encoding.h"
 #include "tests/preview/truss_files.h"
+#include "tests/test_util.h"
 
 namespace kelvara {
 namespace {
@@ -151,6 +155,71 @@ TEST(AnalysisReaderTest, RebuildsTheElementsOfBothLayouts) {
     AnalysisModel m_lf;
     ASSERT_TRUE(ReadAnalysisText(lf, "lf.dat", &m_lf).ok());
     EXPECT_EQ(ElementRows(m_lf), c.elements);
+  }
+}
+
+// The title, the unit names and the end line's path are kept as the
+// characters the file's bytes stand for: Latin-1 as Kelvara writes them, or
+// UTF-8 as an editor may have left them.
+TEST(AnalysisReaderTest, KeepsTheFileTextsAsCharacters) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string kept;
+  } cases[] = {
+      {"ASCII", "Deck", "Deck"},
+      {"Latin-1", "Zo\xeb m\xb2", "Zo\u00eb m\u00b2"},
+      {"UTF-8", "Zo\xc3\xab m\xc2\xb2", "Zo\u00eb m\u00b2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = kTestTruss;
+    text.replace(text.find("Test truss"), 10, c.bytes);
+    text.replace(text.find("m2"), 2, c.bytes);
+    text.replace(text.find("kN"), 2, c.bytes);
+    const std::string end_path = "C:\\work\\my test.dat";
+    text.replace(text.find(end_path), end_path.size(), c.bytes);
+    AnalysisModel m;
+    ASSERT_TRUE(ReadAnalysisText(text, "t.dat", &m).ok());
+    EXPECT_EQ(m.title, c.kept);
+    EXPECT_EQ(m.unit_area, c.kept);
+    EXPECT_EQ(m.unit_force, c.kept);
+    EXPECT_EQ(m.own_path, c.kept);
+  }
+}
+
+// A message names the file by its path and quotes the file's own text as its
+// characters, cut short at a whole character: the whole message is UTF-8,
+// the path as given, whatever bytes the file holds.
+TEST(AnalysisReaderTest, MessagesQuoteTheFileAsCharacters) {
+  const testing::TempDir dir;
+  const std::filesystem::path folder = dir.path() / PathFromText("Zo\u00eb \u6771");
+  std::filesystem::create_directories(folder);
+  const std::string path = TextOfPath(folder / "deck.dat");
+  std::string accents, cut;
+  for (int i = 0; i < 20; ++i) accents += "\u00e9";
+  for (int i = 0; i < 14; ++i) cut += "\u00e9";  // 11 + 14 x 2 bytes: the 15th would cross byte 40
+  const std::string layout =
+      ":3: the layout line must be \"// Cables connected with hangers\" or \"// Cables connected at central node\", "
+      "found ";
+  const struct {
+    const char* what;
+    int line;
+    std::string replacement;
+    std::string message;  // after the path
+  } cases[] = {
+      {"a Latin-1 line", 3, "// Cables \xe9t\xe9", layout + "\"// Cables \u00e9t\u00e9\""},
+      {"a UTF-8 line cut at 40 bytes", 3, "// Cables! " + accents, layout + "\"// Cables! " + cut + "...\""},
+      {"an ASCII line", 3, "// Cables", layout + "\"// Cables\""},
+      {"a Latin-1 value", 16, " 3   10.   2\xb5", ":16: y of node 3 must be a number, not '2\u00b5'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFile(path, WithLine(kTestTruss, c.line, &c.replacement));
+    AnalysisModel m;
+    const Status s = ReadAnalysisFile(path, &m);
+    EXPECT_EQ(s.ToString(), path + c.message);
+    EXPECT_TRUE(IsValidUtf8(s.ToString()));
   }
 }
 

@@ -62,10 +62,15 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   const std::wstring cwd = WidePath(folder);
   const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       folder.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  const DWORD start_error = started ? 0 : GetLastError();
   CloseHandle(out);
   CloseHandle(err);
   ProgramResult result;
-  if (!started) return result;
+  if (!started) {
+    // Said, so that a failed start does not read as a silent program.
+    result.err = "could not start " + args.front() + ": Windows error " + std::to_string(start_error);
+    return result;
+  }
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;

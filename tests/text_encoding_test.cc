@@ -233,15 +233,15 @@ TEST(TextEncodingTest, XmlTextHoldsOnlyXmlCharacters) {
     std::string xml;
   } cases[] = {
       {"markup", "A & B <C> \"D\" 'E'", "A &amp; B &lt;C&gt; &quot;D&quot; 'E'"},
-      {"Latin-1",
+      {"bytes that are not UTF-8, each U+FFFD",
        "Br\xfc"
        "cke & m\xb2",
-       "Br\u00fccke &amp; m\u00b2"},
+       "Br\ufffdcke &amp; m\ufffd"},
       {"UTF-8",
        "Br\xc3\xbc"
        "cke",
        "Br\u00fccke"},
-      {"a surrogate in UTF-8 form, read as Latin-1", "\xed\xa0\x80", "\u00ed\u00a0\u0080"},
+      {"a surrogate in UTF-8 form, no UTF-8", "\xed\xa0\x80", "\ufffd\ufffd\ufffd"},
       {"control characters and line ends",
        "a\x01"
        "b\tc\nd\re\x1f",

@@ -22,10 +22,11 @@
 //  - Tabbing into a list that has no selection selects its first entry, as a
 //    user's selection (the callback runs), so the arrow keys go on from it.
 //  - Texts cross this header as bytes: edits, labels, captions and messages
-//    use UTF-8, so every character the user types arrives unchanged (what a
-//    file can hold is the dialog code's decision, not the toolkit's); text
-//    that is not valid UTF-8 is shown as Latin-1 (ShownText,
-//    io/text_encoding.h). Controls with the kPathText style and every path
+//    are UTF-8, so every character the user types arrives unchanged (what a
+//    file can hold is the dialog code's decision, not the toolkit's, and a
+//    file's text is shown by the dialog code as ShownText,
+//    io/text_encoding.h, reads it); a byte that is not UTF-8 shows as
+//    U+FFFD. Controls with the kPathText style and every path
 //    use the encoding the core's file functions use (the local 8-bit file
 //    name encoding on Linux, UTF-8 on Windows), so a path names the same file
 //    on both sides.

@@ -90,7 +90,7 @@ double WinAnsiWidth(std::string_view win_ansi, bool bold) {
 }
 
 TextSize MeasureHelvetica(std::string_view text, const SceneFont& font) {
-  return {WinAnsiWidth(WinAnsiText(ShownText(text)), font.bold) * font.pixel_size, kAscent / 1000 * font.pixel_size,
+  return {WinAnsiWidth(WinAnsiText(text), font.bold) * font.pixel_size, kAscent / 1000 * font.pixel_size,
           kDescent / 1000 * font.pixel_size};
 }
 

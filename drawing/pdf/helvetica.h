@@ -27,8 +27,7 @@ double WinAnsiWidth(std::string_view win_ansi, bool bold);
 
 // The size of a text set in Helvetica (bold: Helvetica-Bold) of
 // font.pixel_size units: a MeasureText for the scene and the report. The
-// text is UTF-8 or, as a scene's title and units may be, a file's own bytes,
-// read as the PDF writer draws them (ShownText, io/text_encoding.h).
+// text is UTF-8, as every scene's text is.
 TextSize MeasureHelvetica(std::string_view text, const SceneFont& font);
 
 }  // namespace kelvara::preview

@@ -144,11 +144,9 @@ std::string PageContent(const Scene& page, std::set<std::uint8_t>* alphas) {
           } else if constexpr (std::is_same_v<T, SceneText>) {
             with_alpha(it.colour.a, [&] {
               // The text matrix turns the page's y back upward for the glyphs.
-              // A scene's text may be a file's own bytes (a title, a unit
-              // name): ShownText reads them as the characters they stand for.
               s += "BT\n" + std::string(it.font.bold ? "/F2 " : "/F1 ") + Number(it.font.pixel_size) + " Tf\n" +
                    Rgb(it.colour) + " rg\n1 0 0 -1 " + Number(it.baseline.x) + ' ' + Number(it.baseline.y) + " Tm\n" +
-                   LiteralString(WinAnsiText(ShownText(it.text))) + " Tj\nET\n";
+                   LiteralString(WinAnsiText(it.text)) + " Tj\nET\n";
             });
           }
         },

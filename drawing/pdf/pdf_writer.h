@@ -6,10 +6,9 @@
 // points (1/72 inch), its coordinates run from the top left corner, y
 // downward, and its items are painted in order, as the SVG writer paints
 // them. Texts are set in Helvetica (bold: Helvetica-Bold) at the font's
-// pixel size in points, in WinAnsiEncoding (drawing/pdf/helvetica.h says which
-// characters become '?'); a text that is a file's own bytes is read as
-// ShownText (io/text_encoding.h) reads it, as the SVG writer does. Colours with an alpha below 255 are painted
-// translucent; an alpha of 0 paints nothing.
+// pixel size in points, in WinAnsiEncoding from the scene's UTF-8
+// (drawing/pdf/helvetica.h says which characters become '?'). Colours with
+// an alpha below 255 are painted translucent; an alpha of 0 paints nothing.
 //
 // The document is PDF 1.4 with the two fonts every reader has, one content
 // stream a page compressed with zlib, the title in its information

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "io/text_encoding.h"
-
 namespace kelvara::system_text {
 
 std::wstring WideFromUtf8(std::string_view text) {
@@ -24,8 +22,6 @@ std::string Utf8FromWide(std::wstring_view text) {
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
   return utf8;
 }
-
-std::wstring WideFromFileText(std::string_view file_bytes) { return WideFromUtf8(ShownText(file_bytes)); }
 
 int ErrnoForError(DWORD error) {
   switch (error) {

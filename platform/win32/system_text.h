@@ -19,10 +19,6 @@ namespace kelvara::system_text {
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
 
-// The characters a file's bytes stand for (a title, a unit name, a message
-// that quotes them), as ShownText (io/text_encoding.h) reads them, in UTF-16.
-std::wstring WideFromFileText(std::string_view file_bytes);
-
 // "No such file or directory", "Permission denied", "No space left on
 // device", ... for the common codes; the system's own text otherwise.
 std::string ReasonForError(DWORD error);

@@ -152,7 +152,7 @@ void QtPreviewWindow::FillTables() {
 
   if (!m.warnings.empty()) {
     QStringList lines;
-    for (const std::string& w : m.warnings) lines << qt_text::FromFileText(w);
+    for (const std::string& w : m.warnings) lines << qt_text::FromUtf8(w);
     warnings_->setText(lines.join('\n'));
     warnings_box_->show();
   }
@@ -160,7 +160,7 @@ void QtPreviewWindow::FillTables() {
 
 void QtPreviewWindow::ShowDetails(const Pick& pick) {
   const std::string text = model_ ? Describe(*model_, pick) : std::string();
-  details_->setText(text.empty() ? tr(kNothingPicked) : qt_text::FromFileText(text));
+  details_->setText(text.empty() ? tr(kNothingPicked) : qt_text::FromUtf8(text));
 }
 
 }  // namespace kelvara::preview

@@ -72,7 +72,7 @@ int Show(const PreviewArguments& args, std::string_view about_text) {
     const Status s = window.Open(path);
     if (!s.ok()) {
       std::cerr << PreviewMessage(args.file, s) << '\n';
-      QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromFileText(s.ToString()));
+      QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromUtf8(s.ToString()));
       return 1;
     }
   } else {
@@ -83,8 +83,7 @@ int Show(const PreviewArguments& args, std::string_view about_text) {
           QStringLiteral("Analysis geometry files (*.dat);;Geom files (*.geo);;All files (*)"));
       if (chosen.isEmpty()) return 0;
       const Status s = window.Open(chosen);
-      if (!s.ok())
-        QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromFileText(s.ToString()));
+      if (!s.ok()) QMessageBox::critical(nullptr, QStringLiteral("Kelvara Preview"), qt_text::FromUtf8(s.ToString()));
     }
   }
   window.show();

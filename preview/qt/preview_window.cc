@@ -167,7 +167,7 @@ void QtPreviewWindow::CreateActions() {
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(tr("&About"), this, [this] {
-    QMessageBox::about(this, tr("About %1").arg(kAppName), QString(kAppName) + "\n\n" + qt_text::FromFileText(about_));
+    QMessageBox::about(this, tr("About %1").arg(kAppName), QString(kAppName) + "\n\n" + qt_text::FromUtf8(about_));
   });
 }
 
@@ -236,13 +236,13 @@ void QtPreviewWindow::ShowHover(Pick pick) {
     return;
   }
   ShowDetails(pick);
-  statusBar()->showMessage(qt_text::FromFileText(Describe(*model_, pick)).replace('\n', QStringLiteral(" · ")));
+  statusBar()->showMessage(qt_text::FromUtf8(Describe(*model_, pick)).replace('\n', QStringLiteral(" · ")));
 }
 
 void QtPreviewWindow::ShowSelection(Pick pick) { ShowDetails(pick); }
 
 void QtPreviewWindow::Complain(const Status& status) {
-  QMessageBox::critical(this, kAppName, qt_text::FromFileText(status.ToString()));
+  QMessageBox::critical(this, kAppName, qt_text::FromUtf8(status.ToString()));
 }
 
 void QtPreviewWindow::ChooseFile() {
@@ -268,9 +268,9 @@ void QtPreviewWindow::Reload() {
   loaded_size_ = info.size();
   Watch();
   reload_message_->setText(tr("The file changed and no longer reads; this is the model as it was.\n%1")
-                               .arg(qt_text::FromFileText(s.ToString())));
+                               .arg(qt_text::FromUtf8(s.ToString())));
   reload_message_->show();
-  statusBar()->showMessage(qt_text::FromFileText(s.ToString()));
+  statusBar()->showMessage(qt_text::FromUtf8(s.ToString()));
 }
 
 void QtPreviewWindow::ExportAs() {

@@ -48,7 +48,7 @@ MeasureText QtTextMeasure() {
       found = metrics->end() - 1;
     }
     const QFontMetricsF& m = found->second;
-    return TextSize{m.horizontalAdvance(qt_text::FromFileText(text)), m.ascent(), m.descent()};
+    return TextSize{m.horizontalAdvance(qt_text::FromUtf8(text)), m.ascent(), m.descent()};
   };
 }
 
@@ -103,7 +103,7 @@ void PaintScene(QPainter& painter, const Scene& scene) {
           } else if constexpr (std::is_same_v<T, SceneText>) {
             painter.setFont(SceneQFont(it.font));
             painter.setPen(ToQColor(it.colour));
-            painter.drawText(ToQPoint(it.baseline), qt_text::FromFileText(it.text));
+            painter.drawText(ToQPoint(it.baseline), qt_text::FromUtf8(it.text));
           }
         },
         item);

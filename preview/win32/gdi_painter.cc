@@ -369,7 +369,7 @@ TextSize GdiPainter::MeasureWhole(std::string_view text, const SceneFont& font) 
   const Resources::Font& f = r.FontFor(font);
   TextSize size{0, f.ascent, f.descent};
   if (r.graphics == nullptr || f.font == nullptr || text.empty()) return size;
-  const std::wstring wide = system_text::WideFromFileText(text);
+  const std::wstring wide = system_text::WideFromUtf8(text);
   const Gdiplus::RectF layout(0, 0, 0, 0);
   Gdiplus::RectF box;
   if (gp::GdipMeasureString(r.graphics, wide.c_str(), static_cast<INT>(wide.size()), f.font, &layout, r.format, &box,
@@ -383,159 +383,196 @@ MeasureText GdiPainter::Measure() {
   return [this](std::string_view text, const SceneFont& font) { return MeasureText(text, font); };
 }
 
+namespace {
+
+// True for an item that paints nothing: no colour, or nothing to draw.
+bool PaintsNothing(const SceneLines& it) { return it.pen.colour.a == 0 || it.segments.empty(); }
+bool PaintsNothing(const SceneDots& it) { return it.fill.a == 0; }
+bool PaintsNothing(const SceneFill& it) { return it.fill.a == 0; }
+bool PaintsNothing(const SceneBlocks& it) { return it.fill.a == 0 || it.rects.empty(); }
+bool PaintsNothing(const ScenePolygon& it) { return it.corners.empty(); }
+bool PaintsNothing(const SceneCircle& it) { return it.pen.colour.a == 0; }
+bool PaintsNothing(const ScenePolyline& it) { return it.pen.colour.a == 0 || it.points.size() < 2; }
+bool PaintsNothing(const SceneText& it) { return it.colour.a == 0 || it.text.empty(); }
+
+}  // namespace
+
+// GDI+: every item smoothed, in scene pixels (the graphics' transform
+// scales them to the device).
+struct GdiPainter::SmoothItems {
+  Resources& r;
+
+  void operator()(const SceneLines& it) const {
+    Pen pen;
+    MakePen(it.pen, pen);
+    Path path;
+    gp::GdipCreatePath(Gdiplus::FillModeAlternate, path.out());
+    for (const auto& s : it.segments) {
+      gp::GdipStartPathFigure(path.get());
+      gp::GdipAddPathLine(path.get(), R(s[0].x), R(s[0].y), R(s[1].x), R(s[1].y));
+    }
+    gp::GdipDrawPath(r.graphics, pen.get(), path.get());
+  }
+
+  void operator()(const SceneDots& it) const {
+    Brush brush;
+    gp::GdipCreateSolidFill(Argb(it.fill), brush.out());
+    const Gdiplus::REAL d = R(2 * it.radius);
+    for (const ScenePoint& c : it.centres) {
+      gp::GdipFillEllipse(r.graphics, brush.get(), R(c.x - it.radius), R(c.y - it.radius), d, d);
+    }
+  }
+
+  void operator()(const SceneFill& it) const {
+    Brush brush;
+    gp::GdipCreateSolidFill(Argb(it.fill), brush.out());
+    gp::GdipFillRectangle(r.graphics, brush.get(), R(it.rect.left), R(it.rect.top), R(it.rect.width),
+                          R(it.rect.height));
+  }
+
+  void operator()(const ScenePolygon& it) const {
+    std::vector<Gdiplus::PointF> corners;
+    for (const ScenePoint& p : it.corners) corners.emplace_back(R(p.x), R(p.y));
+    if (it.fill.a != 0) {
+      Brush brush;
+      gp::GdipCreateSolidFill(Argb(it.fill), brush.out());
+      gp::GdipFillPolygon(r.graphics, brush.get(), corners.data(), static_cast<INT>(corners.size()),
+                          Gdiplus::FillModeAlternate);
+    }
+    if (it.pen.colour.a != 0) {
+      Pen pen;
+      MakePen(it.pen, pen);
+      gp::GdipDrawPolygon(r.graphics, pen.get(), corners.data(), static_cast<INT>(corners.size()));
+    }
+  }
+
+  void operator()(const SceneCircle& it) const {
+    Pen pen;
+    MakePen(it.pen, pen);
+    gp::GdipDrawEllipse(r.graphics, pen.get(), R(it.centre.x - it.radius), R(it.centre.y - it.radius), R(2 * it.radius),
+                        R(2 * it.radius));
+  }
+
+  void operator()(const ScenePolyline& it) const {
+    Pen pen;
+    MakePen(it.pen, pen);
+    std::vector<Gdiplus::PointF> points;
+    points.reserve(it.points.size());
+    for (const ScenePoint& p : it.points) points.emplace_back(R(p.x), R(p.y));
+    gp::GdipDrawLines(r.graphics, pen.get(), points.data(), static_cast<INT>(points.size()));
+  }
+
+  void operator()(const SceneText& it) const {
+    const Resources::Font& f = r.FontFor(it.font);
+    if (f.font == nullptr) return;
+    Brush brush;
+    gp::GdipCreateSolidFill(Argb(it.colour), brush.out());
+    const std::wstring wide = system_text::WideFromUtf8(it.text);
+    // The layout box starts at the top of the line, the font's ascent above
+    // the baseline.
+    const Gdiplus::RectF layout(R(it.baseline.x), R(it.baseline.y - f.ascent), 0, 0);
+    gp::GdipDrawString(r.graphics, wide.c_str(), static_cast<INT>(wide.size()), f.font, &layout, r.format, brush.get());
+  }
+};
+
+// GDI: unsmoothed, in device pixels. It takes what must be crisp (the coarse
+// blocks, a fill on whole device pixels), a translucent veil (behind a
+// legend, whose edges nobody looks at) and a batch of lines too large to
+// smooth, which GDI paints in a fraction of the time GDI+ (wine's above all)
+// takes; and lines, dots and texts wherever GDI+ cannot smooth.
+struct GdiPainter::CrispItems {
+  Resources& r;
+
+  bool Takes(const SceneLines& it) const { return !r.smooth || it.segments.size() > kSmoothLinesAtMost; }
+  bool Takes(const SceneDots&) const { return !r.smooth; }
+  bool Takes(const SceneFill& it) const {
+    RECT rect;
+    return OnWholePixels(it.rect, r.scale, &rect) || it.fill.a < 255;
+  }
+  bool Takes(const SceneBlocks&) const { return true; }
+  bool Takes(const ScenePolyline&) const { return !r.smooth; }
+  bool Takes(const SceneText&) const { return !r.smooth; }
+
+  void operator()(const SceneLines& it) const { DrawUnsmoothed(r.dc, it, r.scale); }
+
+  void operator()(const SceneDots& it) const {
+    HBRUSH gdi_brush = CreateSolidBrush(RGB(it.fill.r, it.fill.g, it.fill.b));
+    const HGDIOBJ old_brush = SelectObject(r.dc, gdi_brush);
+    const HGDIOBJ old_pen = SelectObject(r.dc, GetStockObject(NULL_PEN));
+    const double radius = it.radius * r.scale;
+    for (const ScenePoint& c : it.centres) {
+      const double x = c.x * r.scale, y = c.y * r.scale;
+      Ellipse(r.dc, static_cast<int>(std::lround(x - radius)), static_cast<int>(std::lround(y - radius)),
+              static_cast<int>(std::lround(x + radius)) + 1, static_cast<int>(std::lround(y + radius)) + 1);
+    }
+    SelectObject(r.dc, old_pen);
+    SelectObject(r.dc, old_brush);
+    DeleteObject(gdi_brush);
+  }
+
+  void operator()(const SceneFill& it) const {
+    RECT rect;
+    OnWholePixels(it.rect, r.scale, &rect);
+    if (it.fill.a < 255) {
+      if (rect.right == rect.left) ++rect.right;
+      if (rect.bottom == rect.top) ++rect.bottom;
+      BlendRect(r.dc, rect, it.fill);
+    } else {
+      r.FillOpaque(rect, it.fill);
+    }
+  }
+
+  // Thousands at a time, written into the pixels where the painter has them.
+  void operator()(const SceneBlocks& it) const {
+    Colour opaque = it.fill;
+    opaque.a = 255;
+    for (const SceneRect& b : it.rects) {
+      RECT rect;
+      OnWholePixels(b, r.scale, &rect);
+      r.FillOpaque(rect, opaque);
+    }
+  }
+
+  void operator()(const ScenePolyline& it) const { DrawUnsmoothedPolyline(r.dc, it, r.scale); }
+
+  // GDI smooths its texts itself.
+  void operator()(const SceneText& it) const {
+    const HGDIOBJ old = SelectObject(r.dc, r.GdiFont(it.font, r.scale));
+    SetBkMode(r.dc, TRANSPARENT);
+    SetTextAlign(r.dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    SetTextColor(r.dc, RGB(it.colour.r, it.colour.g, it.colour.b));
+    const std::wstring wide = system_text::WideFromUtf8(it.text);
+    TextOutW(r.dc, static_cast<int>(std::lround(it.baseline.x * r.scale)),
+             static_cast<int>(std::lround(it.baseline.y * r.scale)), wide.c_str(), static_cast<int>(wide.size()));
+    SelectObject(r.dc, old);
+  }
+};
+
 void GdiPainter::Paint(const Scene& scene) {
   Resources& r = *resources_;
-  GpGraphics* g = r.graphics;
-  if (g == nullptr) return;
+  if (r.graphics == nullptr) return;
+  const SmoothItems smooth{r};
+  const CrispItems crisp{r};
   for (const SceneItem& item : scene.items) {
     std::visit(
         [&](const auto& it) {
-          using T = std::decay_t<decltype(it)>;
-          if constexpr (std::is_same_v<T, SceneLines>) {
-            if (it.pen.colour.a == 0 || it.segments.empty()) return;
-            if (!r.smooth || it.segments.size() > kSmoothLinesAtMost) {
-              // Unsmoothed, so GDI draws them, in a fraction of the time.
-              gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-              DrawUnsmoothed(r.dc, it, r.scale);
+          if (PaintsNothing(it)) return;
+          if constexpr (requires { crisp.Takes(it); }) {
+            if (crisp.Takes(it)) {
+              // What GDI+ drew lies under it, and GDI has drawn all it was
+              // asked to before the painter writes pixels itself.
+              gp::GdipFlush(r.graphics, Gdiplus::FlushIntentionSync);
+              GdiFlush();
+              crisp(it);
               GdiFlush();
               return;
             }
-            Pen pen;
-            MakePen(it.pen, pen);
-            Path path;
-            gp::GdipCreatePath(Gdiplus::FillModeAlternate, path.out());
-            for (const auto& s : it.segments) {
-              gp::GdipStartPathFigure(path.get());
-              gp::GdipAddPathLine(path.get(), R(s[0].x), R(s[0].y), R(s[1].x), R(s[1].y));
-            }
-            gp::GdipDrawPath(g, pen.get(), path.get());
-          } else if constexpr (std::is_same_v<T, SceneDots>) {
-            if (it.fill.a == 0) return;
-            if (!r.smooth) {
-              gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-              HBRUSH gdi_brush = CreateSolidBrush(RGB(it.fill.r, it.fill.g, it.fill.b));
-              const HGDIOBJ old_brush = SelectObject(r.dc, gdi_brush);
-              const HGDIOBJ old_pen = SelectObject(r.dc, GetStockObject(NULL_PEN));
-              const double radius = it.radius * r.scale;
-              for (const ScenePoint& c : it.centres) {
-                const double x = c.x * r.scale, y = c.y * r.scale;
-                Ellipse(r.dc, static_cast<int>(std::lround(x - radius)), static_cast<int>(std::lround(y - radius)),
-                        static_cast<int>(std::lround(x + radius)) + 1, static_cast<int>(std::lround(y + radius)) + 1);
-              }
-              SelectObject(r.dc, old_pen);
-              SelectObject(r.dc, old_brush);
-              DeleteObject(gdi_brush);
-              GdiFlush();
-              return;
-            }
-            Brush brush;
-            gp::GdipCreateSolidFill(Argb(it.fill), brush.out());
-            const Gdiplus::REAL d = R(2 * it.radius);
-            for (const ScenePoint& c : it.centres) {
-              gp::GdipFillEllipse(g, brush.get(), R(c.x - it.radius), R(c.y - it.radius), d, d);
-            }
-          } else if constexpr (std::is_same_v<T, SceneFill>) {
-            if (it.fill.a == 0) return;
-            // A rectangle on whole device pixels, and a translucent veil
-            // (behind a legend, whose edges nobody looks at), are filled by
-            // GDI: the same pixels, without the cost GDI+ (wine's above
-            // all) has for large areas such as the drawing's ground.
-            RECT rect;
-            if (OnWholePixels(it.rect, r.scale, &rect) || it.fill.a < 255) {
-              gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-              GdiFlush();
-              if (it.fill.a < 255) {
-                if (rect.right == rect.left) ++rect.right;
-                if (rect.bottom == rect.top) ++rect.bottom;
-                BlendRect(r.dc, rect, it.fill);
-              } else {
-                r.FillOpaque(rect, it.fill);
-              }
-              GdiFlush();
-              return;
-            }
-            Brush brush;
-            gp::GdipCreateSolidFill(Argb(it.fill), brush.out());
-            gp::GdipFillRectangle(g, brush.get(), R(it.rect.left), R(it.rect.top), R(it.rect.width), R(it.rect.height));
-          } else if constexpr (std::is_same_v<T, SceneBlocks>) {
-            // Unsmoothed by definition, thousands at a time: GDI fills them
-            // in a fraction of the time GDI+ takes.
-            if (it.fill.a == 0 || it.rects.empty()) return;
-            gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-            GdiFlush();
-            Colour opaque = it.fill;
-            opaque.a = 255;
-            for (const SceneRect& b : it.rects) {
-              RECT rect;
-              OnWholePixels(b, r.scale, &rect);
-              r.FillOpaque(rect, opaque);
-            }
-            GdiFlush();
-          } else if constexpr (std::is_same_v<T, ScenePolygon>) {
-            std::vector<Gdiplus::PointF> corners;
-            for (const ScenePoint& p : it.corners) corners.emplace_back(R(p.x), R(p.y));
-            if (corners.empty()) return;
-            if (it.fill.a != 0) {
-              Brush brush;
-              gp::GdipCreateSolidFill(Argb(it.fill), brush.out());
-              gp::GdipFillPolygon(g, brush.get(), corners.data(), static_cast<INT>(corners.size()),
-                                  Gdiplus::FillModeAlternate);
-            }
-            if (it.pen.colour.a != 0) {
-              Pen pen;
-              MakePen(it.pen, pen);
-              gp::GdipDrawPolygon(g, pen.get(), corners.data(), static_cast<INT>(corners.size()));
-            }
-          } else if constexpr (std::is_same_v<T, SceneCircle>) {
-            if (it.pen.colour.a == 0) return;
-            Pen pen;
-            MakePen(it.pen, pen);
-            gp::GdipDrawEllipse(g, pen.get(), R(it.centre.x - it.radius), R(it.centre.y - it.radius), R(2 * it.radius),
-                                R(2 * it.radius));
-          } else if constexpr (std::is_same_v<T, ScenePolyline>) {
-            if (it.pen.colour.a == 0 || it.points.size() < 2) return;
-            if (!r.smooth) {
-              gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-              DrawUnsmoothedPolyline(r.dc, it, r.scale);
-              GdiFlush();
-              return;
-            }
-            Pen pen;
-            MakePen(it.pen, pen);
-            std::vector<Gdiplus::PointF> points;
-            points.reserve(it.points.size());
-            for (const ScenePoint& p : it.points) points.emplace_back(R(p.x), R(p.y));
-            gp::GdipDrawLines(g, pen.get(), points.data(), static_cast<INT>(points.size()));
-          } else if constexpr (std::is_same_v<T, SceneText>) {
-            if (it.colour.a == 0 || it.text.empty()) return;
-            if (!r.smooth) {
-              gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-              const HGDIOBJ old = SelectObject(r.dc, r.GdiFont(it.font, r.scale));
-              SetBkMode(r.dc, TRANSPARENT);
-              SetTextAlign(r.dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-              SetTextColor(r.dc, RGB(it.colour.r, it.colour.g, it.colour.b));
-              const std::wstring wide = system_text::WideFromFileText(it.text);
-              TextOutW(r.dc, static_cast<int>(std::lround(it.baseline.x * r.scale)),
-                       static_cast<int>(std::lround(it.baseline.y * r.scale)), wide.c_str(),
-                       static_cast<int>(wide.size()));
-              SelectObject(r.dc, old);
-              GdiFlush();
-              return;
-            }
-            const Resources::Font& f = r.FontFor(it.font);
-            if (f.font == nullptr) return;
-            Brush brush;
-            gp::GdipCreateSolidFill(Argb(it.colour), brush.out());
-            const std::wstring wide = system_text::WideFromFileText(it.text);
-            // The layout box starts at the top of the line, the font's
-            // ascent above the baseline.
-            const Gdiplus::RectF layout(R(it.baseline.x), R(it.baseline.y - f.ascent), 0, 0);
-            gp::GdipDrawString(g, wide.c_str(), static_cast<INT>(wide.size()), f.font, &layout, r.format, brush.get());
           }
+          if constexpr (requires { smooth(it); }) smooth(it);
         },
         item);
   }
-  gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  gp::GdipFlush(r.graphics, Gdiplus::FlushIntentionSync);
 }
 
 }  // namespace kelvara::preview

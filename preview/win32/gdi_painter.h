@@ -81,6 +81,10 @@ class GdiPainter {
 
  private:
   struct Resources;
+  // The two engines, each painting the items it takes: GDI+, smoothed, and
+  // GDI, crisp and fast (see above).
+  struct SmoothItems;
+  struct CrispItems;
   TextSize MeasureText(std::string_view text, const SceneFont& font);
   TextSize MeasureWhole(std::string_view text, const SceneFont& font);
 

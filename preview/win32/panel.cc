@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "io/text_encoding.h"
 #include "figures/tables.h"
 #include "figures/summary.h"
 #include "preview/view_navigation.h"
@@ -153,7 +152,7 @@ void Win32PreviewWindow::FillPanel() {
   std::string warnings;
   for (const std::string& w : m.warnings) {
     if (!warnings.empty()) warnings += '\n';
-    warnings += ShownText(w);
+    warnings += w;
   }
   SetText(warnings_, warnings);
   ShowDetails({});
@@ -214,7 +213,7 @@ void Win32PreviewWindow::Layout() {
 
 void Win32PreviewWindow::ShowDetails(const Pick& pick) {
   const std::string text = model_ ? Describe(*model_, pick) : std::string();
-  SetText(details_, text.empty() ? std::string(kNothingPicked) : ShownText(text));
+  SetText(details_, text.empty() ? std::string(kNothingPicked) : text);
 }
 
 std::string Win32PreviewWindow::DetailsText() const { return GetText(details_); }

@@ -25,7 +25,7 @@ namespace kelvara::preview {
 namespace {
 
 void ShowError(const Status& s) {
-  MessageBoxW(nullptr, system_text::WideFromFileText(s.ToString()).c_str(), L"Kelvara Preview", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, system_text::WideFromUtf8(s.ToString()).c_str(), L"Kelvara Preview", MB_OK | MB_ICONERROR);
 }
 
 int Show(const PreviewArguments& args, std::string_view about_text) {

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "io/text_encoding.h"
 #include "platform/win32/display.h"
 #include "platform/win32/system_text.h"
 #include "analysis_file/read_model.h"
@@ -258,7 +257,7 @@ std::string Win32PreviewWindow::StatusText() const {
 }
 
 void Win32PreviewWindow::Complain(const Status& s) {
-  MessageBoxW(window_, system_text::WideFromFileText(s.ToString()).c_str(), kAppName, MB_OK | MB_ICONERROR);
+  MessageBoxW(window_, system_text::WideFromUtf8(s.ToString()).c_str(), kAppName, MB_OK | MB_ICONERROR);
 }
 
 void Win32PreviewWindow::CheckFile() {
@@ -289,9 +288,8 @@ void Win32PreviewWindow::Reload() {
   // The model as it was stays in view; the next change is looked for.
   FileStamp(path_, &loaded_time_, &loaded_size_);
   change_seen_ = false;
-  SetText(reload_message_,
-          "The file changed and no longer reads; this is the model as it was.\n" + ShownText(s.ToString()));
-  SetStatus(ShownText(s.ToString()));
+  SetText(reload_message_, "The file changed and no longer reads; this is the model as it was.\n" + s.ToString());
+  SetStatus(s.ToString());
   Layout();
 }
 
@@ -388,7 +386,7 @@ void Win32PreviewWindow::OnCommand(int id) {
       SetNumbers({numbers_.node_numbers, !numbers_.element_numbers});
       break;
     case kAbout:
-      MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + system_text::WideFromFileText(about_)).c_str(),
+      MessageBoxW(window_, (std::wstring(kAppName) + L"\n\n" + system_text::WideFromUtf8(about_)).c_str(),
                   L"About Kelvara Preview", MB_OK | MB_ICONINFORMATION);
       break;
     default:

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <string>
 
-#include "io/text_encoding.h"
 #include "figures/summary.h"
 #include "preview/win32/gdi_painter.h"
 #include "preview/win32/preview_window.h"
@@ -33,7 +32,7 @@ void Win32PreviewWindow::ViewChanged() {
     return;
   }
   ShowDetails(hover);
-  std::string line = ShownText(Describe(*model_, hover));
+  std::string line = Describe(*model_, hover);
   for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at)) {
     line.replace(at, 1, " \u00b7 ");
   }

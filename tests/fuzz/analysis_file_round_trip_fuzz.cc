@@ -17,6 +17,7 @@
 #include "analysis_file/analysis_file.h"
 #include "analysis_file/analysis_reader.h"
 #include "fuzz_support.h"
+#include "io/text_encoding.h"
 #include "model/generate.h"
 #include "model/geom_file.h"
 
@@ -36,9 +37,11 @@ void RequireRealReadBack(float written, float read, const std::string& what) {
           what + " was written as " + Describe(written) + " and read as " + Describe(read));
 }
 
-std::string WithoutTrailingBlanks(std::string_view text) {
+// A title or unit name as the reader keeps it: without trailing blanks, as
+// the characters its bytes stand for.
+std::string AsRead(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
+  return kelvara::ShownText(text);
 }
 
 // The model as generation built it, from its hand-over tables.
@@ -55,12 +58,12 @@ void RequireSameModel(const GeneratedModel& g, const kelvara::AnalysisModel& m) 
   const std::int32_t ne = g.tables.element_count;
   Require(m.layout == (g.ps.cables_meet ? kelvara::AnalysisLayout::kCentralNode : kelvara::AnalysisLayout::kHangers),
           "the layout changed");
-  Require(m.title == std::string(g.ps.title.Trimmed()), "the title changed");
+  Require(m.title == AsRead(g.ps.title.View()), "the title changed");
   Require(m.node_count == nn && m.element_count == ne, "the counts changed");
   Require(m.support_first == nn - 3 && m.support_last == nn, "the support nodes changed");
-  Require(m.unit_length == WithoutTrailingBlanks(g.ps.unit_length.View()), "the length unit changed");
-  Require(m.unit_area == WithoutTrailingBlanks(g.ps.unit_area.View()), "the area unit changed");
-  Require(m.unit_force == WithoutTrailingBlanks(g.ps.unit_force.View()), "the force unit changed");
+  Require(m.unit_length == AsRead(g.ps.unit_length.View()), "the length unit changed");
+  Require(m.unit_area == AsRead(g.ps.unit_area.View()), "the area unit changed");
+  Require(m.unit_force == AsRead(g.ps.unit_force.View()), "the force unit changed");
   Require(m.own_path == kName && m.written == "14/12/2007   13:05:09", "the end lines changed");
 
   // Nodes, and the two nodes of each element from the topology rows.

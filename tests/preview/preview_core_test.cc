@@ -227,6 +227,14 @@ bool SegmentEntersBox(ScenePoint a, ScenePoint b, const SceneRect& box, double p
   return true;
 }
 
+// The estimate of a text without a toolkit goes by its characters, however
+// many bytes each takes in UTF-8.
+TEST(SceneTest, EstimateTextCountsCharactersNotBytes) {
+  const SceneFont font{10, false};
+  EXPECT_EQ(EstimateText("\u00e9\u6771", font).width, EstimateText("ab", font).width);
+  EXPECT_EQ(EstimateText("m\u00b2", font).width, EstimateText("mx", font).width);
+}
+
 // Every number of a drawing sits where nothing else is: its box overlaps no
 // other number, no node dot and no support symbol (its triangle and
 // hatching), and holds no end of a line. A node's number goes right of its

@@ -237,6 +237,7 @@ TEST(SummaryTest, MassUnitFromTheFilesUnits) {
   } cases[] = {
       {"m", "m2", 7850, "kg", "kg/m3"},
       {"M", "m^2", 1440, "kg", "kg/m3"},
+      {"m", "m\u00b2", 7850, "kg", "kg/m3"},
       {"m", "m2", 7.85f, "t", "t/m3"},
       {"cm", "cm2", 7.85f, "g", "g/cm3"},
       {"mm", "mm2", 7.85e-9f, "t", "t/mm3"},
@@ -258,6 +259,12 @@ TEST(SummaryTest, MassUnitFromTheFilesUnits) {
     EXPECT_EQ(MassUnit(m, &density_unit), c.mass);
     EXPECT_EQ(density_unit, c.density_unit);
   }
+  // m² as Kelvara writes it, in Latin-1, is read as its character.
+  std::string latin1 = testing::kTestTrussText;
+  latin1.replace(latin1.find("m2"), 2, "m\xb2");
+  AnalysisModel read;
+  ASSERT_TRUE(ReadAnalysisText(latin1, "t.dat", &read).ok());
+  EXPECT_EQ(MassUnit(read), "kg");
   // A material no element uses has no say, whatever its density.
   for (const float unused : {7.85f, 78500.0f, 7.85e-9f}) {
     SCOPED_TRACE(unused);

@@ -7,7 +7,7 @@ namespace kelvara::toolkit::qt {
 
 QString FromBytes(std::string_view text, bool path) {
   if (path) return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-  return qt_text::FromFileText(text);
+  return qt_text::FromUtf8(text);
 }
 
 std::string ToBytes(const QString& text, bool path) {

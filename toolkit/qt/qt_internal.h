@@ -58,8 +58,7 @@ struct Image::Data {
 namespace qt {
 
 // A text or path held in bytes, as Qt text and back: paths in the local
-// file-name encoding; other texts as ShownText (io/text_encoding.h) reads
-// them, UTF-8 when they are, otherwise Latin-1, and back in UTF-8.
+// file-name encoding; other texts in UTF-8.
 QString FromBytes(std::string_view text, bool path);
 std::string ToBytes(const QString& text, bool path);
 

@@ -6,10 +6,9 @@
 namespace kelvara::toolkit::win32 {
 
 // Kelvara's texts and paths are UTF-8 on Windows (the core turns paths into
-// UTF-16 the same way), so every text crosses as UTF-8. Bytes that are not
-// valid UTF-8 (a hand-edited file in a single-byte encoding) are shown as
-// Latin-1 rather than lost, by the core's one rule.
-std::wstring FromBytes(std::string_view text) { return system_text::WideFromFileText(text); }
+// UTF-16 the same way), so every text crosses as UTF-8; a file's text was
+// read into UTF-8 where the file was read.
+std::wstring FromBytes(std::string_view text) { return system_text::WideFromUtf8(text); }
 
 std::string ToBytes(std::wstring_view text) { return system_text::Utf8FromWide(text); }
 

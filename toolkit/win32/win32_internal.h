@@ -36,8 +36,7 @@ namespace win32 {
 inline constexpr UINT kAboutCommand = 0x0010;
 
 // A text held in bytes, as UTF-16 and back. Texts and paths alike are UTF-8
-// (the core turns paths into UTF-16 the same way); bytes that are not valid
-// UTF-8 are read as Latin-1 (ShownText, io/text_encoding.h).
+// (the core turns paths into UTF-16 the same way).
 std::wstring FromBytes(std::string_view text);
 std::string ToBytes(std::wstring_view text);
 
