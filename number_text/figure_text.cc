@@ -47,18 +47,20 @@ std::string FigureText(double value, int digits) {
   if (mantissa == "0") return "0";
   std::string out = value < 0 ? "-" : "";
   if (exponent < kSmallestPlain || exponent >= kLargestPlain) {
-    out += mantissa.substr(0, 1);
-    if (mantissa.size() > 1) out += "." + mantissa.substr(1);
-    return out + "E" + std::to_string(exponent);
+    // Appended piece by piece: MinGW's GCC 12 warns falsely (-Wrestrict)
+    // of a literal joined to a temporary string.
+    out += mantissa[0];
+    if (mantissa.size() > 1) out.append(1, '.').append(mantissa, 1);
+    return out.append(1, 'E').append(std::to_string(exponent));
   }
   if (exponent < 0) {
-    return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+    return out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(mantissa);
   }
   const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
   std::string integer = mantissa.substr(0, whole);
   integer.resize(whole, '0');
   out += Grouped(integer);
-  if (mantissa.size() > whole) out += "." + mantissa.substr(whole);
+  if (mantissa.size() > whole) out.append(1, '.').append(mantissa, whole);
   return out;
 }
 
