@@ -56,7 +56,7 @@ std::string Describe(const AnalysisModel& model, const Pick& pick) {
     const AnalysisElement& el = model.Element(pick.number);
     const AnalysisGroup& group = model.Group(el.group);
     const ElementStress stress = ElementStressOf(model, pick.number);
-    const std::string stress_unit = StressUnit(model).empty() ? std::string() : " " + StressUnit(model);
+    const std::string stress_unit = unit(StressUnit(model));
     std::string text = "Element " + std::to_string(pick.number) + " (" + GroupName(model, el.group) + ", group " +
                        std::to_string(el.group) + ")\nNodes " + std::to_string(el.node1) + " and " +
                        std::to_string(el.node2) + "\nLength " + FigureText(ElementLength(model, pick.number)) +

@@ -250,8 +250,10 @@ void AddTitles(Scene& scene, const StudyResult& result, const ParameterName& fir
     }
     const std::string& caption = plotted.caption;
     const std::size_t open = caption.find(" (");
-    const std::string value_unit =
-        open == std::string::npos ? std::string() : " " + caption.substr(open + 2, caption.find(')', open) - open - 2);
+    std::string value_unit;
+    if (open != std::string::npos) {
+      value_unit.append(1, ' ').append(caption, open + 2, caption.find(')', open) - open - 2);
+    }
     scene.items.push_back(Text(28, 72,
                                std::string(what == kDefaultPlot ? "Lightest: " : "Smallest " + what + ": ") +
                                    best.file_name + " (" + values + "), " +
