@@ -9,6 +9,8 @@
 
 #include "analysis_file/analysis_file.h"
 #include "app/about.h"
+#include "check/check_job.h"
+#include "check/load_cases.h"
 #include "io/file_system.h"
 #include "io/free_form.h"
 #include "model/force_model.h"
@@ -29,6 +31,9 @@ constexpr char kHelpText[] =
     "       %P study GEOMFILE --vary NAME=VALUES... [--set NAME=VALUE]...\n"
     "       %I--out FOLDER [--span S] [--plot COLUMN] [--max N] [--dry-run]\n"
     "       %I[--strict] [--replace]\n"
+    "       %P check FILE [--case NAME=LOAD]... [--combine NAME=TERMS]...\n"
+    "       %I[--limit L] [--find-h0] [--frequencies N] [--set NAME=VALUE]...\n"
+    "       %I[--ccx PATH] [--out FOLDER]\n"
     "\n"
     "Prepares the geometry input of a plane, symmetric, pretensioned cable truss\n"
     "for the VESTRA analysis program.\n"
@@ -86,6 +91,36 @@ constexpr char kHelpText[] =
     "                            files its study.csv lists first (without it, such\n"
     "                            a FOLDER is refused)\n"
     "\n"
+    "Checks: '%P check' has the CalculiX solver ccx analyse the model of a Geom\n"
+    "file or an Analysis geometry file, pretension first and geometrically nonlinear,\n"
+    "for each load case and combination, and prints what an engineer signs off: the\n"
+    "largest deflection against the limit, each member family's forces and\n"
+    "utilisation (axial stress over tension sigma), the slack elements (force at or\n"
+    "below 0) and the reactions against the loads. Loads are in the file's units,\n"
+    "y upwards.\n"
+    "  --case NAME=LOAD     a load of the case NAME; given again, the case gets one\n"
+    "                       more. LOAD is one of\n"
+    "                         self                  the self weight\n"
+    "                         down:Q, up:Q          Q per unit of span on the upper\n"
+    "                                               cable (down:Q:bottom on the\n"
+    "                                               bottom cable)\n"
+    "                         node:N:FX:FY          a force at node N\n"
+    "                         temp:FAMILY:DT:ALPHA  a temperature change DT of the\n"
+    "                                               upper, bottom or hangers, with\n"
+    "                                               the coefficient of expansion\n"
+    "                                               ALPHA\n"
+    "                       Without --case, the self weight (the case self).\n"
+    "  --combine NAME=TERMS a combination of cases with factors: 1.35*self+1.5*deck\n"
+    "  --limit L            the deflection limit, span/N or a length (span/200)\n"
+    "  --find-h0            find the smallest H0 at which no element is slack in any\n"
+    "                       case, and check at it\n"
+    "  --frequencies N      also the first N natural frequencies\n"
+    "  --set NAME=VALUE     as above; FILE must be a Geom file\n"
+    "  --ccx PATH           the ccx to run; otherwise KELVARA_CCX names it, or ccx is\n"
+    "                       looked for on the PATH\n"
+    "  --out FOLDER         a new or empty folder for the results; otherwise\n"
+    "                       NAME-check (or NAME-check-2, ...) beside FILE\n"
+    "\n"
     "Names:\n";
 
 std::string BuildHelp(std::string_view program) {
@@ -128,7 +163,9 @@ std::string BuildHelp(std::string_view program) {
   }
   text +=
       "\n"
-      "Exit status: 0 on success, 1 for refused input or a file error, 2 for wrong usage.\n";
+      "Exit status: 0 on success, 1 for refused input or a file error, 2 for wrong usage.\n"
+      "'kelvara check' ends with 3 when a check fails, and with 1 when ccx is missing\n"
+      "or cannot solve an analysis.\n";
   return text;
 }
 
@@ -178,6 +215,20 @@ class ProgressLine {
   std::size_t width_ = 0;
 };
 
+int RunCheckCommand(const CommandLine& command, std::ostream& out, std::ostream& errors) {
+  CheckJob job;
+  job.file = command.geom_file;
+  job.settings = Values(command.settings);
+  for (const CaseOption& o : command.cases) job.cases.push_back({o.name, o.text, o.option});
+  for (const CaseOption& o : command.combinations) job.combinations.push_back({o.name, o.text, o.option});
+  job.limit = command.limit;
+  job.find_h0 = command.find_h0;
+  job.frequencies = command.frequencies;
+  job.ccx = command.ccx;
+  job.out_folder = command.out_folder;
+  return RunCheckJob(job, out, errors);
+}
+
 int RunStudyCommand(const CommandLine& command, std::ostream& out, std::ostream& errors) {
   StudyJob job;
   job.geom_file = command.geom_file;
@@ -211,9 +262,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   std::vector<std::string> files;
   bool options_done = false;
   bool edit = false;
-  const bool study = !arguments.empty() && arguments.front() == "study";
+  const std::string first = arguments.empty() ? std::string() : arguments.front();
+  const bool study = first == "study";
+  const bool check = first == "check";
+  const std::string job = study ? "'kelvara study'" : "'kelvara check'";
   bool out_given = false;
   bool max_given = false;
+  bool limit_given = false;
+  bool frequencies_given = false;
+  bool ccx_given = false;
   // The option that takes the next argument, and what it takes.
   auto value_of = [&](std::size_t& i, std::string* value) {
     if (i + 1 >= arguments.size()) return false;
@@ -244,7 +301,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
            std::any_of(out.variations.begin(), out.variations.end(), same);
   };
 
-  for (std::size_t i = study ? 1 : 0; i < arguments.size(); ++i) {
+  for (std::size_t i = study || check ? 1 : 0; i < arguments.size(); ++i) {
     const std::string_view arg = arguments[i];
     if (!options_done && arg == "--") {
       options_done = true;
@@ -255,7 +312,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       out.action = Action::kVersion;
       return out;
     } else if (!options_done && arg == "--edit") {
-      if (study) return usage_error("--edit is no option of 'kelvara study'");
+      if (study || check) return usage_error("--edit is no option of " + job);
       if (edit) return usage_error("--edit given twice");
       edit = true;
       // A desktop menu starts `kelvara --edit %f` with no file: the dialog
@@ -273,11 +330,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (vary && option.name == "TITLE") return usage_error(option.option + ": the title cannot be varied");
       (vary ? out.variations : out.settings).push_back(std::move(option));
     } else if (!options_done && arg == "--save-geom") {
-      if (study) return usage_error("--save-geom is no option of 'kelvara study'");
+      if (study || check) return usage_error("--save-geom is no option of " + job);
       if (!out.save_geom.empty()) return usage_error("--save-geom given twice");
       if (!value_of(i, &out.save_geom)) return usage_error("--save-geom needs a Geom file name");
       if (out.save_geom.empty()) return usage_error("the --save-geom file name is empty");
     } else if (!options_done && arg == "--strict") {
+      if (check) return usage_error("--strict is no option of " + job);
       out.strict = true;
     } else if (!options_done && arg == "--replace") {
       if (!study) return usage_error("--replace is an option of 'kelvara study'");
@@ -290,15 +348,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return usage_error(std::string(arg) + (arg == "--span" ? " needs the span" : " needs a column of study.csv"));
       }
       if (value->empty()) return usage_error(std::string("the ") + std::string(arg) + " value is empty");
-    } else if (!options_done && (arg == "--out" || arg == "--max" || arg == "--dry-run")) {
+    } else if (!options_done && arg == "--out") {
+      if (!study && !check) return usage_error("--out is an option of 'kelvara study' and 'kelvara check'");
+      if (out_given) return usage_error("--out given twice");
+      out_given = true;
+      if (!value_of(i, &out.out_folder)) return usage_error("--out needs a folder name");
+      if (out.out_folder.empty()) return usage_error("the --out folder name is empty");
+    } else if (!options_done && (arg == "--max" || arg == "--dry-run")) {
       if (!study) return usage_error(std::string(arg) + " is an option of 'kelvara study'");
       if (arg == "--dry-run") {
         out.dry_run = true;
-      } else if (arg == "--out") {
-        if (out_given) return usage_error("--out given twice");
-        out_given = true;
-        if (!value_of(i, &out.out_folder)) return usage_error("--out needs a folder name");
-        if (out.out_folder.empty()) return usage_error("the --out folder name is empty");
       } else {
         if (max_given) return usage_error("--max given twice");
         max_given = true;
@@ -310,6 +369,49 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         out.max_combinations = n;
       }
+    } else if (!options_done && (arg == "--case" || arg == "--combine")) {
+      if (!check) return usage_error(std::string(arg) + " is an option of 'kelvara check'");
+      const bool combine = arg == "--combine";
+      std::string text;
+      if (!value_of(i, &text)) {
+        return usage_error(std::string(arg) + (combine ? " needs NAME=TERMS" : " needs NAME=LOAD"));
+      }
+      const std::string typed = std::string(arg) + " " + text;
+      const std::size_t equals = text.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        return usage_error(typed + (combine ? ": expected NAME=TERMS" : ": expected NAME=LOAD"));
+      }
+      const std::string name = text.substr(0, equals);
+      if (!IsCaseName(name)) {
+        return usage_error(typed + ": a name is 1 to 32 letters, digits or '_', not '" + name + "'");
+      }
+      (combine ? out.combinations : out.cases).push_back({name, text.substr(equals + 1), typed});
+    } else if (!options_done && (arg == "--limit" || arg == "--frequencies" || arg == "--ccx")) {
+      if (!check) return usage_error(std::string(arg) + " is an option of 'kelvara check'");
+      bool& given = arg == "--limit" ? limit_given : arg == "--ccx" ? ccx_given : frequencies_given;
+      if (given) return usage_error(std::string(arg) + " given twice");
+      given = true;
+      std::string text;
+      if (!value_of(i, &text)) {
+        return usage_error(std::string(arg) + (arg == "--limit"   ? " needs span/N or a length"
+                                               : arg == "--ccx" ? " needs the path of ccx"
+                                                                : " needs a number of frequencies"));
+      }
+      if (arg == "--limit") {
+        out.limit = text;
+      } else if (arg == "--ccx") {
+        if (text.empty()) return usage_error("the --ccx path is empty");
+        out.ccx = text;
+      } else {
+        std::int32_t n = 0;
+        if (!ParseInteger(text, &n) || n < 1) {
+          return usage_error("--frequencies " + text + ": expected a whole number of frequencies, at least 1");
+        }
+        out.frequencies = n;
+      }
+    } else if (!options_done && arg == "--find-h0") {
+      if (!check) return usage_error("--find-h0 is an option of 'kelvara check'");
+      out.find_h0 = true;
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
       return usage_error("unknown option '" + std::string(arg) + "'");
     } else {
@@ -324,6 +426,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (out.variations.empty()) return usage_error("'kelvara study' needs at least one --vary NAME=VALUES");
     if (!out_given && !out.dry_run) return usage_error("'kelvara study' needs --out FOLDER (or --dry-run)");
     out.action = Action::kStudy;
+    out.geom_file = files[0];
+    return out;
+  }
+  if (check) {
+    if (files.empty()) return usage_error("'kelvara check' needs a Geom file or an Analysis geometry file");
+    if (files.size() > 1) return usage_error("'kelvara check' takes one file; the folder is given with --out");
+    if (files[0].empty()) return usage_error("the file name is empty");
+    out.action = Action::kCheck;
     out.geom_file = files[0];
     return out;
   }
@@ -362,6 +472,8 @@ std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream&
       return 2;
     case Action::kStudy:
       return RunStudyCommand(command, out, errors);
+    case Action::kCheck:
+      return RunCheckCommand(command, out, errors);
     case Action::kGenerate: {
       if (!command.settings.empty() || !command.save_geom.empty()) {
         return RunSetJob(

@@ -7,6 +7,9 @@
 //       [--set NAME=VALUE]... [--save-geom GEOMFILE2] [--strict]
 //   kelvara study GEOMFILE --vary NAME=VALUES... [--set NAME=VALUE]...
 //       --out FOLDER [--max N] [--dry-run] [--strict] [--replace]
+//   kelvara check FILE [--case NAME=LOAD]... [--combine NAME=TERMS]...
+//       [--limit L] [--find-h0] [--frequencies N] [--set NAME=VALUE]...
+//       [--ccx PATH] [--out FOLDER]
 //   kelvara --help | --version
 //
 // ParseCommandLine reads the arguments (without the program's own name) and
@@ -39,23 +42,37 @@ struct NamedValueOption {
   std::string option;  // as typed, for messages: "--set h=4"
 };
 
+// NAME=TEXT as given with --case or --combine.
+struct CaseOption {
+  std::string name;
+  std::string text;    // after the first '='
+  std::string option;  // as typed, for messages: "--case deck=down:5"
+};
+
 struct CommandLine {
-  enum class Action { kDialog, kEdit, kGenerate, kStudy, kHelp, kVersion, kUsageError };
+  enum class Action { kDialog, kEdit, kGenerate, kStudy, kCheck, kHelp, kVersion, kUsageError };
   Action action = Action::kDialog;
-  std::string geom_file;      // kEdit, kGenerate and kStudy
+  std::string geom_file;      // kEdit, kGenerate, kStudy and kCheck (a Geom or an Analysis geometry file)
   std::string analysis_file;  // kGenerate; empty: the default name
   std::string error;          // kUsageError: what is wrong, one line
 
-  std::vector<NamedValueOption> settings;    // kGenerate and kStudy, in order
+  std::vector<NamedValueOption> settings;    // kGenerate, kStudy and kCheck, in order
   std::string save_geom;                     // kGenerate: --save-geom
   std::vector<NamedValueOption> variations;  // kStudy, in order
-  std::string out_folder;                    // kStudy: --out
+  std::string out_folder;                    // kStudy and kCheck: --out
   std::int64_t max_combinations = 10000;     // kStudy: --max
   bool dry_run = false;                      // kStudy: --dry-run
   bool strict = false;                       // kGenerate and kStudy: --strict
   bool replace = false;                      // kStudy: --replace
   std::string span;                          // kStudy: --span, as typed; empty: none
   std::string plot;                          // kStudy: --plot; empty: the total mass
+
+  std::vector<CaseOption> cases;         // kCheck: --case, in order
+  std::vector<CaseOption> combinations;  // kCheck: --combine, in order
+  std::string limit;                     // kCheck: --limit
+  bool find_h0 = false;                  // kCheck: --find-h0
+  int frequencies = 0;                   // kCheck: --frequencies
+  std::string ccx;                       // kCheck: --ccx
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
@@ -72,7 +89,8 @@ std::string CommandLineHelp(std::string_view program = "kelvara");
 // or what is wrong on `errors` (0 or 1; with --strict a model with
 // warnings is refused), with the values set by --set (study/jobs.h); a
 // study: runs it, with its progress on standard error where that is a
-// terminal. Returns nothing for kDialog and kEdit, which the dialog answers.
+// terminal; a check: runs it (check/check_job.h: 0, 1 or 3). Returns
+// nothing for kDialog and kEdit, which the dialog answers.
 std::optional<int> AnswerWithoutDialog(const CommandLine& command, std::ostream& out, std::ostream& errors,
                                        std::string_view program = "kelvara");
 

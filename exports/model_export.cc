@@ -8,7 +8,7 @@
 
 #include "io/file_system.h"
 #include "io/files.h"
-#include "exports/calculix_deck.h"
+#include "check/calculix_deck.h"
 #include "exports/dxf_writer.h"
 #include "exports/report_source.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The exports of the model for other programs, the same on every system:
 // the DXF drawing for CAD (dxf_writer.h) and the CalculiX input deck
-// (calculix_deck.h). Standard library only.
+// (check/calculix_deck.h). Standard library only.
 //
 // The file is written through AtomicFile as it is made, so a model of any
 // size costs little memory, and a failure (a model the deck cannot

@@ -1,39 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "exports/report_source.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "io/file_system.h"
+#include "io/files.h"
 #include "analysis_file/read_model.h"
 #include "io/sha256.h"
 
 namespace kelvara::preview {
 namespace {
-
-// The whole content of the file at `path`, or a Status saying why not.
-Status ReadBytes(const std::string& path, std::string* bytes) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(PathFromText(path), ec))
-    return Status::Error(path, 0, "cannot read: it is a folder");
-  errno = 0;
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) return Status::Error(path, 0, std::string("cannot open: ") + std::strerror(errno));
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return Status::Error(path, 0, std::string("cannot read: ") + std::strerror(error));
-  *bytes = std::move(text);
-  return Status::Ok();
-}
 
 std::string FileName(const std::string& path) { return TextOfPath(PathFromText(path).filename()); }
 
@@ -97,7 +75,7 @@ ReportSource ReadReportSource(const std::string& path, const AnalysisModel& mode
 
   // The file opened: its bytes, and whether they still hold the model shown.
   std::string bytes;
-  Status s = ReadBytes(path, &bytes);
+  Status s = ReadFileBytes(path, &bytes);
   if (!s.ok()) {
     source.sha256_note = s.ToString();
   } else if (!source.geom) {

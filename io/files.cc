@@ -25,6 +25,24 @@ Status WriteFileAtomically(const std::string& path, std::string_view text) {
   return s;
 }
 
+Status ReadFileBytes(const std::string& path, std::string* bytes) {
+  std::error_code ec;
+  if (fs::is_directory(PathFromText(path), ec)) return Status::Error(path, 0, "cannot read: it is a folder");
+  errno = 0;
+  std::FILE* file = OpenForReading(path);
+  if (file == nullptr) return Status::Error(path, 0, "cannot open: " + Reason(errno));
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) return Status::Error(path, 0, "cannot read: " + Reason(error));
+  *bytes = std::move(text);
+  return Status::Ok();
+}
+
 bool NameSameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code ec;

@@ -61,6 +61,11 @@ class AtomicFile {
 // Writes text to path through an AtomicFile.
 Status WriteFileAtomically(const std::string& path, std::string_view text);
 
+// Reads the whole file at `path` into *bytes. Errors: "PATH: cannot read:
+// it is a folder", "PATH: cannot open: REASON", "PATH: cannot read: REASON",
+// with *bytes unchanged.
+Status ReadFileBytes(const std::string& path, std::string* bytes);
+
 // True when the two paths name one file: the same text, or two names of one
 // existing file (a link, another spelling of the folder).
 bool NameSameFile(const std::string& a, const std::string& b);

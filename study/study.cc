@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "analysis_file/analysis_file.h"
+#include "io/csv.h"
 #include "io/file_system.h"
 #include "io/files.h"
 #include "io/free_form.h"
@@ -189,52 +190,6 @@ std::string Lower(std::string_view text) {
 }
 
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-// The rows of a CSV text: fields split at commas, quoted fields with
-// doubled quotes, CR LF or LF line ends.
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows(1);
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      rows.back().push_back(std::move(field));
-      field.clear();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      rows.back().push_back(std::move(field));
-      field.clear();
-      rows.emplace_back();
-    } else {
-      field += c;
-    }
-  }
-  if (!field.empty() || !rows.back().empty()) rows.back().push_back(std::move(field));
-  if (rows.back().empty()) rows.pop_back();
-  return rows;
-}
-
 // True when `name` is the name of a variant file right inside the folder:
 // no folder part, no drive, no stream, no "." or "..", and ".dat" at its end.
 bool IsVariantFileName(const std::string& name) {
@@ -270,7 +225,8 @@ Status ClearEarlierStudy(const std::string& folder, const std::string& geom_file
     std::ostringstream bytes;
     if (in) bytes << in.rdbuf();
     if (!in || in.bad()) return Status::Error(table, 0, "cannot read the earlier study's table");
-    const std::vector<std::vector<std::string>> rows = CsvRows(bytes.str());
+    std::vector<std::vector<std::string>> rows;
+    if (Status s = ReadCsv(bytes.str(), table, &rows); !s.ok()) return s;
     const bool named =
         !rows.empty() && std::find(rows.front().begin(), rows.front().end(), "File") != rows.front().end();
     if (!named) {
@@ -636,13 +592,7 @@ std::string PlottableColumnList(const std::vector<StudyColumn>& columns) {
 std::string StudyTable(const StudyResult& result) {
   const std::vector<StudyColumn> columns = StudyColumns(result);
   std::string table;
-  auto line = [&table](const std::vector<std::string>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i > 0) table += ',';
-      table += CsvField(cells[i]);
-    }
-    table += "\r\n";
-  };
+  auto line = [&table](const std::vector<std::string>& cells) { table += CsvRow(cells); };
   std::vector<std::string> cells;
   for (const StudyColumn& c : columns) cells.push_back(c.caption);
   line(cells);

@@ -311,7 +311,7 @@ TEST(SetOnTheCommandLine, RefusalsNameTheirOptionAndWriteNothing) {
      "kelvara: --set and --save-geom do not go with --edit\nTry 'kelvara --help'.\n"},
     {{"deck.geo", "--save-geom"}, 2, "kelvara: --save-geom needs a Geom file name\nTry 'kelvara --help'.\n"},
     {{"deck.geo", "--vary", "H=3,4"}, 2, "kelvara: --vary is an option of 'kelvara study'\nTry 'kelvara --help'.\n"},
-    {{"deck.geo", "--out", "o"}, 2, "kelvara: --out is an option of 'kelvara study'\nTry 'kelvara --help'.\n"},
+    {{"deck.geo", "--out", "o"}, 2, "kelvara: --out is an option of 'kelvara study' and 'kelvara check'\nTry 'kelvara --help'.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

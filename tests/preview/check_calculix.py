@@ -11,9 +11,11 @@ folder of its own, and its .dat output must show:
   - after it, each element's axial force (its stresses times its area) is
     its initial force to 1 %: for a cable the group's force (a horizontal
     component) times length / horizontal length, for a hanger the group's;
-  - where the units allow the self weight, the second step finishes and
-    moves no node by more than span/100; elsewhere the deck has no second
-    step and says why.
+  - where the units allow the self weight (m with kN or N, mm with N), the
+    second step finishes, moves no node by more than span/100, and prints
+    the supports' reactions, which carry most of the weight (all but the
+    share applied at the supports themselves); elsewhere the deck has no
+    second step and says why.
 Prints, for each truss, the largest displacement of each step.
 
     check_calculix.py --preview KELVARA_PREVIEW --kelvara KELVARA --examples FOLDER --ccx CCX
@@ -44,20 +46,39 @@ def solve(ccx, folder, job):
     block = None
     with open(os.path.join(folder, job + ".dat")) as f:
         for line in f:
-            head = re.match(r"\s*(displacements|stresses) .* and time\s+(\S+)", line)
+            head = re.match(r"\s*(displacements|stresses|forces) .* and time\s+(\S+)", line)
             if head:
-                step = steps.setdefault(float(head.group(2)), {"u": {}, "s": {}})
-                block = step["u"] if head.group(1) == "displacements" else step["s"]
+                step = steps.setdefault(float(head.group(2)), {"u": {}, "s": {}, "rf": {}})
+                block = {"displacements": step["u"], "stresses": step["s"], "forces": step["rf"]}[head.group(1)]
                 kind = head.group(1)
                 continue
             fields = line.split()
+            if fields and not re.match(r"[-+0-9.]", fields[0]):
+                block = None  # a heading of another block
             if not fields or block is None:
                 continue
-            if kind == "displacements":
+            if kind in ("displacements", "forces"):
                 block[int(fields[0])] = tuple(float(v) for v in fields[1:4])
             else:
                 block.setdefault(int(fields[0]), []).append([float(v) for v in fields[2:8]])
     return steps
+
+
+def self_weight(model):
+    """The truss's weight in the deck's units: g times each element's length,
+    area and density, the density in the mass unit of the file's forces."""
+    gravity = 9810.0 if model.units[0] == "mm" else 9.81
+    weight, first = 0.0, 1
+    for last, density, _ in model.materials:
+        if model.units[0] == "m" and density >= 100:  # kg/m3
+            density *= 0.001 if model.units[2] == "kN" else 1
+        elif model.units[0] == "m" and model.units[2] == "N":  # t/m3 with N
+            density *= 1000
+        for e in range(first, last + 1):
+            (x1, y1), (x2, y2) = (model.nodes[n] for n in model.elements[e])
+            weight += math.hypot(x2 - x1, y2 - y1) * model.groups[model.group_of(e) - 1][2] * density * gravity
+        first = last + 1
+    return weight
 
 
 def largest_displacement(step):
@@ -133,9 +154,12 @@ def check(ccx, where, name, source, version):
         if abs(found - given) > 0.01 * abs(given):
             fail("%s: element %d carries %g after the pretension step, not its initial %g" % (deck, e, found, given))
 
-    # Every case in metres with kilonewtons or newtons has densities of steel.
-    weight_included = "\n*DLOAD\nEALL, GRAV, 9.81, 0., -1., 0.\n" in text
-    if weight_included != (model.units[0] == "m" and model.units[2] in ("kN", "N")):
+    # Every case in metres with kilonewtons or newtons, or in millimetres with
+    # newtons, has densities of steel.
+    gravity = {"m": "9.81", "mm": "9810."}.get(model.units[0], "")
+    weight_included = "\n*DLOAD\nEALL, GRAV, %s, 0., -1., 0.\n" % gravity in text
+    if weight_included != ((model.units[0] == "m" and model.units[2] in ("kN", "N")) or
+                           (model.units[0] == "mm" and model.units[2] == "N")):
         fail("%s: the self weight is %s for units %r" % (deck, "in" if weight_included else "left out", model.units))
     sagged = None
     if weight_included:
@@ -144,6 +168,12 @@ def check(ccx, where, name, source, version):
         sagged = largest_displacement(steps[2.0])
         if sagged > model.span / 100:
             fail("%s: the self weight moves a node by %g, more than span/100 = %g" % (deck, sagged, model.span / 100))
+        # The supports' reactions are printed; ccx's leave out the weight
+        # applied at the supports themselves, so they carry less than the
+        # whole weight, but most of it.
+        lifted = sum(r[1] for r in steps[2.0]["rf"].values())
+        if sorted(steps[2.0]["rf"]) != model.supports or not 0.5 * self_weight(model) < lifted < self_weight(model):
+            fail("%s: the reactions %r do not carry the self weight %g" % (deck, steps[2.0]["rf"], self_weight(model)))
     elif 2.0 in steps or "** Self weight left out: " not in text:
         fail("%s: no self weight, but the deck has a second step or does not say why" % deck)
     return model, moved, sagged, change

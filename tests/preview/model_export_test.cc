@@ -21,7 +21,7 @@
 #include "io/file_system.h"
 #include "io/files.h"
 #include "preview/arguments.h"
-#include "exports/calculix_deck.h"
+#include "check/calculix_deck.h"
 #include "exports/dxf_writer.h"
 #include "exports/model_export.h"
 #include "analysis_file/read_model.h"
@@ -437,10 +437,20 @@ TEST(CalculixDeckTest, SelfWeightWhereTheUnitsGiveG) {
        "Self weight: g = 9.81 m/s2 along -y; mass densities in t/m3, the file's (in kg/m3) divided by 1000."},
       {"m", "m2", "N", 7.85f, true, 1000,
        "Self weight: g = 9.81 m/s2 along -y; mass densities in kg/m3, the file's (in t/m3) multiplied by 1000."},
-      {"mm", "mm2", "N", 7.85e-9f, false, 1,
-       "Self weight left out: lengths are in mm, not in m, so g = 9.81 m/s2 has no value in the file's units."},
+      {"mm", "mm2", "N", 7.85e-9f, true, 1,
+       "Self weight: g = 9810 mm/s2 along -y; mass densities in t/mm3, as in the file."},
+      {"mm", "mm2", "N", 7.85e-6f, true, 0.001,
+       "Self weight: g = 9810 mm/s2 along -y; mass densities in t/mm3, the file's (in kg/mm3) divided by 1000."},
+      {"mm", "mm2", "kN", 7.85e-9f, false, 1,
+       "Self weight left out: forces are in kN; with lengths in mm only forces in N have a mass unit (t) that goes "
+       "with them."},
+      {"mm", "mm2", "N", 7850, false, 1,
+       "Self weight left out: the mass densities are neither all in the range of t/mm3 nor all in that of kg/mm3 "
+       "(with areas in mm2)."},
+      {"ft", "ft2", "kip", 490, false, 1,
+       "Self weight left out: lengths are in ft, neither in m nor in mm, so g has no value in the file's units."},
       {"", "m2", "kN", 7850, false, 1,
-       "Self weight left out: lengths are in ?, not in m, so g = 9.81 m/s2 has no value in the file's units."},
+       "Self weight left out: lengths are in ?, neither in m nor in mm, so g has no value in the file's units."},
       {"m", "m2", "MN", 7850, false, 1,
        "Self weight left out: forces are in MN, neither in kN nor in N, so no mass unit goes with them."},
       {"m", "cm2", "kN", 7850, false, 1,
@@ -465,7 +475,8 @@ TEST(CalculixDeckTest, SelfWeightWhereTheUnitsGiveG) {
     std::ostringstream deck;
     ASSERT_TRUE(WriteCalculixDeck(model, {"t.dat", "", "not read"}, deck).ok());
     EXPECT_NE(deck.str().find("** " + c.note + "\n"), std::string::npos);
-    EXPECT_EQ(deck.str().find("*DLOAD\nEALL, GRAV, 9.81, 0., -1., 0.\n") != std::string::npos, c.included);
+    const std::string gravity = c.length == std::string("mm") ? "9810." : "9.81";
+    EXPECT_EQ(deck.str().find("*DLOAD\nEALL, GRAV, " + gravity + ", 0., -1., 0.\n") != std::string::npos, c.included);
     EXPECT_EQ(deck.str().find("*DENSITY\n") != std::string::npos, c.included);
   }
 }
@@ -533,7 +544,8 @@ TEST(CalculixDeckTest, HeaderNamesItsSourceAndKeepsOutsideTextInComments) {
   ASSERT_NE(heading, lines.end());
   for (auto it = lines.begin(); it != heading; ++it) EXPECT_EQ(it->substr(0, 2), "**") << *it;
   EXPECT_EQ(heading[1], "Title: *STEP?Br?cke");
-  EXPECT_EQ(heading[2], "*NODE, NSET=NALL");
+  EXPECT_EQ(heading[2], "** Nodes: the truss in the x-y plane.");
+  EXPECT_EQ(heading[3], "*NODE, NSET=NALL");
 }
 
 TEST(CalculixDeckTest, RefusesWhatCcxCannotSolve) {

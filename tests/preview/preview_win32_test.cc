@@ -16,7 +16,7 @@
 #include "io/file_system.h"
 #include "io/files.h"
 #include "platform/win32/system_text.h"
-#include "exports/calculix_deck.h"
+#include "check/calculix_deck.h"
 #include "exports/dxf_writer.h"
 #include "exports/export_plan.h"
 #include "figures/tables.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <sstream>
 
-#include "exports/calculix_deck.h"
+#include "check/calculix_deck.h"
 #include "exports/dxf_writer.h"
 #include "preview/qt/preview_window.h"
 #include "preview/qt/truss_view.h"
