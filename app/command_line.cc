@@ -13,6 +13,7 @@
 #include "check/load_cases.h"
 #include "io/file_system.h"
 #include "io/free_form.h"
+#include "model/force_model.h"
 #include "model/model.h"
 #include "model/parameter_names.h"
 #include "study/jobs.h"
@@ -20,15 +21,16 @@
 namespace kelvara {
 namespace {
 
-// The help's text; %P stands for the program's name and %I for as many
-// blanks and one more.
+// The help's text; %P stands for the program's name, %I for as many blanks
+// and one more, and %F for the force model (model/force_model.h).
 constexpr char kHelpText[] =
     "Usage: %P [GEOMFILE [ANALYSISFILE] [--strict]]\n"
     "       %P --edit GEOMFILE\n"
     "       %P GEOMFILE [ANALYSISFILE] --set NAME=VALUE...\n"
     "       %I[--save-geom GEOMFILE2] [--strict]\n"
     "       %P study GEOMFILE --vary NAME=VALUES... [--set NAME=VALUE]...\n"
-    "       %I--out FOLDER [--max N] [--dry-run] [--strict] [--replace]\n"
+    "       %I--out FOLDER [--span S] [--plot COLUMN] [--max N] [--dry-run]\n"
+    "       %I[--strict] [--replace]\n"
     "       %P check FILE [--case NAME=LOAD]... [--combine NAME=TERMS]...\n"
     "       %I[--limit L] [--find-h0] [--frequencies N] [--set NAME=VALUE]...\n"
     "       %I[--ccx PATH] [--out FOLDER]\n"
@@ -62,16 +64,25 @@ constexpr char kHelpText[] =
     "from the central node, a negative LM or H, a sag or rise outside 1/100 to\n"
     "1/4 of the span, a Geom file line holding more values than are read from it.\n"
     "\n"
+    "%F"
+    "\n"
     "Studies: '%P study' generates every combination of the values varied, one\n"
     "Analysis geometry file each (GEOMFILE's name, then _NAME_value for each name\n"
     "varied), and writes FOLDER/study.csv, the figures and warnings of every\n"
-    "variant, and FOLDER/study.svg, the total mass against the first name varied,\n"
-    "one line for each value of the second. A combination the checks refuse gets\n"
-    "its reason in the table and no file.\n"
+    "variant (lengths, masses, initial forces, each family's largest stress and\n"
+    "utilisation, at full precision), and FOLDER/study.svg, a column of it (the\n"
+    "total mass unless --plot names another) against the first name varied, one\n"
+    "line for each value of the second. A combination the checks refuse gets its\n"
+    "reason in the table and no file.\n"
     "  --vary NAME=FROM:TO:STEP  FROM, FROM+STEP, ... up to TO (TO included when\n"
     "                            reached within rounding)\n"
     "  --vary NAME=A,B,C         the values listed\n"
     "  --out FOLDER              where the files go; made when missing\n"
+    "  --span S                  hold the span at S: LM is S / NM in every\n"
+    "                            combination (LM is then not set or varied)\n"
+    "  --plot COLUMN             plot this column of study.csv, named by its\n"
+    "                            caption without the unit (\"Upper cable: largest\n"
+    "                            utilisation\"); the total mass by default\n"
     "  --max N                   allow up to N combinations (10000 unless given)\n"
     "  --dry-run                 list the combinations and write nothing\n"
     "  --strict                  refuse the study, writing nothing, when a variant\n"
@@ -117,6 +128,9 @@ std::string BuildHelp(std::string_view program) {
   for (const char* c = kHelpText; *c != '\0'; ++c) {
     if (c[0] == '%' && c[1] == 'P') {
       text += program;
+      ++c;
+    } else if (c[0] == '%' && c[1] == 'F') {
+      text += ForceModelHelp();
       ++c;
     } else if (c[0] == '%' && c[1] == 'I') {
       text += std::string(program.size() + 1, ' ');
@@ -225,6 +239,8 @@ int RunStudyCommand(const CommandLine& command, std::ostream& out, std::ostream&
   job.dry_run = command.dry_run;
   job.strict = command.strict;
   job.replace = command.replace;
+  job.span = command.span;
+  job.plot = command.plot;
   ProgressLine progress;
   return RunStudyJob(
       job, [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); }, out, errors);
@@ -324,6 +340,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (!options_done && arg == "--replace") {
       if (!study) return usage_error("--replace is an option of 'kelvara study'");
       out.replace = true;
+    } else if (!options_done && (arg == "--span" || arg == "--plot")) {
+      if (!study) return usage_error(std::string(arg) + " is an option of 'kelvara study'");
+      std::string* value = arg == "--span" ? &out.span : &out.plot;
+      if (!value->empty()) return usage_error(std::string(arg) + " given twice");
+      if (!value_of(i, value)) {
+        return usage_error(std::string(arg) + (arg == "--span" ? " needs the span" : " needs a column of study.csv"));
+      }
+      if (value->empty()) return usage_error(std::string("the ") + std::string(arg) + " value is empty");
     } else if (!options_done && arg == "--out") {
       if (!study && !check) return usage_error("--out is an option of 'kelvara study' and 'kelvara check'");
       if (out_given) return usage_error("--out given twice");

@@ -64,6 +64,8 @@ struct CommandLine {
   bool dry_run = false;                      // kStudy: --dry-run
   bool strict = false;                       // kGenerate and kStudy: --strict
   bool replace = false;                      // kStudy: --replace
+  std::string span;                          // kStudy: --span, as typed; empty: none
+  std::string plot;                          // kStudy: --plot; empty: the total mass
 
   std::vector<CaseOption> cases;         // kCheck: --case, in order
   std::vector<CaseOption> combinations;  // kCheck: --combine, in order

@@ -70,7 +70,6 @@ std::string CommentText(std::string_view text) {
   return out;
 }
 
-bool IsCableGroup(const AnalysisModel& model, std::int32_t g) { return model.groups.size() == 3 && (g == 1 || g == 2); }
 
 void WriteList(std::ostream& out, const std::vector<std::string>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -285,7 +284,7 @@ void WriteModel(const AnalysisModel& model, const DeckPlan& plan, const SelfWeig
     const AnalysisNode& b = model.Node(el.node2);
     const double length = ElementLength(model, e);
     const double c = (double{b.x} - double{a.x}) / length, s = (double{b.y} - double{a.y}) / length;
-    const double stress = AxialPretension(model, e) / double{model.Group(el.group).area};
+    const double stress = InitialAxialForce(model, e) / double{model.Group(el.group).area};
     const std::string components =
         Computed(stress * c * c) + ", " + Computed(stress * s * s) + ", 0., " + Computed(stress * c * s) + ", 0., 0.\n";
     for (int point = 1; point <= kIntegrationPoints; ++point) out << e << ", " << point << ", " << components;
@@ -419,14 +418,6 @@ std::vector<double> NodeMasses(const AnalysisModel& model, const SelfWeight& wei
     masses[static_cast<std::size_t>(el.node2 - 1)] += half;
   }
   return masses;
-}
-
-double AxialPretension(const AnalysisModel& model, std::int32_t e) {
-  const AnalysisElement& el = model.Element(e);
-  const double force = model.Group(el.group).force;
-  if (!IsCableGroup(model, el.group)) return force;
-  const double dx = double{model.Node(el.node2).x} - double{model.Node(el.node1).x};
-  return force * ElementLength(model, e) / std::abs(dx);
 }
 
 Status DeckRefusal(const AnalysisModel& model) {

@@ -58,7 +58,8 @@
 // starts with the axial force N = F x length / horizontal length, which is
 // what keeps each node of a parabolic cable in equilibrium. A hanger's F,
 // and the F of any group of a file that is not Kelvara's three families,
-// is the axial force itself.
+// is the axial force itself. The rule is the figures' (InitialAxialForce,
+// figures/figures.h), which the preview and the report show.
 //
 // The units are the file's own. The self weight needs g in the file's
 // units and a mass unit that goes with its forces, so it is included for
@@ -104,9 +105,6 @@ SelfWeight SelfWeightOf(const AnalysisModel& model);
 // density_factor), so that g times it is the node's share of the self
 // weight in the file's force unit.
 std::vector<double> NodeMasses(const AnalysisModel& model, const SelfWeight& weight);
-
-// The axial force element e starts with (see the pretension convention).
-double AxialPretension(const AnalysisModel& model, std::int32_t e);
 
 // What keeps the model from being a deck ccx can solve, or OK: an element
 // of zero length, a group whose area or a material in use whose elasticity

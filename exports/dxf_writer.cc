@@ -23,6 +23,12 @@ constexpr double kTextPerModule = 0.1;
 // from about 0.5 to 0.6).
 constexpr double kDigitWidth = 0.6;
 constexpr int kInk = 7;  // black on white, white on black
+// The member families' layer colours, in group order (and again for a file
+// of more groups): mid-tones that stand out at least 3.8:1 against both a
+// white and a black background, the two CAD programs are used on: blue
+// (0, 127, 255), red (255, 0, 0), green (0, 127, 0), then violet, ochre
+// and teal.
+constexpr int kFamilyColours[] = {150, 1, 94, 200, 42, 134};
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -151,10 +157,10 @@ class DxfDrawing {
   void Blocks();
   void Entities();
   void Objects();
-  void EntityStart(const char* type, const std::string& layer, const char* subclass, int colour = 0);
+  void EntityStart(const char* type, const std::string& layer, const char* subclass);
   void Line(const std::string& layer, double x0, double y0, double x1, double y1);
-  void Text(const std::string& layer, int colour, double x, double y, double height, std::string_view text,
-            Across across, Along along);
+  void Text(const std::string& layer, double x, double y, double height, std::string_view text, Across across,
+            Along along);
 
   const AnalysisModel& model_;
   DxfOut out_;
@@ -210,15 +216,21 @@ void DxfDrawing::Write() {
   }
   title_ = DxfText(model_.title);
   auto unit = [](const std::string& u) { return u.empty() ? std::string("?") : DxfText(u); };
-  units_ = "Lengths in " + unit(model_.unit_length) + ", areas in " + unit(model_.unit_area) + ", forces in " +
-           unit(model_.unit_force);
+  units_ = "Lengths in " + unit(model_.unit_length);
 
+  // Layer 0, a layer per group, the other parts, and the element numbers
+  // of each group on a layer of the group's colour.
+  const std::size_t groups = model_.groups.size();
+  auto colour = [](std::size_t g) { return kFamilyColours[(g - 1) % std::size(kFamilyColours)]; };
   layers_.push_back({"0", kInk});
-  for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model_.groups.size()); ++g) {
-    layers_.push_back({GroupKeyword(model_, g), NearestAci(TrussScene::GroupColour(g))});
+  for (std::size_t g = 1; g <= groups; ++g) {
+    layers_.push_back({GroupKeyword(model_, static_cast<std::int32_t>(g)), colour(g)});
   }
-  for (const char* name : {"NODES", "SUPPORTS", "NODE_NUMBERS", "ELEMENT_NUMBERS", "TITLE"})
-    layers_.push_back({name, kInk});
+  for (const char* name : {"NODES", "SUPPORTS", "NODE_NUMBERS"}) layers_.push_back({name, kInk});
+  for (std::size_t g = 1; g <= groups; ++g) {
+    layers_.push_back({"ELEMENT_NUMBERS_" + GroupKeyword(model_, static_cast<std::int32_t>(g)), colour(g)});
+  }
+  layers_.push_back({"TITLE", kInk});
 
   for (std::uint64_t* table :
        {&vport_table_, &ltype_table_, &layer_table_, &style_table_, &view_table_, &ucs_table_, &appid_table_,
@@ -408,13 +420,13 @@ void DxfDrawing::Blocks() {
   out_.Tag(0, "ENDSEC");
 }
 
-void DxfDrawing::EntityStart(const char* type, const std::string& layer, const char* subclass, int colour) {
+// Every entity takes its colour from its layer (no colour of its own: BYLAYER).
+void DxfDrawing::EntityStart(const char* type, const std::string& layer, const char* subclass) {
   out_.Tag(0, type);
   out_.Tag(5, Hex(handles_.Take()));
   out_.Tag(330, Hex(model_space_));
   out_.Tag(100, "AcDbEntity");
   out_.Tag(8, layer);
-  if (colour != 0) out_.Int(62, colour);
   out_.Tag(100, subclass);
 }
 
@@ -424,9 +436,9 @@ void DxfDrawing::Line(const std::string& layer, double x0, double y0, double x1,
   out_.Point(11, x1, y1);
 }
 
-void DxfDrawing::Text(const std::string& layer, int colour, double x, double y, double height, std::string_view text,
+void DxfDrawing::Text(const std::string& layer, double x, double y, double height, std::string_view text,
                       Across across, Along along) {
-  EntityStart("TEXT", layer, "AcDbText", colour);
+  EntityStart("TEXT", layer, "AcDbText");
   out_.Point(10, x, y);
   out_.Double(40, height);
   out_.Tag(1, text);
@@ -491,7 +503,7 @@ void DxfDrawing::Entities() {
     const bool above = upper[i] || bottom[i] ? upper[i] && !bottom[i] : InUpperHalf(extent_, node);
     const bool right = node.x <= x_mid;
     const double dx = model_.IsSupport(n) ? 1.2 * h_ : gap;
-    Text("NODE_NUMBERS", 0, node.x + (right ? dx : -dx), node.y + (above ? gap : -gap), h_, std::to_string(n),
+    Text("NODE_NUMBERS", node.x + (right ? dx : -dx), node.y + (above ? gap : -gap), h_, std::to_string(n),
          right ? Across::kLeft : Across::kRight, above ? Along::kBottom : Along::kTop);
   }
 
@@ -518,32 +530,32 @@ void DxfDrawing::Entities() {
     const double dx = std::abs(double{b.x} - double{a.x}), dy = std::abs(double{b.y} - double{a.y});
     const std::string number = std::to_string(e);
     const double width = kDigitWidth * h_ * static_cast<double>(number.size());
-    const int colour = layers_[static_cast<std::size_t>(el.group)].colour;
+    const std::string& layer = layers_[static_cast<std::size_t>(el.group) + model_.groups.size() + 3].name;
     if (dx >= dy && dx > 0) {
       const bool above = families ? el.group != 2 : my > (extent_.y0 + extent_.y1) / 2;
       const double offset = 0.3 * h_ + dy / dx * width / 2;
-      Text("ELEMENT_NUMBERS", colour, mx, my + (above ? offset : -offset), h_, number, Across::kCentre,
+      Text(layer, mx, my + (above ? offset : -offset), h_, number, Across::kCentre,
            above ? Along::kBottom : Along::kTop);
       continue;
     }
     const std::size_t n1 = static_cast<std::size_t>(el.node1), n2 = static_cast<std::size_t>(el.node2);
     const double lean = std::max(slope[n1], slope[n2]) * (0.3 * h_ + width);
     if (dy / 2 >= 0.7 * h_ + lean) {
-      Text("ELEMENT_NUMBERS", colour, mx + 0.3 * h_, my, h_, number, Across::kLeft, Along::kMiddle);
+      Text(layer, mx + 0.3 * h_, my, h_, number, Across::kLeft, Along::kMiddle);
       continue;
     }
     const bool first_on_top = a.y >= b.y;
     const AnalysisNode& top = first_on_top ? a : b;
     const bool outer_left = top.x <= x_mid;
     const double rise = 0.3 * h_ + slope[first_on_top ? n1 : n2] * (gap + width);
-    Text("ELEMENT_NUMBERS", colour, top.x + (outer_left ? -gap : gap), top.y + rise, h_, number,
+    Text(layer, top.x + (outer_left ? -gap : gap), top.y + rise, h_, number,
          outer_left ? Across::kRight : Across::kLeft, Along::kBottom);
   }
 
   // The title and the units, over the drawing.
-  Text("TITLE", 0, extent_.x0, extent_.y1 + 2.5 * h_, h_, units_, Across::kLeft, Along::kBaseline);
+  Text("TITLE", extent_.x0, extent_.y1 + 2.5 * h_, h_, units_, Across::kLeft, Along::kBaseline);
   if (!title_.empty())
-    Text("TITLE", 0, extent_.x0, extent_.y1 + 4.5 * h_, 2 * h_, title_, Across::kLeft, Along::kBaseline);
+    Text("TITLE", extent_.x0, extent_.y1 + 4.5 * h_, 2 * h_, title_, Across::kLeft, Along::kBaseline);
   out_.Tag(0, "ENDSEC");
 }
 
@@ -627,45 +639,6 @@ int DxfUnitsCode(std::string_view unit) {
     }
   }
   return 0;
-}
-
-Colour AciColour(int index) {
-  static const Colour kFirst[] = {{0, 0, 0},     {255, 0, 0}, {255, 255, 0}, {0, 255, 0},
-                                  {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
-  if (index >= 1 && index <= 6) return kFirst[index];
-  if (index < 10 || index > 249) return {};
-  // 24 hues 15 degrees apart, each in five brightnesses, full and half
-  // saturated; channels are cut to whole numbers, not rounded.
-  const int hue = (index - 10) / 10, shade = (index - 10) % 10;
-  static const double kValues[] = {255, 165, 127, 76, 38};
-  const double value = kValues[shade / 2];
-  const bool pale = shade % 2 == 1;
-  auto channel = [&](double degrees) {
-    // The fraction of this channel in a fully saturated hue: 1 within 60
-    // degrees of its own hue, falling to 0 at 120 degrees.
-    double d = std::fmod(std::abs(hue * 15.0 - degrees), 360.0);
-    d = std::min(d, 360 - d);
-    const double f = std::clamp(2 - d / 60, 0.0, 1.0);
-    const double v = pale ? value * (0.5 + 0.5 * f) : value * f;
-    return static_cast<std::uint8_t>(v);
-  };
-  return {channel(0), channel(120), channel(240)};
-}
-
-int NearestAci(const Colour& colour) {
-  int best = 1;
-  double best_distance = HUGE_VAL;
-  for (int i = 1; i <= 249; ++i) {
-    if (i > 6 && i < 10) continue;
-    const Colour c = AciColour(i);
-    const double dr = c.r - colour.r, dg = c.g - colour.g, db = c.b - colour.b;
-    const double distance = dr * dr + dg * dg + db * db;
-    if (distance < best_distance) {
-      best = i;
-      best_distance = distance;
-    }
-  }
-  return best;
 }
 
 std::string DxfText(std::string_view text) {

@@ -9,14 +9,18 @@
 // know (see DxfUnitsCode); otherwise the drawing is unitless. Layers:
 //  - one per member family, named after it (GroupKeyword: UPPER_CABLE,
 //    BOTTOM_CABLE, HANGERS; GROUP_<g> in a file of another number of
-//    groups), in the ACI colour nearest the preview's colour of that group,
-//    with one LINE per element from its first to its second node;
+//    groups), with one LINE per element from its first to its second node,
+//    in a colour that reads on a black and on a white background alike
+//    (ACI 150 blue, 1 red, 94 green, then 200, 42 and 134);
 //  - NODES: a small CIRCLE at every node;
 //  - SUPPORTS: the preview's support symbols, a closed triangle with its
 //    tip at the node and the hatched base line as LINEs;
-//  - NODE_NUMBERS and ELEMENT_NUMBERS: one TEXT per node and per element,
-//    each element number in its family's colour;
-//  - TITLE: the title and the units.
+//  - NODE_NUMBERS: one TEXT per node;
+//  - ELEMENT_NUMBERS_<family> (ELEMENT_NUMBERS_UPPER_CABLE, ...): one
+//    TEXT per element of the family, in the family's colour;
+//  - TITLE: the title and the unit of the lengths, what the drawing holds.
+// Every entity takes its colour from its layer (BYLAYER), so a layer's
+// colour, set once, changes all it holds.
 // Texts are as high as a tenth of the module length (the median horizontal
 // length of the elements), so the numbers keep their proportion to the
 // truss at any span; the symbols keep the preview's proportions to them.
@@ -41,14 +45,6 @@ void WriteDxf(const AnalysisModel& model, std::ostream& out);
 // millimetre(s), millimeter(s); 2 for ft, foot, feet; 1 for in, inch,
 // inches. 0 (unitless) for any other name.
 int DxfUnitsCode(std::string_view unit);
-
-// The colour of a chromatic ACI index (1 to 6 and 10 to 249) in the
-// standard palette; black for the others (7 black or white to suit the
-// background, 8, 9 and 250 to 255 greys that palettes disagree on).
-Colour AciColour(int index);
-
-// The chromatic ACI index whose colour is nearest `colour`.
-int NearestAci(const Colour& colour);
 
 // `text` (UTF-8, as the model's texts are) as a DXF string: characters
 // outside ASCII as \U+XXXX (a byte that is not UTF-8 as \U+FFFD), control

@@ -11,6 +11,10 @@
 
 #include "io/files.h"
 #include "io/text_encoding.h"
+#include "figures/figures.h"
+#include "model/force_model.h"
+#include "model/generate.h"
+#include "number_text/figure_text.h"
 #include "number_text/number_text.h"
 #include "figures/tables.h"
 #include "drawing/pdf/pdf_writer.h"
@@ -100,11 +104,11 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
     const std::string force = InUnit(ShownText(ps.unit_force.Trimmed()));
     figures.rows = {
         {"Number of modules", "NM", std::to_string(ps.NM)},
-        {"Module length" + length, "LM", ValueText(ps.LM)},
-        {"Sag of the upper cable" + length, "FS", ValueText(ps.FS)},
-        {"Rise of the bottom cable" + length, "FI", ValueText(ps.FI)},
-        {"Truss height" + length, "H", ValueText(ps.H)},
-        {"Pretensioning force" + force, "H0", ValueText(ps.H0)},
+        {"Module length" + length, "LM", FigureText(ps.LM)},
+        {"Sag of the upper cable" + length, "FS", FigureText(ps.FS)},
+        {"Rise of the bottom cable" + length, "FI", FigureText(ps.FI)},
+        {"Truss height" + length, "H", FigureText(ps.H)},
+        {"Pretensioning force" + force, "H0", FigureText(ps.H0)},
     };
     pages.Heading("Inputs", Pages::LineHeight(kBodyPoints) * 2 + Pages::TableStart(figures));
     pages.Paragraph(from);
@@ -118,37 +122,40 @@ void Inputs(Pages& pages, const AnalysisModel& model, const ReportSource& source
     Table families;
     families.columns = {"Member family", "Area" + area, "Material type"};
     families.left_aligned = {true, false, false};
-    families.rows = {{"Upper cable", ValueText(ps.area_upper), FamilyMaterial(ps.material_type_upper)},
-                     {"Bottom cable", ValueText(ps.area_bottom), FamilyMaterial(ps.material_type_bottom)},
-                     {"Hangers", ValueText(ps.area_hanger), FamilyMaterial(ps.material_type_hanger)}};
+    families.rows = {{"Upper cable", FigureText(ps.area_upper), FamilyMaterial(ps.material_type_upper)},
+                     {"Bottom cable", FigureText(ps.area_bottom), FamilyMaterial(ps.material_type_bottom)},
+                     {"Hangers", FigureText(ps.area_hanger), FamilyMaterial(ps.material_type_hanger)}};
     pages.Need(Pages::TableStart(families));
     pages.DrawTable(families);
     Table materials;
-    materials.columns = {"Material type", "Mass density", "Elasticity modulus", "Tension sigma", "Compression sigma",
-                         "Value 5",       "Value 6"};
+    materials.columns = {"Material type"};
+    for (int c = 0; c < kMaterialColumns; ++c) materials.columns.push_back(MaterialHeading(model, c));
     materials.left_aligned = {true, false, false, false, false, false, false};
     for (std::int32_t k = 1; k <= ps.material_rows; ++k) {
       std::vector<std::string> row = {std::to_string(k)};
-      for (const float v : ps.Material(k)) row.push_back(ValueText(v));
+      for (const float v : ps.Material(k)) row.push_back(FigureText(v));
       materials.rows.push_back(std::move(row));
     }
     pages.Need(Pages::TableStart(materials));
     pages.DrawTable(materials);
+    pages.Advance(-kGap / 2);
+    pages.Paragraph(kUnusedMaterialValues);
+    pages.Advance(kGap);
     return;
   }
   const Summary sum = Summarize(model);
   Table shown;
   shown.columns = {"Figure", "Value"};
   shown.left_aligned = {true, false};
-  shown.rows = {{"Span" + InUnit(model.unit_length), NumberText(sum.span)},
-                {"Height" + InUnit(model.unit_length), NumberText(sum.height)},
+  shown.rows = {{"Span" + InUnit(model.unit_length), FigureText(sum.span)},
+                {"Height" + InUnit(model.unit_length), FigureText(sum.height)},
                 {"Nodes", std::to_string(sum.nodes)},
                 {"Elements", std::to_string(sum.elements)},
                 {"Element groups", std::to_string(model.groups.size())},
                 {"Materials", std::to_string(model.materials.size())}};
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(model.groups.size()); ++g) {
-    shown.rows.push_back(
-        {"Initial force, " + GroupName(model, g) + InUnit(model.unit_force), ValueText(model.Group(g).force)});
+    shown.rows.push_back({"Initial force, " + GroupName(model, g) + InUnit(model.unit_force),
+                          FigureText(model.Group(g).force)});
   }
   pages.Heading("Inputs", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(shown));
   pages.Paragraph(source.inputs_note);
@@ -166,6 +173,116 @@ ReportDrawing PlanDrawing(const AnalysisModel& model, const ExportOptions& optio
   const double width = PaperWidth(options) - 2 * kMargin;
   const double usable_h = (PaperHeight(options) - kMargin) - kMargin;
   return PlanReportDrawing(model, options.numbers, width / k - 4, usable_h * kStripShare / k);
+}
+
+// A formula of the force model as a report sets it: x for the product, a
+// superscript square.
+std::string Typeset(std::string formula) {
+  for (std::size_t at = formula.find(" * "); at != std::string::npos; at = formula.find(" * ", at)) {
+    formula.replace(at, 3, " \u00d7 ");
+  }
+  for (std::size_t at = formula.find("^2"); at != std::string::npos; at = formula.find("^2", at)) {
+    formula.replace(at, 2, "\u00b2");
+  }
+  return formula;
+}
+
+// "80 kN", or "80" where the file names no force unit.
+std::string Measured(double value, const std::string& unit) {
+  return FigureText(value) + (unit.empty() ? std::string() : " " + unit);
+}
+
+// The force model, stated with this model's numbers: how each family's
+// initial force is formed, what a cable's force means for its elements,
+// the supports and the self weight.
+void Method(Pages& pages, const AnalysisModel& model, const ReportSource& source) {
+  const std::string force_unit = model.unit_force;
+  const std::string length_unit = model.unit_length;
+  const bool families = model.groups.size() == kFamilyForceRules.size();
+  pages.Heading("Method and assumptions", Pages::LineHeight(kBodyPoints) * 4);
+  if (!families) {
+    pages.Paragraph("The file's " + std::to_string(model.groups.size()) +
+                    " element groups are not Kelvara's three member families: each group's initial force is taken "
+                    "as the axial force of its elements. Stresses are N / A; the utilisation is the stress over the "
+                    "tension sigma of the element's material.");
+    pages.Advance(kGap);
+    return;
+  }
+  const Summary sum = Summarize(model);
+  if (source.has_inputs) {
+    const ParameterSet& ps = source.inputs;
+    pages.Paragraph("Both cables are quadratic parabolas over the span of NM = " + std::to_string(ps.NM) +
+                    " modules of LM = " + Measured(ps.LM, length_unit) + ", " +
+                    Measured(static_cast<double>(ps.NM) * double{ps.LM}, length_unit) +
+                    ". The upper cable hangs from supports at the height H = " + Measured(ps.H, length_unit) +
+                    " and sags by FS = " + Measured(ps.FS, length_unit) +
+                    "; the bottom cable is anchored at height 0 and rises by FI = " + Measured(ps.FI, length_unit) +
+                    ".");
+  } else {
+    pages.Paragraph("Both cables are quadratic parabolas over the span of " + Measured(sum.span, length_unit) +
+                    ", as the nodes of the file give it.");
+  }
+  pages.Advance(4);
+  pages.Paragraph(
+      "H0 is the bottom cable's horizontal force. The upper cable's horizontal force, H0 \u00d7 FI / FS, balances "
+      "the bottom cable's pull on the hangers, and each hanger carries the bottom cable's deviation force over one "
+      "module, 8 \u00d7 H0 \u00d7 FI \u00d7 LM / span\u00b2:");
+  pages.Advance(4);
+  Table rules;
+  rules.columns = {"Member family", "Initial force", "With this model's values", "Value" + InUnit(force_unit)};
+  rules.left_aligned = {true, true, true, false};
+  for (std::size_t f = 0; f < kFamilyForceRules.size(); ++f) {
+    const FamilyForceRule& rule = kFamilyForceRules[f];
+    const std::int32_t g = static_cast<std::int32_t>(f) + 1;
+    std::string values = "as the file gives it";
+    if (source.has_inputs) {
+      const ParameterSet& ps = source.inputs;
+      const std::string h0 = FigureText(ps.H0), fi = FigureText(ps.FI);
+      values = f == 0   ? h0 + " \u00d7 " + fi + " / " + FigureText(ps.FS)
+               : f == 1 ? h0
+                        : "8 \u00d7 " + h0 + " \u00d7 " + fi + " \u00d7 " + FigureText(ps.LM) + " / " +
+                              FigureText(static_cast<double>(ps.NM) * double{ps.LM}) + "\u00b2";
+    }
+    rules.rows.push_back({GroupName(model, g),
+                          Typeset(rule.formula) + (rule.horizontal ? ", horizontal" : ", axial"), values,
+                          FigureText(model.Group(g).force)});
+  }
+  pages.Need(Pages::TableStart(rules));
+  pages.DrawTable(rules);
+  pages.Advance(-kGap / 2);
+
+  std::string cable = "A cable's initial force F is the horizontal component of its force, so an element of it "
+                      "carries the axial force N = F \u00d7 length / horizontal length";
+  const AnalysisGroup& upper = model.Group(1);
+  if (upper.first >= 1 && upper.first <= upper.last) {
+    const std::int32_t e = upper.first;
+    const AnalysisElement& el = model.Element(e);
+    const double dx = std::abs(double{model.Node(el.node2).x} - double{model.Node(el.node1).x});
+    const double n = InitialAxialForce(model, e);
+    if (dx > 0 && std::isfinite(n)) {
+      cable += ": element " + std::to_string(e) + " of the upper cable, " +
+               Measured(ElementLength(model, e), length_unit) + " long over " + Measured(dx, length_unit) +
+               ", carries " + FigureText(upper.force) + " \u00d7 " + FigureText(ElementLength(model, e)) + " / " +
+               FigureText(dx) + " = " + Measured(n, force_unit) + ", not " + Measured(upper.force, force_unit);
+    }
+  }
+  pages.Paragraph(cable + ". A hanger carries its F. With these forces every node of the two parabolas is in "
+                          "equilibrium.");
+  pages.Advance(4);
+  const std::string stress_unit = StressUnit(model);
+  pages.Paragraph("Stresses are N / A" + (stress_unit.empty() ? std::string() : ", in " + stress_unit) +
+                  "; the utilisation is the stress over the tension sigma of the element's material (the largest of "
+                  "each member family are under Stresses below).");
+  pages.Advance(4);
+  std::string supports = "The supports";
+  if (model.support_first >= 1 && model.support_last >= model.support_first) {
+    supports += " (nodes " + std::to_string(model.support_first) + " to " + std::to_string(model.support_last) + ")";
+  }
+  pages.Paragraph(supports +
+                  " are pinned: held in both directions, free to turn. The self weight is not part of the form: the "
+                  "initial forces hold the cables in their parabolas under pretension alone, and the self weight "
+                  "and any load come on top of them.");
+  pages.Advance(kGap);
 }
 
 // Which parts of the pages a layout makes: all of them, or all but the
@@ -208,7 +325,7 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ReportDrawing& draw
       caption += (n > 1 ? "stations " : "Stations ") + std::to_string(strip.first_station) + " to " +
                  std::to_string(strip.last_station) + ", ";
     }
-    caption += "x = " + NumberText(strip.x0) + " to " + NumberText(strip.x1) + " " + unit;
+    caption += "x = " + FigureText(strip.x0) + " to " + FigureText(strip.x1) + " " + unit;
     pages.Text(pages.left(), pages.y() + kSmallPoints, caption, kSmallPoints, false, kGrey);
     pages.Advance(caption_h);
     const double top = pages.y();
@@ -240,7 +357,7 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ReportDrawing& draw
   if (drawing.scale > 0 && std::isfinite(drawing.scale)) {
     const double length = RoundLength(100 / drawing.scale);
     const double bar = length * drawing.scale * k;
-    const std::string label = NumberText(length) + " " + unit;
+    const std::string label = FigureText(length) + " " + unit;
     const double right = pages.left() + pages.width();
     pages.page().items.emplace_back(
         SceneLines{{kBlack, 0.8, false},
@@ -252,22 +369,61 @@ void Drawing(Pages& pages, const AnalysisModel& model, const ReportDrawing& draw
   pages.Advance(legend_h + kGap);
 }
 
+// How the report shows its figures.
+constexpr char kFiguresNote[] =
+    "Figures outside the appendix are rounded to 4 significant digits; the appendix quotes the Analysis geometry "
+    "file.";
+
+// Each group's most utilised element (the most stressed where no element
+// has a tension sigma) under the initial forces.
+void Stresses(Pages& pages, const AnalysisModel& model, const Summary& sum) {
+  const std::string stress = InUnit(StressUnit(model));
+  Table table;
+  table.columns = {"Group",  "Element", "Axial force" + InUnit(model.unit_force), "Area" + InUnit(model.unit_area),
+                   "Stress" + stress, "Tension sigma" + stress, "Utilisation"};
+  table.left_aligned = {true, false, false, false, false, false, false};
+  for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
+    const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
+    const std::int32_t e = gs.utilisation_element != 0 ? gs.utilisation_element : gs.stress_element;
+    if (e == 0) {
+      table.rows.push_back({GroupName(model, g), "\u2013", FigureText(gs.largest_force),
+                            FigureText(model.Group(g).area), "\u2013", "\u2013", "\u2013"});
+      continue;
+    }
+    const ElementStress s = ElementStressOf(model, e);
+    table.rows.push_back({GroupName(model, g), std::to_string(e), FigureText(s.axial_force),
+                          FigureText(model.Group(g).area), FigureText(s.stress), FigureText(s.tension_sigma),
+                          FigureText(s.utilisation)});
+  }
+  pages.Heading("Stresses", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(table));
+  pages.Paragraph(
+      "Each member family's most utilised element under the initial forces: the axial force N by the force model "
+      "above, the stress N / A and the utilisation, the stress over the tension sigma of the element's material "
+      "(\u2013 where the material gives no tension sigma).");
+  pages.Advance(4);
+  pages.DrawTable(table);
+  pages.Advance(kGap / 2);
+}
+
 void Figures(Pages& pages, const AnalysisModel& model) {
   const Summary sum = Summarize(model);
   const std::string mass_unit = MassUnit(model);
   const std::string mass_caption = mass_unit.empty() ? "Mass (in the file's units)" : "Mass (" + mass_unit + ")";
   const std::string length_caption = "Length" + InUnit(model.unit_length);
 
+  // The panel's groups table without the rule of each force, which the
+  // method above states in full.
   Table groups;
   const PanelTable panel_groups = GroupsTable(model);
-  groups.columns = panel_groups.columns;
+  constexpr std::size_t kGroupColumns = 4;
+  groups.columns.assign(panel_groups.columns.begin(), panel_groups.columns.begin() + kGroupColumns);
   groups.columns.push_back(length_caption);
   groups.columns.push_back(mass_caption);
   groups.left_aligned = {true, false, false, false, false, false};
   for (std::size_t g = 0; g < panel_groups.cells.size(); ++g) {
-    std::vector<std::string> row = panel_groups.cells[g];
-    row.push_back(NumberText(sum.groups[g].length));
-    row.push_back(NumberText(sum.groups[g].mass));
+    std::vector<std::string> row(panel_groups.cells[g].begin(), panel_groups.cells[g].begin() + kGroupColumns);
+    row.push_back(FigureText(sum.groups[g].length));
+    row.push_back(FigureText(sum.groups[g].mass));
     groups.rows.push_back(std::move(row));
   }
   pages.Heading("Element groups", Pages::TableStart(groups));
@@ -287,12 +443,17 @@ void Figures(Pages& pages, const AnalysisModel& model) {
   }
   pages.Heading("Materials", Pages::TableStart(materials));
   pages.DrawTable(materials);
+  pages.Advance(-kGap / 2);
+  pages.Paragraph(kUnusedMaterialValues);
+  pages.Advance(kGap);
+
+  Stresses(pages, model, sum);
 
   Table figures;
   figures.columns = {"Figure", "Value"};
   figures.left_aligned = {true, false};
-  figures.rows = {{"Span" + InUnit(model.unit_length), NumberText(sum.span)},
-                  {"Height" + InUnit(model.unit_length), NumberText(sum.height)},
+  figures.rows = {{"Span" + InUnit(model.unit_length), FigureText(sum.span)},
+                  {"Height" + InUnit(model.unit_length), FigureText(sum.height)},
                   {"Nodes", std::to_string(sum.nodes)},
                   {"Elements", std::to_string(sum.elements)}};
   pages.Heading("Summary", Pages::TableStart(figures));
@@ -305,16 +466,15 @@ void Figures(Pages& pages, const AnalysisModel& model) {
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
     totals.rows.push_back(
-        {GroupName(model, g), std::to_string(gs.elements), NumberText(gs.length), NumberText(gs.mass)});
+        {GroupName(model, g), std::to_string(gs.elements), FigureText(gs.length), FigureText(gs.mass)});
     total_elements += gs.elements;
   }
   totals.rows.push_back(
-      {"Total", std::to_string(total_elements), NumberText(sum.TotalLength()), NumberText(sum.TotalMass())});
+      {"Total", std::to_string(total_elements), FigureText(sum.TotalLength()), FigureText(sum.TotalMass())});
   pages.Need(Pages::TableStart(totals));
   pages.DrawTable(totals);
-  pages.Paragraph(MassNote(model) +
-                  " Lengths are distances between the end nodes; sums are taken in double precision and shown with 7 "
-                  "significant digits.");
+  pages.Paragraph(MassNote(model) + " Lengths are distances between the end nodes; sums are taken in double precision. " +
+                  kFiguresNote);
   pages.Advance(kGap);
 
   pages.Heading("Geometry warnings", Pages::LineHeight(kBodyPoints) * 2);
@@ -345,7 +505,9 @@ void Appendix(Pages& pages, const AnalysisModel& model, const ExportOptions& opt
     const AnalysisNode& node = model.Node(n);
     node_table.rows.push_back({std::to_string(n), ValueText(node.x), ValueText(node.y)});
   }
-  pages.Heading("Appendix: nodes", Pages::LineHeight(kBodyPoints) * 2 + Pages::TableStart(node_table));
+  pages.Heading("Appendix: nodes", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(node_table));
+  pages.Paragraph("Coordinates as written in the Analysis geometry file.");
+  pages.Advance(4);
   if (nodes < model.node_count) {
     pages.Paragraph(cut_note("Nodes", nodes, model.node_count));
     pages.Advance(4);
@@ -371,7 +533,11 @@ void Appendix(Pages& pages, const AnalysisModel& model, const ExportOptions& opt
                                   GroupName(model, el.group), NumberText(ElementLength(model, e)),
                                   ValueText(group.area), ValueText(group.force), std::to_string(el.material)});
   }
-  pages.Heading("Appendix: elements", Pages::LineHeight(kBodyPoints) * 2 + Pages::TableStart(element_table));
+  pages.Heading("Appendix: elements", Pages::LineHeight(kBodyPoints) * 3 + Pages::TableStart(element_table));
+  pages.Paragraph(
+      "Areas and initial forces as written in the Analysis geometry file; lengths computed from the coordinates, "
+      "to 7 significant digits.");
+  pages.Advance(4);
   if (elements < model.element_count) {
     pages.Paragraph(cut_note("Elements", elements, model.element_count));
     pages.Advance(4);
@@ -387,6 +553,7 @@ std::size_t LayOut(const AnalysisModel& model, const ReportSource& source, const
   Pages pages(PaperWidth(options), PaperHeight(options), std::move(done));
   TitleBlock(pages, model, source);
   Inputs(pages, model, source);
+  Method(pages, model, source);
   Drawing(pages, model, drawing, strips, outcome);
   Figures(pages, model);
   Appendix(pages, model, options, outcome);

@@ -15,20 +15,29 @@
 //     with the same name lies beside the Analysis geometry file and
 //     generates exactly its model (exports/report_source.h); otherwise the
 //     span, height, counts and group forces the file itself shows, and why;
-//  3. the drawing, in strips of consecutive stations (PlanReportDrawing,
+//  3. the method and assumptions: the force model (model/force_model.h)
+//     with this model's numbers (each family's initial force, its formula
+//     and values; a cable element's axial force worked out for the upper
+//     cable's first element), stresses and utilisation, the pinned
+//     supports, the self weight outside the form;
+//  4. the drawing, in strips of consecutive stations (PlanReportDrawing,
 //     exports/report_strips.h);
-//  4. the element groups, the materials, the summary with its Total row, the
-//     mass note, and the model's warnings as the window shows them under
-//     "Geometry warnings" (or "none");
-//  5. an appendix: the node table (number, x, y) and the element table
+//  5. the element groups, the materials (with their units, and what the
+//     fifth and sixth values are), each family's most utilised element
+//     (axial force, area, stress, tension sigma, utilisation), the summary
+//     with its Total row, the mass note, and the model's warnings as the
+//     window shows them under "Geometry warnings" (or "none");
+//  6. an appendix: the node table (number, x, y) and the element table
 //     (number, its two nodes, family, length, area, initial force,
 //     material), each cut after kReportTableRows rows unless the options ask
 //     for all, with one sentence saying what is left out and how to get it;
-//     or no appendix when they ask for none.
+//     or no appendix when they ask for none. It quotes the Analysis
+//     geometry file's number texts, and says so.
 // The pages are filled by the page engine of exports/report_pages.h: a
 // heading never ends a page alone, and a table that goes on over a page
-// repeats its header row. Sums are formed in double precision and shown
-// with 7 significant digits.
+// repeats its header row. Sums are formed in double precision. Outside the
+// appendix every figure is shown by FigureText (number_text/figure_text.h):
+// 4 significant digits in plain decimal.
 #ifndef KELVARA_EXPORTS_REPORT_H_
 #define KELVARA_EXPORTS_REPORT_H_
 

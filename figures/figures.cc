@@ -50,6 +50,42 @@ Extent NodeExtent(const AnalysisModel& model) {
   return e;
 }
 
+bool IsCableGroup(const AnalysisModel& model, std::int32_t g) {
+  return model.groups.size() == 3 && (g == 1 || g == 2);
+}
+
+double InitialAxialForce(const AnalysisModel& model, std::int32_t e) {
+  const AnalysisElement& el = model.Element(e);
+  const double force = model.Group(el.group).force;
+  if (!IsCableGroup(model, el.group)) return force;
+  const double dx = std::abs(double{model.Node(el.node2).x} - double{model.Node(el.node1).x});
+  if (dx == 0) return kNoFigure;
+  return force * ElementLength(model, e) / dx;
+}
+
+ElementStress ElementStressOf(const AnalysisModel& model, std::int32_t e) {
+  const AnalysisElement& el = model.Element(e);
+  const double area = model.Group(el.group).area;
+  ElementStress s;
+  s.axial_force = InitialAxialForce(model, e);
+  s.tension_sigma = model.Material(el.material).values[kSigmaTension];
+  if (area > 0) s.stress = s.axial_force / area;
+  if (s.tension_sigma > 0) s.utilisation = s.stress / s.tension_sigma;
+  return s;
+}
+
+namespace {
+
+// Keeps the larger of *largest and value (a figure beats none); true when
+// value is the new largest.
+bool KeepLargest(double value, double* largest) {
+  if (std::isnan(value) || (!std::isnan(*largest) && !(value > *largest))) return false;
+  *largest = value;
+  return true;
+}
+
+}  // namespace
+
 ModelFigures ComputeFigures(const AnalysisModel& model) {
   ModelFigures s;
   s.nodes = model.node_count;
@@ -68,6 +104,12 @@ ModelFigures ComputeFigures(const AnalysisModel& model) {
     ++g.elements;
     g.length += length;
     g.mass += length * double{model.Group(el.group).area} * density;
+    const ElementStress stress = ElementStressOf(model, e);
+    KeepLargest(stress.axial_force, &g.largest_force);
+    if (KeepLargest(stress.stress, &g.largest_stress)) g.stress_element = e;
+    if (KeepLargest(stress.utilisation, &g.largest_utilisation)) {
+      g.utilisation_element = e;
+    }
   }
   return s;
 }

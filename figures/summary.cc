@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "number_text/number_text.h"
+#include "number_text/figure_text.h"
 
 namespace kelvara::preview {
 
@@ -14,6 +14,22 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g) {
 }
 
 std::string InUnit(const std::string& unit) { return unit.empty() ? std::string() : " (" + unit + ")"; }
+
+std::string StressUnit(const AnalysisModel& model) {
+  if (model.unit_force.empty() || model.unit_area.empty()) return {};
+  return model.unit_force + "/" + model.unit_area;
+}
+
+std::string MaterialHeading(const AnalysisModel& model, int c) {
+  const MaterialColumnName& column = kMaterialColumnNames[static_cast<std::size_t>(c)];
+  std::string unit;
+  if (column.unit == MaterialUnit::kMassDensity) {
+    MassUnit(model, &unit);
+  } else if (column.unit == MaterialUnit::kForcePerArea) {
+    unit = StressUnit(model);
+  }
+  return std::string(column.heading) + (unit.empty() ? std::string() : " (" + unit + ")");
+}
 
 std::string GroupKeyword(const AnalysisModel& model, std::int32_t g) {
   std::string name = GroupName(model, g);
@@ -27,7 +43,7 @@ std::string Describe(const AnalysisModel& model, const Pick& pick) {
     const AnalysisNode& node = model.Node(pick.number);
     std::string text = "Node " + std::to_string(pick.number);
     if (model.IsSupport(pick.number)) text += " (support)";
-    text += "\nx = " + ValueText(node.x) + unit(model.unit_length) + ", y = " + ValueText(node.y) +
+    text += "\nx = " + FigureText(node.x) + unit(model.unit_length) + ", y = " + FigureText(node.y) +
             unit(model.unit_length) + "\nElements:";
     for (std::int32_t e : node.topo) {
       if (e == 0) continue;
@@ -39,11 +55,20 @@ std::string Describe(const AnalysisModel& model, const Pick& pick) {
   if (pick.kind == Pick::Kind::kElement && pick.number >= 1 && pick.number <= model.element_count) {
     const AnalysisElement& el = model.Element(pick.number);
     const AnalysisGroup& group = model.Group(el.group);
-    return "Element " + std::to_string(pick.number) + " (" + GroupName(model, el.group) + ", group " +
-           std::to_string(el.group) + ")\nNodes " + std::to_string(el.node1) + " and " + std::to_string(el.node2) +
-           "\nLength " + NumberText(ElementLength(model, pick.number)) + unit(model.unit_length) + "\nArea " +
-           ValueText(group.area) + unit(model.unit_area) + "\nInitial force " + ValueText(group.force) +
-           unit(model.unit_force) + "\nMaterial " + std::to_string(el.material);
+    const ElementStress stress = ElementStressOf(model, pick.number);
+    const std::string stress_unit = unit(StressUnit(model));
+    std::string text = "Element " + std::to_string(pick.number) + " (" + GroupName(model, el.group) + ", group " +
+                       std::to_string(el.group) + ")\nNodes " + std::to_string(el.node1) + " and " +
+                       std::to_string(el.node2) + "\nLength " + FigureText(ElementLength(model, pick.number)) +
+                       unit(model.unit_length) + "\nArea " + FigureText(group.area) + unit(model.unit_area) +
+                       "\nInitial force " + FigureText(group.force) + unit(model.unit_force) +
+                       (IsCableGroup(model, el.group) ? ", horizontal component" : "") + "\nAxial force " +
+                       FigureText(stress.axial_force) + unit(model.unit_force) + "\nStress " +
+                       FigureText(stress.stress) + stress_unit + "\nUtilisation ";
+    text += stress.tension_sigma > 0 ? FigureText(stress.utilisation) + " of the tension sigma " +
+                                           FigureText(stress.tension_sigma) + stress_unit
+                                     : "\u2013 (no tension sigma)";
+    return text + "\nMaterial " + std::to_string(el.material);
   }
   return {};
 }

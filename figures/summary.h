@@ -13,6 +13,7 @@
 
 #include "analysis_file/analysis_reader.h"
 #include "figures/figures.h"
+#include "number_text/figure_text.h"
 #include "number_text/number_text.h"
 
 namespace kelvara::preview {
@@ -23,6 +24,7 @@ using GroupSummary = GroupFigures;
 using Summary = ModelFigures;
 inline Summary Summarize(const AnalysisModel& model) { return ComputeFigures(model); }
 using kelvara::ElementLength;
+using kelvara::FigureText;
 using kelvara::Extent;
 using kelvara::MassUnit;
 using kelvara::NodeExtent;
@@ -37,6 +39,17 @@ std::string GroupName(const AnalysisModel& model, std::int32_t g);
 // as AnalysisModel holds it). The window's tables, the report and a
 // study's table caption a figure alike.
 std::string InUnit(const std::string& unit);
+
+// The unit of stresses, moduli and sigmas: the force unit over the area
+// unit ("kN/m2"), as stored in the file and read as its characters; empty
+// when the file does not name both.
+std::string StressUnit(const AnalysisModel& model);
+
+// Column c of a material row as a table's heading, with its unit where the
+// file's units give it: "Mass density (kg/m3)" (the density unit MassUnit
+// reads the densities in; none where it reads none), "Tension sigma
+// (kN/m2)", "Fifth value (unused)".
+std::string MaterialHeading(const AnalysisModel& model, int c);
 
 // GroupName as one upper-case word (UPPER_CABLE, BOTTOM_CABLE, HANGERS,
 // GROUP_4), as other programs name the group's layer or set.
@@ -53,7 +66,9 @@ struct Pick {
 
 // What the preview tells about a node (number, coordinates, the elements
 // meeting there, whether it is a support) or an element (number, group, end
-// nodes, length, area, initial force, material), one fact a line. Empty for
+// nodes, length, area, initial force and whether it is a horizontal
+// component, axial force, stress, utilisation with the tension sigma,
+// material), one fact a line, figures as FigureText shows them. Empty for
 // nothing or a number outside the model.
 std::string Describe(const AnalysisModel& model, const Pick& pick);
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "number_text/number_text.h"
+#include "model/force_model.h"
+#include "number_text/figure_text.h"
 #include "figures/summary.h"
 
 namespace kelvara::preview {
@@ -17,31 +18,44 @@ std::string RangeText(std::int32_t first, std::int32_t last) {
 PanelTable SummaryTable(const AnalysisModel& m) {
   const Summary sum = Summarize(m);
   const std::string mass_unit = MassUnit(m);
+  const std::string stress_unit = InUnit(StressUnit(m));
   PanelTable t;
   t.left_aligned = {true, false};
   auto row = [&](std::string caption, std::string value) { t.cells.push_back({std::move(caption), std::move(value)}); };
   row("Layout", m.layout == AnalysisLayout::kHangers ? "hangers" : "central node");
-  row("Span" + InUnit(m.unit_length), NumberText(sum.span));
-  row("Height" + InUnit(m.unit_length), NumberText(sum.height));
+  row("Span" + InUnit(m.unit_length), FigureText(sum.span));
+  row("Height" + InUnit(m.unit_length), FigureText(sum.height));
   row("Nodes", std::to_string(sum.nodes));
   row("Elements", std::to_string(sum.elements));
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
     const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
     const std::string name = GroupName(m, g);
-    row(name + ": length" + InUnit(m.unit_length), NumberText(gs.length));
-    row(name + ": mass" + (mass_unit.empty() ? std::string() : " (" + mass_unit + ")"), NumberText(gs.mass));
+    row(name + ": length" + InUnit(m.unit_length), FigureText(gs.length));
+    row(name + ": mass" + (mass_unit.empty() ? std::string() : " (" + mass_unit + ")"), FigureText(gs.mass));
+  }
+  for (std::int32_t g = 1; g <= static_cast<std::int32_t>(sum.groups.size()); ++g) {
+    const GroupSummary& gs = sum.groups[static_cast<std::size_t>(g - 1)];
+    const std::string name = GroupName(m, g);
+    row(name + ": largest stress" + stress_unit, FigureText(gs.largest_stress));
+    row(name + ": largest utilisation", FigureText(gs.largest_utilisation));
   }
   return t;
 }
 
 PanelTable GroupsTable(const AnalysisModel& m) {
   PanelTable t;
+  const bool families = m.groups.size() == kFamilyForceRules.size();
   t.columns = {"Group", "Elements", "Area" + InUnit(m.unit_area), "Initial force" + InUnit(m.unit_force)};
   t.left_aligned = {true, false, false, false};
+  if (families) {
+    t.columns.emplace_back("Initial force is");
+    t.left_aligned.push_back(true);
+  }
   for (std::int32_t g = 1; g <= static_cast<std::int32_t>(m.groups.size()); ++g) {
     const AnalysisGroup& group = m.Group(g);
-    t.cells.push_back(
-        {GroupName(m, g), RangeText(group.first, group.last), ValueText(group.area), ValueText(group.force)});
+    t.cells.push_back({GroupName(m, g), RangeText(group.first, group.last), FigureText(group.area),
+                       FigureText(group.force)});
+    if (families) t.cells.back().emplace_back(kFamilyForceRules[static_cast<std::size_t>(g - 1)].in_short);
   }
   return t;
 }
@@ -49,7 +63,7 @@ PanelTable GroupsTable(const AnalysisModel& m) {
 PanelTable MaterialsTable(const AnalysisModel& m) {
   PanelTable t;
   t.row_names = {"Elements"};
-  for (const MaterialColumnName& column : kMaterialColumnNames) t.row_names.emplace_back(column.heading);
+  for (int c = 0; c < kMaterialColumns; ++c) t.row_names.push_back(MaterialHeading(m, c));
   t.cells.resize(t.row_names.size());
   std::int32_t covered = 0;
   for (std::int32_t k = 1; k <= static_cast<std::int32_t>(m.materials.size()); ++k) {
@@ -59,7 +73,7 @@ PanelTable MaterialsTable(const AnalysisModel& m) {
     t.cells[0].push_back(RangeText(covered + 1, material.type_end));
     covered = std::max(covered, material.type_end);
     for (int c = 0; c < kMaterialColumns; ++c) {
-      t.cells[static_cast<std::size_t>(c) + 1].push_back(ValueText(material.values[static_cast<std::size_t>(c)]));
+      t.cells[static_cast<std::size_t>(c) + 1].push_back(FigureText(material.values[static_cast<std::size_t>(c)]));
     }
   }
   return t;

@@ -21,14 +21,20 @@ struct PanelTable {
   std::vector<bool> left_aligned;               // per column: text rather than figures
 };
 
-// Figure, value: layout, span, height, counts, and length and mass per group.
-// The mass captions carry the unit MassUnit() derives, when it derives one.
+// Figure, value: layout, span, height, counts, length and mass per group,
+// and each group's largest stress and utilisation (figures/figures.h). The
+// mass captions carry the unit MassUnit() derives, when it derives one.
+// Figures are shown by FigureText (number_text/figure_text.h), here and in
+// every table below.
 PanelTable SummaryTable(const AnalysisModel& model);
 
-// Group, elements, area, initial force; one row a group.
+// Group, elements, area, initial force; one row a group. A file of
+// Kelvara's three member families adds how each force is formed
+// (model/force_model.h: "H0 * FI / FS (horizontal)").
 PanelTable GroupsTable(const AnalysisModel& model);
 
-// One column a material: the elements it covers, then its values.
+// One column a material: the elements it covers, then its values, each
+// row captioned by MaterialHeading (with its unit).
 PanelTable MaterialsTable(const AnalysisModel& model);
 
 // How the masses are formed and in which unit.

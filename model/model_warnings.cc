@@ -7,6 +7,7 @@
 
 #include "io/text_encoding.h"
 #include "model/checks.h"
+#include "model/force_model.h"
 #include "model/generate.h"
 #include "number_text/number_text.h"
 
@@ -195,10 +196,9 @@ std::vector<std::string> ModelWarnings(const ParameterSet& values, std::span<con
   if (finite && ps.FS != 0 && span > 0) {
     const std::array<float, kMemberFamilies> forces = PretensionForces(ps);
     const char* const families[] = {"the upper cable", "the bottom cable", "the hangers"};
-    const char* const formulas[] = {"H0 * FI / FS", "H0", "8 * H0 * FI * LM / span^2"};
     for (std::size_t f = 0; f < kMemberFamilies; ++f) {
       if (std::isfinite(forces[f]) && !(forces[f] > 0)) {
-        out.push_back(ForceWarning(families[f], forces[f], force, formulas[f]));
+        out.push_back(ForceWarning(families[f], forces[f], force, kFamilyForceRules[f].formula));
       }
     }
   }

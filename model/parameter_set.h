@@ -42,21 +42,34 @@ enum MaterialColumn : int {
 using MaterialRow = std::array<float, kMaterialColumns>;
 
 // What each column of a material row is called, in MaterialColumn order: in
-// a message ("the mass density of material row 2") and as a table's heading.
-// The one table for the Geom file's reader, the Analysis geometry file's
-// reader and the preview's tables.
+// a message ("the mass density of material row 2") and as a table's heading,
+// and what it is measured in. The one table for the Geom file's reader, the
+// Analysis geometry file's reader, the preview's tables and the report. The
+// fifth and sixth values are carried from file to file; Kelvara uses
+// neither.
+enum class MaterialUnit {
+  kMassDensity,   // a mass per volume of the file's length unit
+  kForcePerArea,  // the file's force unit over its area unit (kN/m2)
+  kNone,          // unused by Kelvara: no unit is known
+};
 struct MaterialColumnName {
   const char* name;
   const char* heading;
+  MaterialUnit unit;
 };
 inline constexpr std::array<MaterialColumnName, kMaterialColumns> kMaterialColumnNames = {{
-    {"mass density", "Mass density"},
-    {"elasticity modulus", "Elasticity modulus"},
-    {"tension sigma", "Tension sigma"},
-    {"compression sigma", "Compression sigma"},
-    {"fifth value", "Value 5"},
-    {"sixth value", "Value 6"},
+    {"mass density", "Mass density", MaterialUnit::kMassDensity},
+    {"elasticity modulus", "Elasticity modulus", MaterialUnit::kForcePerArea},
+    {"tension sigma", "Tension sigma", MaterialUnit::kForcePerArea},
+    {"compression sigma", "Compression sigma", MaterialUnit::kForcePerArea},
+    {"fifth value", "Fifth value (unused)", MaterialUnit::kNone},
+    {"sixth value", "Sixth value (unused)", MaterialUnit::kNone},
 }};
+
+// What the report says of the fifth and sixth values.
+inline constexpr char kUnusedMaterialValues[] =
+    "The fifth and sixth values of a material row are carried from the Geom file into the Analysis geometry "
+    "file as they stand; Kelvara uses neither.";
 
 struct ParameterSet {
   // User fields.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_file/read_model.h"
+#include "model/force_model.h"
 
 namespace kelvara::preview {
 
@@ -46,6 +47,11 @@ const char kPreviewUsage[] =
     "                 none, the first 2000 rows of each (the default), or all\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
+    "\n"
+    "Figures beside the drawing and in the report are rounded to 4 significant\n"
+    "digits (210 000 000, 0.07092, 48); the report's appendix quotes the file.\n"
+    "Each element's axial force, stress N / A and utilisation (the stress over\n"
+    "the tension sigma of its material) show when the pointer is on it.\n"
     "\n"
     "Exit status: 0 on success, 1 for a file that cannot be read or written,\n"
     "2 for wrong usage.\n";
@@ -222,7 +228,7 @@ bool ReadCommandLine(int argc, char** argv, PreviewArguments* args, std::ostream
     return true;
   }
   if (args->help) {
-    out << kPreviewUsage;
+    out << kPreviewUsage << "\n" << ForceModelHelp();
     return true;
   }
   if (args->version) {

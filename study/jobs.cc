@@ -10,7 +10,7 @@
 #include "model/checks.h"
 #include "model/geom_file.h"
 #include "model/model_warnings.h"
-#include "number_text/number_text.h"
+#include "number_text/figure_text.h"
 
 namespace kelvara {
 namespace {
@@ -125,6 +125,29 @@ int RunStudyJob(const StudyJob& job, const StudyProgress& progress, std::ostream
     if (!s.ok()) return wrong_usage ? WrongUsage(err, s.ToString()) : Refused(err, s.ToString());
     options.variations.push_back(std::move(variation));
   }
+  if (!job.span.empty()) {
+    for (const auto* values : {&job.settings, &job.variations}) {
+      for (const SettingValue& v : *values) {
+        if (v.name->symbol == "LM") {
+          return WrongUsage(err, "--span " + job.span + ": LM is span / NM, so " + v.source + " cannot go with it");
+        }
+      }
+    }
+    float span = 0;
+    const Status s = ReadTypedReal(job.span, "the span", "--span " + job.span, &span);
+    if (!s.ok()) return Refused(err, s.ToString());
+    options.span = span;
+  }
+  options.plot = job.plot;
+  if (!job.plot.empty()) {
+    StudyResult empty;
+    for (const Variation& v : options.variations) empty.names.push_back(v.name);
+    const std::vector<StudyColumn> columns = StudyColumns(empty);
+    if (FindStudyColumn(columns, job.plot) == nullptr) {
+      return WrongUsage(err, "--plot " + job.plot + ": no column of figures in study.csv is named so; the columns are " +
+                                 PlottableColumnList(columns));
+    }
+  }
   const std::int64_t count = CountCombinations(options.variations, std::numeric_limits<std::int64_t>::max() - 1);
   if (count > job.max_combinations) {
     return WrongUsage(err, std::to_string(count) + " combinations; a study takes at most " +
@@ -206,7 +229,7 @@ int RunStudyJob(const StudyJob& job, const StudyProgress& progress, std::ostream
                    "every combination was refused; the reasons are in " + PathInFolder(job.out_folder, "study.csv"));
   }
   const VariantResult& best = result.variants[static_cast<std::size_t>(lightest)];
-  out << "Lightest: " << best.file_name << ", total mass " << NumberText(best.figures.TotalMass())
+  out << "Lightest: " << best.file_name << ", total mass " << FigureText(best.figures.TotalMass())
       << (best.mass_unit.empty() ? std::string(" (in the file's units)") : " " + best.mass_unit) << '\n';
   return 0;
 }

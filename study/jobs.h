@@ -61,6 +61,12 @@ struct StudyJob {
   bool dry_run = false;
   bool strict = false;   // a variant with warnings refuses the study
   bool replace = false;  // an earlier study in out_folder is removed first
+  // --span S as typed (empty: none): LM is S / NM in every combination;
+  // LM may then be neither set nor varied.
+  std::string span;
+  // --plot COLUMN (empty: the total mass): the column of study.csv the
+  // plot draws, named as FindStudyColumn takes it.
+  std::string plot;
 };
 
 // Runs the study (study.h), or with dry_run lists its combinations, with the
@@ -70,7 +76,9 @@ struct StudyJob {
 // table lists them. With strict, such a study is refused (each variant's
 // warnings printed, nothing written; a dry run ends with status 1). A
 // study in which every combination is refused writes its table and plot and
-// ends with status 1.
+// ends with status 1. A span that does not read is refused (status 1); a
+// span with LM set or varied, and a --plot that names no column of figures,
+// are wrong usage.
 int RunStudyJob(const StudyJob& job, const StudyProgress& progress, std::ostream& out, std::ostream& err);
 
 }  // namespace kelvara

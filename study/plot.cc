@@ -7,7 +7,7 @@
 
 #include "io/file_system.h"
 #include "io/free_form.h"
-#include "number_text/number_text.h"
+#include "number_text/figure_text.h"
 #include "figures/summary.h"
 #include "drawing/svg_writer.h"
 #include "study/study.h"
@@ -34,6 +34,8 @@ constexpr double kTextPixels = 12;
 constexpr Colour kInk{40, 40, 40, 255};
 constexpr Colour kGrid{225, 225, 225, 255};
 constexpr Colour kRefused{214, 39, 40, 255};
+// The column plotted unless another is asked for.
+constexpr char kDefaultPlot[] = "Total mass";
 // Series colours, told apart also in grey; red is kept for refusals.
 constexpr Colour kSeries[] = {{31, 119, 180, 255},  {255, 127, 14, 255}, {44, 160, 44, 255},
                               {148, 103, 189, 255}, {140, 86, 75, 255},  {227, 119, 194, 255},
@@ -50,12 +52,8 @@ double ValueOf(const ParameterName& name, const std::string& text) {
   return v;
 }
 
-// A tick's or a value's text: the number text without a final point.
-std::string ShortText(double value) {
-  std::string text = NumberText(value);
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
+// A tick's or a figure's text.
+std::string ShortText(double value) { return FigureText(value); }
 
 std::string UnitOf(const StudyResult& result, const ParameterName& name) {
   switch (name.unit) {
@@ -71,12 +69,11 @@ std::string UnitOf(const StudyResult& result, const ParameterName& name) {
   return {};
 }
 
-// "H = 4.5 m" or "NM = 10".
+// "H = 4.5 m" or "NM = 10": a value varied, to the 7 digits the Geom file
+// stores, so that no two values read alike.
 std::string NamedValue(const StudyResult& result, const ParameterName& name, const std::string& value) {
   const std::string unit = UnitOf(result, name);
-  std::string text = value;
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return std::string(name.symbol) + " = " + text + (unit.empty() ? "" : " " + unit);
+  return std::string(name.symbol) + " = " + FigureText(ValueOf(name, value), 7) + (unit.empty() ? "" : " " + unit);
 }
 
 // Ticks at 1, 2 or 5 times a power of ten, about `target` of them between
@@ -118,7 +115,7 @@ double Width(const std::string& text, double pixels = kTextPixels, bool bold = f
 
 struct Point {
   double x;
-  double mass;
+  double y;  // the value of the column plotted
   std::size_t variant;
 };
 
@@ -127,18 +124,25 @@ struct Series {
   std::vector<Point> points;
 };
 
+// The column of study.csv plotted: the one asked for, else the total mass.
+const StudyColumn& PlottedColumn(const std::vector<StudyColumn>& columns, const StudyResult& result) {
+  const StudyColumn* column = FindStudyColumn(columns, result.plot.empty() ? kDefaultPlot : result.plot);
+  return column != nullptr ? *column : *FindStudyColumn(columns, kDefaultPlot);
+}
+
 // The variants the plot shows: one series for each combination of the
-// values of every name but the first, sorted along x; the x of each refused
-// combination; the mass unit when every variant shown has the same one.
+// values of every name but the first, sorted along x, each point at the
+// plotted column's value (a variant without one is left out); the x of
+// each refused combination; the variant of the smallest value (-1: none).
 struct PlotData {
   std::vector<Series> series;
   std::vector<double> refused_x;
-  std::string mass_unit;
+  std::int64_t smallest = -1;
 };
 
-PlotData CollectSeries(const StudyResult& result, const ParameterName& first) {
+PlotData CollectSeries(const StudyResult& result, const ParameterName& first, const StudyColumn& plotted) {
   PlotData data;
-  bool mass_unit_known = false;
+  const std::string what(StudyColumnName(plotted.caption));
   for (std::size_t i = 0; i < result.variants.size(); ++i) {
     const VariantResult& v = result.variants[i];
     const double x = ValueOf(first, v.values.front());
@@ -146,23 +150,22 @@ PlotData CollectSeries(const StudyResult& result, const ParameterName& first) {
       data.refused_x.push_back(x);
       continue;
     }
-    if (!mass_unit_known) {
-      data.mass_unit = v.mass_unit;
-      mass_unit_known = true;
-    } else if (data.mass_unit != v.mass_unit) {
-      data.mass_unit.clear();
-    }
+    const double y = plotted.values[i];
+    if (!std::isfinite(y)) continue;
     std::string key;
     for (std::size_t n = 1; n < result.names.size(); ++n) {
       key += (n > 1 ? ", " : "") + NamedValue(result, *result.names[n], v.values[n]);
     }
-    if (key.empty()) key = "Total mass";
+    if (key.empty()) key = what;
     auto found = std::find_if(data.series.begin(), data.series.end(), [&](const Series& s) { return s.name == key; });
     if (found == data.series.end()) {
       data.series.push_back({key, {}});
       found = data.series.end() - 1;
     }
-    found->points.push_back({x, v.figures.TotalMass(), i});
+    found->points.push_back({x, y, i});
+    if (data.smallest < 0 || y < plotted.values[static_cast<std::size_t>(data.smallest)]) {
+      data.smallest = static_cast<std::int64_t>(i);
+    }
   }
   for (Series& s : data.series) {
     std::sort(s.points.begin(), s.points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
@@ -176,18 +179,19 @@ PlotData CollectSeries(const StudyResult& result, const ParameterName& first) {
 struct PlotFrame {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   std::vector<double> x_ticks, y_ticks;
-  std::string x_caption, mass_caption;
+  std::string x_caption, y_caption;
   double tick_width = 0;    // the widest y tick label
   double legend_width = 0;  // 0: no legend
   SceneRect area;
 
   double X(double x) const { return area.left + (x - x0) / (x1 - x0) * area.width; }
-  double Y(double mass) const { return area.bottom() - (mass - y0) / (y1 - y0) * area.height; }
+  double Y(double y) const { return area.bottom() - (y - y0) / (y1 - y0) * area.height; }
 };
 
-PlotFrame FramePlot(const StudyResult& result, const ParameterName& first, const PlotData& data) {
+PlotFrame FramePlot(const StudyResult& result, const ParameterName& first, const PlotData& data,
+                    const StudyColumn& plotted) {
   PlotFrame f;
-  // Ranges: every variant's x, refused ones too, and every mass shown.
+  // Ranges: every variant's x, refused ones too, and every value shown.
   f.x0 = HUGE_VAL, f.x1 = -HUGE_VAL, f.y0 = HUGE_VAL, f.y1 = -HUGE_VAL;
   for (const VariantResult& v : result.variants) {
     const double x = ValueOf(first, v.values.front());
@@ -196,8 +200,8 @@ PlotFrame FramePlot(const StudyResult& result, const ParameterName& first, const
   }
   for (const Series& s : data.series) {
     for (const Point& p : s.points) {
-      f.y0 = std::min(f.y0, p.mass);
-      f.y1 = std::max(f.y1, p.mass);
+      f.y0 = std::min(f.y0, p.y);
+      f.y1 = std::max(f.y1, p.y);
     }
   }
   if (!(f.y0 <= f.y1)) f.y0 = 0, f.y1 = 1;
@@ -209,8 +213,7 @@ PlotFrame FramePlot(const StudyResult& result, const ParameterName& first, const
 
   // Layout: title lines on top, the legend on the right when there are
   // several series, tick labels left of and below the plot.
-  f.mass_caption =
-      "Total mass" + (data.mass_unit.empty() ? std::string(" (in the file's units)") : " (" + data.mass_unit + ")");
+  f.y_caption = plotted.axis_caption;
   const std::string unit = UnitOf(result, first);
   f.x_caption = std::string(first.symbol) + ", " + std::string(first.label) + (unit.empty() ? "" : " (" + unit + ")");
   for (const double t : f.y_ticks) f.tick_width = std::max(f.tick_width, Width(ShortText(t)));
@@ -225,28 +228,36 @@ PlotFrame FramePlot(const StudyResult& result, const ParameterName& first, const
   return f;
 }
 
-// The title, the count of combinations and refusals, and the lightest
-// variant with its values and mass.
-void AddTitles(Scene& scene, const StudyResult& result, const ParameterName& first, const std::string& mass_unit,
-               std::int64_t lightest) {
+// The title, the count of combinations and refusals, and the variant of
+// the smallest value (the lightest, for the mass) with its values and
+// figure.
+void AddTitles(Scene& scene, const StudyResult& result, const ParameterName& first, const StudyColumn& plotted,
+               std::int64_t smallest) {
+  const std::string what(StudyColumnName(plotted.caption));
   const std::string geom = TextOfPath(PathFromText(result.geom_file).filename());
-  scene.items.push_back(
-      Text(28, 30, "Total mass against " + std::string(first.label) + " " + std::string(first.symbol) + ": " + geom, 15,
-           true));
+  scene.items.push_back(Text(
+      28, 30, what + " against " + std::string(first.label) + " " + std::string(first.symbol) + ": " + geom, 15, true));
   std::size_t refused_count = 0;
   for (const VariantResult& v : result.variants) refused_count += v.refusals.empty() ? 0 : 1;
   std::string subtitle =
       std::to_string(result.variants.size()) + " combinations, " + std::to_string(refused_count) + " refused";
   scene.items.push_back(Text(28, 52, subtitle));
-  if (lightest >= 0) {
-    const VariantResult& best = result.variants[static_cast<std::size_t>(lightest)];
+  if (smallest >= 0) {
+    const VariantResult& best = result.variants[static_cast<std::size_t>(smallest)];
     std::string values;
     for (std::size_t n = 0; n < result.names.size(); ++n) {
       values += (n > 0 ? ", " : "") + NamedValue(result, *result.names[n], best.values[n]);
     }
+    const std::string& caption = plotted.caption;
+    const std::size_t open = caption.find(" (");
+    std::string value_unit;
+    if (open != std::string::npos) {
+      value_unit.append(1, ' ').append(caption, open + 2, caption.find(')', open) - open - 2);
+    }
     scene.items.push_back(Text(28, 72,
-                               "Lightest: " + best.file_name + " (" + values + "), " +
-                                   ShortText(best.figures.TotalMass()) + (mass_unit.empty() ? "" : " " + mass_unit),
+                               std::string(what == kDefaultPlot ? "Lightest: " : "Smallest " + what + ": ") +
+                                   best.file_name + " (" + values + "), " +
+                                   ShortText(plotted.values[static_cast<std::size_t>(smallest)]) + value_unit,
                                kTextPixels, true));
   }
 }
@@ -281,7 +292,7 @@ void AddAxes(Scene& scene, const PlotFrame& f) {
     scene.items.push_back(Text(area.left - 9 - Width(label), f.Y(t) + 4, label));
   }
   scene.items.push_back(Text(area.left + (area.width - Width(f.x_caption)) / 2, area.bottom() + 48, f.x_caption));
-  scene.items.push_back(Text(area.left - 9 - f.tick_width, area.top - 10, f.mass_caption));
+  scene.items.push_back(Text(area.left - 9 - f.tick_width, area.top - 10, f.y_caption));
 }
 
 // Each series as a polyline with a dot at each variant.
@@ -291,8 +302,8 @@ void AddSeries(Scene& scene, const PlotFrame& f, const std::vector<Series>& seri
     ScenePolyline line{{colour, 2, true}, {}, series[k].name};
     SceneDots dots{colour, 3.5, {}};
     for (const Point& p : series[k].points) {
-      line.points.push_back({f.X(p.x), f.Y(p.mass)});
-      dots.centres.push_back({f.X(p.x), f.Y(p.mass)});
+      line.points.push_back({f.X(p.x), f.Y(p.y)});
+      dots.centres.push_back({f.X(p.x), f.Y(p.y)});
     }
     scene.items.push_back(std::move(line));
     scene.items.push_back(std::move(dots));
@@ -320,16 +331,18 @@ void AddRefused(Scene& scene, const PlotFrame& f, std::vector<double> refused_x)
   scene.items.push_back(std::move(crosses));
 }
 
-// The lightest variant, ringed, with "lightest" below the ring.
-void AddLightest(Scene& scene, const PlotFrame& f, const std::vector<Series>& series, std::int64_t lightest) {
-  if (lightest < 0) return;
+// The variant of the smallest value ringed, with "lightest" (for the mass)
+// or "smallest" below the ring.
+void AddSmallest(Scene& scene, const PlotFrame& f, const std::vector<Series>& series, std::int64_t smallest,
+                 bool mass) {
+  if (smallest < 0) return;
   for (const Series& s : series) {
     for (const Point& p : s.points) {
-      if (p.variant != static_cast<std::size_t>(lightest)) continue;
-      const ScenePoint c{f.X(p.x), f.Y(p.mass)};
+      if (p.variant != static_cast<std::size_t>(smallest)) continue;
+      const ScenePoint c{f.X(p.x), f.Y(p.y)};
       scene.items.push_back(SceneCircle{c, 9, {kInk, 2, false}});
       // Below the ring, where a minimum leaves room, and inside the plot.
-      const std::string label = "lightest";
+      const std::string label = mass ? "lightest" : "smallest";
       const double width = Width(label, kTextPixels, true);
       const double left = std::clamp(c.x - width / 2, f.area.left + 3, f.area.right() - 3 - width);
       scene.items.push_back(Text(left, c.y + 24, label, kTextPixels, true));
@@ -364,22 +377,24 @@ Scene StudyPlotScene(const StudyResult& result) {
   scene.items.push_back(SceneFill{{0, 0, kWidth, kHeight}, Colour{255, 255, 255, 255}});
   if (result.names.empty()) return scene;
   const ParameterName& first = *result.names.front();
-  const PlotData data = CollectSeries(result, first);
-  const PlotFrame frame = FramePlot(result, first, data);
-  const std::int64_t lightest = LightestVariant(result);
-  AddTitles(scene, result, first, data.mass_unit, lightest);
+  const std::vector<StudyColumn> columns = StudyColumns(result);
+  const StudyColumn& plotted = PlottedColumn(columns, result);
+  const PlotData data = CollectSeries(result, first, plotted);
+  const PlotFrame frame = FramePlot(result, first, data, plotted);
+  AddTitles(scene, result, first, plotted, data.smallest);
   AddAxes(scene, frame);
   AddSeries(scene, frame, data.series);
   AddRefused(scene, frame, data.refused_x);
-  AddLightest(scene, frame, data.series, lightest);
+  AddSmallest(scene, frame, data.series, data.smallest, StudyColumnName(plotted.caption) == kDefaultPlot);
   AddLegend(scene, frame, data);
   return scene;
 }
 
 std::string StudyPlotSvg(const StudyResult& result) {
   std::ostringstream out;
-  const std::string title =
-      "Total mass against " + (result.names.empty() ? std::string() : std::string(result.names.front()->symbol));
+  const std::vector<StudyColumn> columns = StudyColumns(result);
+  const std::string title = std::string(StudyColumnName(PlottedColumn(columns, result).caption)) + " against " +
+                            (result.names.empty() ? std::string() : std::string(result.names.front()->symbol));
   preview::WriteSvg(StudyPlotScene(result), title, "A Kelvara parameter study of " + result.geom_file, out);
   return out.str();
 }

@@ -2,6 +2,7 @@
 #include "study/study.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "io/text_encoding.h"
 #include "model/checks.h"
 #include "model/model_warnings.h"
+#include "model/force_model.h"
+#include "number_text/figure_text.h"
 #include "number_text/number_text.h"
 #include "figures/summary.h"
 #include "study/plot.h"
@@ -157,15 +160,35 @@ void ForEachCombination(const std::vector<Variation>& variations, Visit visit) {
 }
 
 // The Parameter set of one combination. The values were read once already,
-// so setting them cannot fail.
+// so setting them cannot fail. A span held gives LM as span / NM.
 ParameterSet CombinationValues(const ParameterSet& start, const std::vector<Variation>& variations,
-                               const std::vector<std::size_t>& choice) {
+                               const std::vector<std::size_t>& choice, double span) {
   ParameterSet ps = start;
   for (std::size_t i = 0; i < variations.size(); ++i) {
     (void)SetParameter(ps, *variations[i].name, variations[i].values[choice[i]], variations[i].source);
   }
+  if (span > 0 && ps.NM != 0) ps.LM = static_cast<float>(span / static_cast<double>(ps.NM));
   return ps;
 }
+
+// A value as the Geom file stores it (its 7-digit text), read back.
+float StoredReal(const ParameterSet& ps, const ParameterName& name) {
+  float value = 0;
+  ParseReal(ParameterValueText(ps, name), &value);
+  return value;
+}
+
+// A figure in a table other programs read: exact, or an empty cell.
+std::string ExactCell(double figure) {
+  return std::isnan(figure) ? std::string() : ExactText(static_cast<float>(figure));
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 
 // True when `name` is the name of a variant file right inside the folder:
 // no folder part, no drive, no stream, no "." or "..", and ".dat" at its end.
@@ -289,6 +312,8 @@ Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult*
   StudyResult plan;
   plan.geom_file = options.geom_file;
   for (const Variation& v : options.variations) plan.names.push_back(v.name);
+  plan.span_held = options.span > 0;
+  plan.plot = options.plot;
   // The Geom file's unit names are its bytes; the study shows their characters.
   plan.unit_length = ShownText(base.ps.unit_length.Trimmed());
   plan.unit_area = ShownText(base.ps.unit_area.Trimmed());
@@ -301,7 +326,8 @@ Status PlanStudy(const BaseDeck& base, const StudyOptions& options, StudyResult*
     VariantResult row;
     for (std::size_t i = 0; i < choice.size(); ++i) row.values.push_back(options.variations[i].values[choice[i]]);
     row.file_name = VariantFileName(stem, options.variations, choice);
-    const ParameterSet values = CombinationValues(start, options.variations, choice);
+    const ParameterSet values = CombinationValues(start, options.variations, choice, options.span);
+    if (options.span > 0) row.lm = StoredReal(values, *FindParameterName("LM"));
     row.refusals = GeomCreateRefusals(values, base.rows_present);
     if (row.refusals.empty()) row.warnings = ModelWarnings(values, base.notes);
     plan.variants.push_back(std::move(row));
@@ -351,7 +377,8 @@ Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyPr
     GeneratedVariant variant;
     const std::string path = PathInFolder(folder, row.file_name);
     Status generated =
-        GenerateVariant(CombinationValues(start, options.variations, choice), path, options.now, report, &variant);
+        GenerateVariant(CombinationValues(start, options.variations, choice, options.span), path, options.now, report,
+                        &variant);
     AnalysisModel model;
     if (generated.ok()) generated = ReadBackVariant(variant, &model);
     if (!generated.ok()) {
@@ -403,7 +430,7 @@ std::int64_t LightestVariant(const StudyResult& result) {
   return best;
 }
 
-std::string StudyTable(const StudyResult& result) {
+std::vector<StudyColumn> StudyColumns(const StudyResult& result) {
   // The first variant generated gives the groups; every Kelvara model has the
   // same three.
   const VariantResult* sample = nullptr;
@@ -414,11 +441,54 @@ std::string StudyTable(const StudyResult& result) {
     one_mass_unit = one_mass_unit && v.mass_unit == sample->mass_unit;
   }
   const std::string length = preview::InUnit(result.unit_length);
+  const std::string force = preview::InUnit(result.unit_force);
   const std::string mass = sample != nullptr && one_mass_unit ? preview::InUnit(sample->mass_unit) : std::string();
-  std::vector<std::string> header;
-  for (const ParameterName* name : result.names) {
+  const std::string stress =
+      result.unit_force.empty() || result.unit_area.empty()
+          ? std::string()
+          : preview::InUnit(result.unit_force + "/" + result.unit_area);
+  const std::vector<std::string> groups =
+      sample != nullptr ? sample->group_names : std::vector<std::string>{"Upper cable", "Bottom cable", "Hangers"};
+  const bool families = groups.size() == kFamilyForceRules.size();
+
+  std::vector<StudyColumn> columns;
+  // A column whose cells are texts.
+  auto text = [&](std::string caption, auto cell) {
+    StudyColumn c;
+    c.caption = std::move(caption);
+    c.axis_caption = c.caption;
+    for (const VariantResult& v : result.variants) c.cells.push_back(cell(v));
+    columns.push_back(std::move(c));
+  };
+  // A column of figures; a combination refused has none, unless `always`.
+  auto figure = [&](std::string caption, auto value, bool always = false) {
+    StudyColumn c;
+    c.caption = std::move(caption);
+    c.axis_caption = c.caption;
+    c.figures = true;
+    for (const VariantResult& v : result.variants) {
+      const double x = always || v.refusals.empty() ? value(v) : kNoFigure;
+      c.values.push_back(x);
+      c.cells.push_back(ExactCell(x));
+    }
+    columns.push_back(std::move(c));
+  };
+  // A column of whole numbers (a count, NM), written as digits.
+  auto whole = [&](std::string caption, auto value, bool always = false) {
+    figure(std::move(caption), value, always);
+    StudyColumn& c = columns.back();
+    for (std::size_t r = 0; r < c.values.size(); ++r) {
+      if (!std::isnan(c.values[r])) c.cells[r] = std::to_string(static_cast<std::int64_t>(c.values[r]));
+    }
+  };
+  auto group_figure = [](const VariantResult& v, std::size_t g, double GroupFigures::*member) {
+    return g < v.figures.groups.size() ? v.figures.groups[g].*member : kNoFigure;
+  };
+
+  for (std::size_t n = 0; n < result.names.size(); ++n) {
+    const ParameterName& name = *result.names[n];
     std::string unit;
-    switch (name->unit) {
+    switch (name.unit) {
       case ValueUnit::kLength:
         unit = result.unit_length;
         break;
@@ -431,62 +501,104 @@ std::string StudyTable(const StudyResult& result) {
       case ValueUnit::kNone:
         break;
     }
-    header.push_back(std::string(name->symbol) + preview::InUnit(unit));
-  }
-  const std::vector<std::string> groups =
-      sample != nullptr ? sample->group_names : std::vector<std::string>{"Upper cable", "Bottom cable", "Hangers"};
-  for (const char* caption : {"File", "Layout", "Nodes", "Elements"}) header.emplace_back(caption);
-  header.push_back("Span" + length);
-  header.push_back("Height" + length);
-  for (const std::string& group : groups) {
-    header.push_back(group + ": length" + length);
-    header.push_back(group + ": mass" + mass);
-  }
-  header.push_back("Total mass" + mass);
-  header.push_back("Shortest hanger" + length);
-  header.push_back("Longest hanger" + length);
-  for (const std::string& group : groups) {
-    header.push_back(group + ": initial force" + preview::InUnit(result.unit_force));
-  }
-  if (!one_mass_unit) header.emplace_back("Mass unit");
-  header.emplace_back("Refused");
-  header.emplace_back("Warnings");
-
-  std::string table;
-  auto line = [&table](const std::vector<std::string>& cells) { table += CsvRow(cells); };
-  line(header);
-  for (const VariantResult& v : result.variants) {
-    std::vector<std::string> cells = v.values;
-    if (!v.refusals.empty()) {
-      cells.resize(header.size() - 2);
-      std::string reasons;
-      for (const std::string& r : v.refusals) reasons += (reasons.empty() ? "" : "; ") + RefusalOnOneLine(r);
-      cells.push_back(reasons);
-      cells.emplace_back();
-      line(cells);
-      continue;
+    const std::string caption = std::string(name.symbol) + preview::InUnit(unit);
+    if (name.kind == ValueKind::kInteger) {
+      whole(
+          caption,
+          [&](const VariantResult& v) {
+            std::int32_t i = 0;
+            ParseInteger(v.values[n], &i);
+            return static_cast<double>(i);
+          },
+          true);
+    } else {
+      figure(
+          caption,
+          [&](const VariantResult& v) {
+            float f = 0;
+            ParseReal(v.values[n], &f);
+            return static_cast<double>(f);
+          },
+          true);
     }
-    const ModelFigures& f = v.figures;
-    cells.push_back(v.file_name);
-    cells.push_back(v.layout == AnalysisLayout::kHangers ? "hangers" : "central node");
-    cells.push_back(std::to_string(f.nodes));
-    cells.push_back(std::to_string(f.elements));
-    cells.push_back(NumberText(f.span));
-    cells.push_back(NumberText(f.height));
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      const bool has = g < f.groups.size();
-      cells.push_back(has ? NumberText(f.groups[g].length) : std::string());
-      cells.push_back(has ? NumberText(f.groups[g].mass) : std::string());
-    }
-    cells.push_back(NumberText(f.TotalMass()));
-    cells.push_back(NumberText(v.hangers.shortest));
-    cells.push_back(NumberText(v.hangers.longest));
-    for (std::size_t g = 0; g < groups.size(); ++g) cells.push_back(g < v.forces.size() ? ValueText(v.forces[g]) : "");
-    if (!one_mass_unit) cells.push_back(v.mass_unit);
-    cells.emplace_back();
+  }
+  if (result.span_held) figure("LM" + length, [](const VariantResult& v) { return double{v.lm}; }, true);
+  text("File", [](const VariantResult& v) { return v.refusals.empty() ? v.file_name : std::string(); });
+  text("Layout", [](const VariantResult& v) {
+    return !v.refusals.empty() ? std::string() : v.layout == AnalysisLayout::kHangers ? "hangers" : "central node";
+  });
+  whole("Nodes", [](const VariantResult& v) { return static_cast<double>(v.figures.nodes); });
+  whole("Elements", [](const VariantResult& v) { return static_cast<double>(v.figures.elements); });
+  figure("Span" + length, [](const VariantResult& v) { return v.figures.span; });
+  figure("Height" + length, [](const VariantResult& v) { return v.figures.height; });
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    figure(groups[g] + ": length" + length,
+           [&](const VariantResult& v) { return group_figure(v, g, &GroupFigures::length); });
+    figure(groups[g] + ": mass" + mass, [&](const VariantResult& v) { return group_figure(v, g, &GroupFigures::mass); });
+    if (mass.empty()) columns.back().axis_caption += " (in the file's units)";
+  }
+  figure("Total mass" + mass, [](const VariantResult& v) { return v.figures.TotalMass(); });
+  if (mass.empty()) columns.back().axis_caption += " (in the file's units)";
+  figure("Shortest hanger" + length, [](const VariantResult& v) { return v.hangers.shortest; });
+  figure("Longest hanger" + length, [](const VariantResult& v) { return v.hangers.longest; });
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::string caption = groups[g] + ": initial force" + force;
+    if (families) caption += std::string(" = ") + kFamilyForceRules[g].in_short;
+    figure(std::move(caption), [g](const VariantResult& v) {
+      return g < v.forces.size() ? static_cast<double>(v.forces[g]) : kNoFigure;
+    });
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    figure(groups[g] + ": largest stress" + stress,
+           [&](const VariantResult& v) { return group_figure(v, g, &GroupFigures::largest_stress); });
+    figure(groups[g] + ": largest utilisation",
+           [&](const VariantResult& v) { return group_figure(v, g, &GroupFigures::largest_utilisation); });
+  }
+  if (!one_mass_unit) text("Mass unit", [](const VariantResult& v) { return v.mass_unit; });
+  text("Refused", [](const VariantResult& v) {
+    std::string reasons;
+    for (const std::string& r : v.refusals) reasons += (reasons.empty() ? "" : "; ") + RefusalOnOneLine(r);
+    return reasons;
+  });
+  text("Warnings", [](const VariantResult& v) {
     std::string warnings;
     for (const std::string& w : v.warnings) warnings += (warnings.empty() ? "" : " ") + w;
-    cells.push_back(warnings);
+    return warnings;
+  });
+  return columns;
+}
+
+std::string_view StudyColumnName(std::string_view caption) {
+  return caption.substr(0, std::min(caption.find(" ("), caption.find(" = ")));
+}
+
+const StudyColumn* FindStudyColumn(const std::vector<StudyColumn>& columns, std::string_view name) {
+  const std::string wanted = Lower(StudyColumnName(name));
+  for (const StudyColumn& c : columns) {
+    if (c.figures && Lower(StudyColumnName(c.caption)) == wanted) return &c;
+  }
+  return nullptr;
+}
+
+std::string PlottableColumnList(const std::vector<StudyColumn>& columns) {
+  std::string list;
+  for (const StudyColumn& c : columns) {
+    if (!c.figures) continue;
+    list += (list.empty() ? "" : ", ") + std::string(StudyColumnName(c.caption));
+  }
+  return list;
+}
+
+std::string StudyTable(const StudyResult& result) {
+  const std::vector<StudyColumn> columns = StudyColumns(result);
+  std::string table;
+  auto line = [&table](const std::vector<std::string>& cells) { table += CsvRow(cells); };
+  std::vector<std::string> cells;
+  for (const StudyColumn& c : columns) cells.push_back(c.caption);
+  line(cells);
+  for (std::size_t r = 0; r < result.variants.size(); ++r) {
+    cells.clear();
+    for (const StudyColumn& c : columns) cells.push_back(c.cells[r]);
     line(cells);
   }
   return table;

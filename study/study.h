@@ -9,7 +9,7 @@
 // words of the dialog's CREATE, or generated, written to the out folder as
 // <Geom file's name>_<NAME><value>... .dat and read back by the Analysis
 // geometry file reader, so its figures are those the preview shows for that
-// file (figures/figures.h, number texts of 7 digits).
+// file (figures/figures.h), kept in study.csv at full precision.
 //
 // Files. Every file goes through an AtomicFile: it is whole or not there. The
 // table study.csv and the plot study.svg are written last, after every
@@ -63,6 +63,13 @@ struct StudyOptions {
   std::string geom_file;
   std::vector<SettingValue> settings;  // applied before each variation
   std::vector<Variation> variations;
+  // A span held fixed: when above 0, each combination's LM is span / NM
+  // (computed in double precision, stored as the Geom file stores it), so
+  // that NM can vary at one span. LM is then neither set nor varied.
+  double span = 0;
+  // The caption of the column study.svg plots (StudyColumns); empty: the
+  // total mass.
+  std::string plot;
   std::string out_folder;
   std::tm now{};         // the date line of every file
   bool replace = false;  // an earlier study in out_folder is removed first
@@ -70,7 +77,8 @@ struct StudyOptions {
 
 // One combination and what became of it.
 struct VariantResult {
-  std::vector<std::string> values;    // per name varied
+  std::vector<std::string> values;    // per name varied, as the Geom file stores them
+  float lm = 0;                       // LM as stored, where the span is held
   std::string file_name;              // in the out folder
   std::vector<std::string> refusals;  // CREATE's messages; empty when generated
   // The model's warnings (model/model_warnings.h), those of the Geom file's
@@ -88,6 +96,8 @@ struct VariantResult {
 struct StudyResult {
   std::string geom_file;
   std::vector<const ParameterName*> names;         // the names varied, in order
+  bool span_held = false;                          // LM is span / NM (StudyOptions::span)
+  std::string plot;                                // as StudyOptions::plot
   std::string unit_length, unit_area, unit_force;  // of the Geom file, UTF-8, without trailing blanks
   std::vector<VariantResult> variants;             // in combination order
   std::int64_t written = 0;                        // variant files written
@@ -116,6 +126,43 @@ using StudyProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // file or a name that leads elsewhere; a study.csv without a File column
 // is refused.
 Status RunStudy(const BaseDeck& base, const StudyOptions& options, const StudyProgress& progress, StudyResult* result);
+
+// A column of the study's table: its caption, one cell per combination,
+// and for figures the values the cells stand for (kNoFigure where a cell is
+// empty), which the plot draws.
+struct StudyColumn {
+  std::string caption;  // with its unit: "Total mass (kg)"
+  // The plot's caption of the axis: the caption, and where a mass has no
+  // unit, " (in the file's units)".
+  std::string axis_caption;
+  std::vector<std::string> cells;
+  bool figures = false;        // a column of figures, not of texts
+  std::vector<double> values;  // per combination, for a column of figures
+};
+
+// The table's columns, in order: the values varied (reals in plain
+// decimal), LM where the span is held, File, Layout, Nodes, Elements, span
+// and height, each group's length and mass, the total mass, the shortest
+// and the longest hanger, each group's initial force (its caption saying
+// how the force is formed, kFamilyForceRules), each group's largest stress
+// and utilisation, "Mass unit" where the variants' mass units differ,
+// "Refused" and "Warnings". Figures are written as ExactText writes them
+// (number_text/figure_text.h): the shortest plain decimal that reads back
+// as the float the figure rounds to, so a spreadsheet and a program read
+// the values exactly; a figure that is none leaves its cell empty.
+std::vector<StudyColumn> StudyColumns(const StudyResult& result);
+
+// A column's caption up to its unit or rule: "Total mass" of "Total mass
+// (kg)", "Hangers: initial force" of "Hangers: initial force (kN) = ...".
+std::string_view StudyColumnName(std::string_view caption);
+
+// The column `name` names, or nullptr: its caption up to its unit or rule
+// (StudyColumnName), in any letter case, whatever unit or rule follows in
+// `name`. Only columns of figures can be named.
+const StudyColumn* FindStudyColumn(const std::vector<StudyColumn>& columns, std::string_view name);
+
+// "Total mass, Upper cable: largest stress, ...": the names --plot takes.
+std::string PlottableColumnList(const std::vector<StudyColumn>& columns);
 
 // The table: a header row, then one row per combination; CR LF line ends,
 // UTF-8, fields quoted where they hold a comma, a quote or a line end. The

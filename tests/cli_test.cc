@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "analysis_file/analysis_file.h"
+#include "model/force_model.h"
 #include "tests/run_program.h"
 #include "tests/test_util.h"
 #include "tests/warning_cases.h"
@@ -225,6 +226,12 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
     EXPECT_EQ(r.out.rfind("Usage: kelvara [GEOMFILE [ANALYSISFILE] [--strict]]\n       kelvara --edit GEOMFILE\n", 0),
               0u);
     EXPECT_NE(r.out.find("\n  -h, --help       show this text\n"), std::string::npos) << r.out;
+    // The force model in short, in the words of its one home.
+    EXPECT_NE(r.out.find("\n\n" + ForceModelHelp() + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(ForceModelHelp().rfind("Force model: Parabolic cables; H0 is the bottom cable's horizontal force, the", 0),
+              0u);
+    std::istringstream lines(ForceModelHelp());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     EXPECT_EQ(r.err, "");
   }
   EXPECT_EQ(testing::Listing(dir.path()), "deck.geo\n");  // help only: nothing generated

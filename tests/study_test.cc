@@ -17,6 +17,7 @@
 #include "model/parameter_names.h"
 #include "figures/tables.h"
 #include "figures/summary.h"
+#include "number_text/figure_text.h"
 #include "study/study.h"
 #include "tests/run_program.h"
 #include "tests/test_util.h"
@@ -529,8 +530,17 @@ TEST(StudyOnTheCommandLine, RefusalsOfTheStudyWriteNothing) {
   }
 }
 
+// The table's value of a figure: its text, read back as a float.
+float CellValue(const std::string& text) {
+  float value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << "'" << text << "'";
+  return value;
+}
+
 // The figures of a study's table are those the preview's summary shows for
-// each variant's file, caption for caption.
+// each variant's file, caption for caption, kept at full precision: each
+// reads back as exactly the float the figure rounds to.
 TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
   TempDir dir;
   WriteFile(dir.File("deck.geo"), kDeck);
@@ -543,7 +553,12 @@ TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
   ASSERT_EQ(csv.rfind("H (m),NM,File,Layout,Nodes,Elements,Span (m),Height (m),Upper cable: length (m),"
                       "Upper cable: mass (kg),Bottom cable: length (m),Bottom cable: mass (kg),Hangers: length (m),"
                       "Hangers: mass (kg),Total mass (kg),Shortest hanger (m),Longest hanger (m),"
-                      "Upper cable: initial force (kN),Bottom cable: initial force (kN),Hangers: initial force (kN),"
+                      "Upper cable: initial force (kN) = H0 * FI / FS (horizontal),"
+                      "Bottom cable: initial force (kN) = H0 (horizontal),"
+                      "Hangers: initial force (kN) = 8 * H0 * FI * LM / span^2,"
+                      "Upper cable: largest stress (kN/m2),Upper cable: largest utilisation,"
+                      "Bottom cable: largest stress (kN/m2),Bottom cable: largest utilisation,"
+                      "Hangers: largest stress (kN/m2),Hangers: largest utilisation,"
                       "Refused,Warnings\r\n",
                       0),
             0u)
@@ -551,7 +566,7 @@ TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), std::count(csv.begin(), csv.end(), '\r'));
   const auto rows = TableRows(csv);
   ASSERT_EQ(rows.size(), 8u);
-  EXPECT_EQ(rows[0].at("H (m)"), "3.");
+  EXPECT_EQ(rows[0].at("H (m)"), "3");
   EXPECT_EQ(rows[0].at("NM"), "8");
   EXPECT_EQ(rows[1].at("NM"), "10");
   EXPECT_EQ(rows[7].at("H (m)"), "4.5");
@@ -563,23 +578,49 @@ TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
     SCOPED_TRACE(row.at("File"));
     AnalysisModel model;
     ASSERT_TRUE(ReadAnalysisFile(dir.File("res/" + row.at("File")), &model).ok());
-    // Every figure of the summary, under the same caption.
+    const ModelFigures figures = ComputeFigures(model);
+    // Plain decimal: no exponent in a figure.
+    for (const auto& [caption, cell] : row) {
+      if (caption != "File" && caption != "Layout") {
+        EXPECT_EQ(cell.find_first_of("eE"), std::string::npos) << caption;
+      }
+    }
+    // Every caption of the summary, and its figure exactly: the summary
+    // shows it rounded to 4 digits.
     const preview::PanelTable summary = preview::SummaryTable(model);
-    ASSERT_EQ(summary.cells.size(), 11u);
-    for (const auto& cells : summary.cells) EXPECT_EQ(row.at(cells[0]), cells[1]) << cells[0];
-    // The initial forces, as the groups table gives them.
-    const preview::PanelTable groups = preview::GroupsTable(model);
-    for (const auto& cells : groups.cells) EXPECT_EQ(row.at(cells[0] + ": initial force (kN)"), cells[3]);
+    ASSERT_EQ(summary.cells.size(), 17u);
+    for (const auto& cells : summary.cells) {
+      SCOPED_TRACE(cells[0]);
+      if (cells[0] == "Layout" || cells[0] == "Nodes" || cells[0] == "Elements") {
+        EXPECT_EQ(row.at(cells[0]), cells[1]);
+      } else {
+        EXPECT_EQ(FigureText(CellValue(row.at(cells[0]))), cells[1]);
+      }
+    }
+    for (std::size_t g = 0; g < 3; ++g) {
+      const std::string name = preview::GroupName(model, static_cast<std::int32_t>(g + 1));
+      EXPECT_EQ(CellValue(row.at(name + ": length (m)")), static_cast<float>(figures.groups[g].length));
+      EXPECT_EQ(CellValue(row.at(name + ": mass (kg)")), static_cast<float>(figures.groups[g].mass));
+      EXPECT_EQ(CellValue(row.at(name + ": largest stress (kN/m2)")), static_cast<float>(figures.groups[g].largest_stress));
+      EXPECT_EQ(CellValue(row.at(name + ": largest utilisation")),
+                static_cast<float>(figures.groups[g].largest_utilisation));
+    }
+    // The initial forces, as the file gives them.
+    const std::string forces[] = {"Upper cable: initial force (kN) = H0 * FI / FS (horizontal)",
+                                  "Bottom cable: initial force (kN) = H0 (horizontal)",
+                                  "Hangers: initial force (kN) = 8 * H0 * FI * LM / span^2"};
+    for (std::size_t g = 0; g < 3; ++g) EXPECT_EQ(CellValue(row.at(forces[g])), model.groups[g].force);
     // The total as the report sums it, and the hangers measured here.
-    EXPECT_EQ(row.at("Total mass (kg)"), NumberText(ComputeFigures(model).TotalMass()));
+    EXPECT_EQ(CellValue(row.at("Total mass (kg)")), static_cast<float>(figures.TotalMass()));
+    EXPECT_EQ(CellValue(row.at("Span (m)")), static_cast<float>(figures.span));
     double shortest = std::numeric_limits<double>::max(), longest = 0;
     for (std::int32_t e = 1; e <= model.element_count; ++e) {
       if (model.Element(e).group != 3) continue;
       shortest = std::min(shortest, ElementLength(model, e));
       longest = std::max(longest, ElementLength(model, e));
     }
-    EXPECT_EQ(row.at("Shortest hanger (m)"), NumberText(shortest));
-    EXPECT_EQ(row.at("Longest hanger (m)"), NumberText(longest));
+    EXPECT_EQ(CellValue(row.at("Shortest hanger (m)")), static_cast<float>(shortest));
+    EXPECT_EQ(CellValue(row.at("Longest hanger (m)")), static_cast<float>(longest));
     EXPECT_EQ(row.at("Refused"), "");
     EXPECT_EQ(row.at("Warnings"), "");
     // The file is the one --set with the same values writes.
@@ -602,7 +643,65 @@ TEST(StudyOnTheCommandLine, TableAgreesWithThePreviewsSummary) {
                        TextOfPath(PathFromText("res") / "study.csv") + "\n" +
                        TextOfPath(PathFromText("res") / "study.svg") +
                        "\nLightest: " + rows[static_cast<std::size_t>(lightest)].at("File") + ", total mass " +
-                       rows[static_cast<std::size_t>(lightest)].at("Total mass (kg)") + " kg\n");
+                       FigureText(std::stod(rows[static_cast<std::size_t>(lightest)].at("Total mass (kg)"))) +
+                       " kg\n");
+}
+
+// --span holds the span while NM varies (LM = span / NM, as the Geom file
+// stores it), and --plot draws any column of figures, named without its
+// unit; a column that is not one, and LM with --span, are wrong usage.
+TEST(StudyOnTheCommandLine, SpanHeldAndAnyColumnPlotted) {
+  TempDir dir;
+  WriteFile(dir.File("deck.geo"), kDeck);
+  ProgramResult r = RunProgram({kCli, "study", "deck.geo", "--vary", "NM=6:10:2", "--vary", "H0=50,100", "--span", "48",
+                                "--plot", "upper cable: largest utilisation", "--out", "res"},
+                               dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = TableRows(ReadFile(dir.File("res/study.csv")));
+  ASSERT_EQ(rows.size(), 6u);
+  const float lm[] = {8, 6, 4.8f};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(CellValue(rows[i].at("LM (m)")), lm[i / 2]);
+    EXPECT_EQ(CellValue(rows[i].at("Span (m)")), 48.f);
+    // The utilisation grows with H0; the mass stays.
+    if (i % 2 == 1) {
+      EXPECT_GT(CellValue(rows[i].at("Upper cable: largest utilisation")),
+                CellValue(rows[i - 1].at("Upper cable: largest utilisation")));
+      EXPECT_EQ(rows[i].at("Total mass (kg)"), rows[i - 1].at("Total mass (kg)"));
+    }
+  }
+  const std::string svg = ReadFile(dir.File("res/study.svg"));
+  EXPECT_NE(svg.find(">Upper cable: largest utilisation against number of modules NM: deck.geo<"), std::string::npos);
+  EXPECT_NE(svg.find(">Smallest Upper cable: largest utilisation: deck_NM_6_H0_50.dat (NM = 6, H0 = 50 kN), "),
+            std::string::npos);
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } wrong[] = {
+      {{"--span", "48", "--set", "LM=5"}, "kelvara: --span 48: LM is span / NM, so --set LM=5 cannot go with it\n"},
+      {{"--plot", "File"}, "kelvara: --plot File: no column of figures in study.csv is named so; the columns are NM, "
+                           "Nodes, Elements, Span, Height, Upper cable: length, Upper cable: mass, Bottom cable: "
+                           "length, Bottom cable: mass, Hangers: length, Hangers: mass, Total mass, Shortest hanger, "
+                           "Longest hanger, Upper cable: initial force, Bottom cable: initial force, Hangers: initial "
+                           "force, Upper cable: largest stress, Upper cable: largest utilisation, Bottom cable: "
+                           "largest stress, Bottom cable: largest utilisation, Hangers: largest stress, Hangers: "
+                           "largest utilisation\n"},
+  };
+  for (const auto& w : wrong) {
+    SCOPED_TRACE(w.err);
+    std::vector<std::string> args = {kCli, "study", "deck.geo", "--vary", "NM=8,10", "--out", "other"};
+    args.insert(args.end(), w.args.begin(), w.args.end());
+    r = RunProgram(args, dir.path().string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, w.err + "Try 'kelvara --help'.\n");
+  }
+  r = RunProgram({kCli, "study", "deck.geo", "--vary", "NM=8,10", "--span", "4,8", "--out", "other"},
+                 dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvara: --span 4,8: the span must be a number, not '4,8'\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("other")));
 }
 
 // Refused combinations keep their row, with the reason in CREATE's words, and

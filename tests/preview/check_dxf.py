@@ -8,9 +8,12 @@ find nothing to report. Then the drawing must hold what the file holds: one
 LINE per element on its family's layer, from the element's first node to
 its second, at the file's coordinates to their printed precision; a circle
 and exactly one number per node, exactly one number per element; the
-support symbols at the support nodes; the family layers in the colours of
-the preview; $INSUNITS for the length unit and $MEASUREMENT (English for
-feet and inches, metric otherwise); the units in the title. The node
+support symbols at the support nodes; the family layers, and the layers of
+their element numbers, in colours that stand out against a white and a
+black background alike (a contrast of at least 3:1 by ezdxf's palette), no
+two alike; every entity in its layer's colour (BYLAYER); $INSUNITS for the
+length unit and $MEASUREMENT (English for feet and inches, metric
+otherwise); the title naming only what the drawing holds, the length unit. The node
 coordinates of the lines and circles, as ezdxf's tag reader reads their
 texts, are the file's coordinates in no more digits than the file gives
 them (the shortest text of each single-precision value, never its longer
@@ -35,15 +38,19 @@ except ImportError:
     fail("ezdxf is missing: install python3-ezdxf (scripts/install-deps) for " + sys.executable)
 
 FAMILIES = ["UPPER_CABLE", "BOTTOM_CABLE", "HANGERS"]
-# The preview's colours of the three families.
-PREVIEW_COLOURS = [(31, 95, 191), (192, 57, 43), (39, 139, 87)]
+BYLAYER = 256
 
 
-def nearest_aci(rgb):
-    """The chromatic ACI index nearest a colour, by ezdxf's palette."""
-    def distance(i):
-        return sum((a - b) ** 2 for a, b in zip(colors.aci2rgb(i), rgb))
-    return min((i for i in range(1, 250) if not 7 <= i <= 9), key=distance)
+def contrast(aci, background):
+    """The WCAG contrast ratio of an ACI colour against a background colour."""
+    def luminance(rgb):
+        def channel(v):
+            v /= 255
+            return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+        r, g, b = (channel(v) for v in rgb)
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    a, b = luminance(colors.aci2rgb(aci)), luminance(background)
+    return (max(a, b) + 0.05) / (min(a, b) + 0.05)
 
 
 def same_point(point, node, what):
@@ -112,11 +119,19 @@ def check(path, model, length_unit):
     check_coordinate_texts(path, model)
     msp = doc.modelspace()
 
+    colours = []
     for g, (first, last, _, _) in enumerate(model.groups, 1):
         layer = FAMILIES[g - 1]
         colour = doc.layers.get(layer).color
-        if colour != nearest_aci(PREVIEW_COLOURS[g - 1]):
-            fail("%s: layer %s has colour %d, not the one nearest %r" % (path, layer, colour, PREVIEW_COLOURS[g - 1]))
+        for background in ((255, 255, 255), (0, 0, 0)):
+            if contrast(colour, background) < 3:
+                fail("%s: layer %s's colour %d stands out only %.2f:1 against %r" %
+                     (path, layer, colour, contrast(colour, background), background))
+        numbers_colour = doc.layers.get("ELEMENT_NUMBERS_" + layer).color
+        if numbers_colour != colour:
+            fail("%s: the element numbers of %s are in colour %d, the family in %d" % (path, layer, numbers_colour,
+                                                                                     colour))
+        colours.append(colour)
         lines = list(msp.query('LINE[layer=="%s"]' % layer))
         if len(lines) != last - first + 1:
             fail("%s: %d LINEs on %s for %d elements" % (path, len(lines), layer, last - first + 1))
@@ -124,6 +139,12 @@ def check(path, model, length_unit):
             n1, n2 = model.elements[e]
             same_point(line.dxf.start, model.nodes[n1], "%s: element %d's start" % (path, e))
             same_point(line.dxf.end, model.nodes[n2], "%s: element %d's end" % (path, e))
+    if len(set(colours)) != len(colours):
+        fail("%s: two families share a colour: %r" % (path, colours))
+    coloured = [e for e in msp if e.dxf.color != BYLAYER]
+    if coloured:
+        fail("%s: %d entities have a colour of their own, the first a %s on %s" %
+             (path, len(coloured), coloured[0].dxftype(), coloured[0].dxf.layer))
     others = [e.dxf.layer for e in msp.query("LINE") if e.dxf.layer not in FAMILIES + ["SUPPORTS"]]
     if others:
         fail("%s: LINEs on other layers: %r" % (path, sorted(set(others))))
@@ -134,10 +155,14 @@ def check(path, model, length_unit):
     for n, circle in zip(range(1, model.node_count + 1), circles):
         same_point(circle.dxf.center, model.nodes[n], "%s: node %d's circle" % (path, n))
 
-    for layer, count in (("NODE_NUMBERS", model.node_count), ("ELEMENT_NUMBERS", model.element_count)):
+    numbers = sorted(int(t.dxf.text) for t in msp.query('TEXT[layer=="NODE_NUMBERS"]'))
+    if numbers != list(range(1, model.node_count + 1)):
+        fail("%s: the numbers on NODE_NUMBERS are not 1 to %d, each once" % (path, model.node_count))
+    for g, (first, last, _, _) in enumerate(model.groups, 1):
+        layer = "ELEMENT_NUMBERS_" + FAMILIES[g - 1]
         numbers = sorted(int(t.dxf.text) for t in msp.query('TEXT[layer=="%s"]' % layer))
-        if numbers != list(range(1, count + 1)):
-            fail("%s: the numbers on %s are not 1 to %d, each once" % (path, layer, count))
+        if numbers != list(range(first, last + 1)):
+            fail("%s: the numbers on %s are not %d to %d, each once" % (path, layer, first, last))
 
     triangles = list(msp.query('LWPOLYLINE[layer=="SUPPORTS"]'))
     tips = sorted(single(p[0]) for t in triangles for p in t.get_points() if (single(p[0]), single(p[1])) in
@@ -146,7 +171,7 @@ def check(path, model, length_unit):
             tips != sorted(model.nodes[n][0] for n in model.supports):
         fail("%s: the support symbols are not one closed triangle with its tip at each support" % path)
 
-    units = "Lengths in %s, areas in %s, forces in %s" % tuple(model.units)
+    units = "Lengths in %s" % model.units[0]
     titles = [t.dxf.text for t in msp.query('TEXT[layer=="TITLE"]')]
     if units not in titles:
         fail("%s: no title text %r among %r" % (path, units, titles))

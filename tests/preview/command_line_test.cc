@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/files.h"
+#include "model/force_model.h"
 #include "preview/arguments.h"
 #include "qt_app.h"
 #include "truss_files.h"
@@ -155,6 +156,7 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(run.err, "");
   }
   EXPECT_NE(std::string(preview::kPreviewUsage).find("\n  -h, --help     show this text\n"), std::string::npos);
+  EXPECT_EQ(RunPreview({"--help"}).out, std::string(preview::kPreviewUsage) + "\n" + ForceModelHelp());
 }
 
 }  // namespace

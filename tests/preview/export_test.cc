@@ -192,7 +192,7 @@ TEST(ReportTest, PdfHoldsTheTitleBlockTablesAndSums) {
     EXPECT_EQ(PdfPageSize(pdf), c.size);
     const std::string text = PdfText(pdf);
     // Title block, table headings and rows; the group lengths and masses
-    // and their totals, summed in double and rounded once to 7 digits.
+    // and their totals, summed in double and shown to 4 significant digits.
     for (const char* word : {"Test truss",
                              "File: test truss.dat",
                              "14/12/2007",
@@ -210,23 +210,23 @@ TEST(ReportTest, PdfHoldsTheTitleBlockTablesAndSums) {
                              "Initial force (kN)",
                              "Mass density",
                              "Elasticity modulus",
-                             "0.21E+09",
-                             "1600000.",
-                             "7850.",
-                             "0.2E-02",
-                             "0.3E-02",
-                             "0.5E-03",
+                             "210 000 000",
+                             "1 600 000",
+                             "7850",
+                             "0.002",
+                             "0.003",
+                             "0.0005",
                              "1–4",
                              "5–8",
                              "9–11",
                              "1–11",
-                             "20.12437",
-                             "315.9526",
-                             "473.9288",
+                             "20.12",
+                             "316",
+                             "473.9",
                              "15.7",
                              "Total",
-                             "44.24873",
-                             "805.5814",
+                             "44.25",
+                             "805.6",
                              "Span (m)",
                              "read as kg/m3"}) {
       EXPECT_NE(text.find(word), std::string::npos) << word;
@@ -253,7 +253,7 @@ TEST(ReportTest, OneElementRangesNameTheirElement) {
   const Outcome run = Preview({QString::fromStdString(dat), "--export", QString::fromStdString(pdf)});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string words = PdfText(pdf);
-  for (const char* word : {"Group 4", "0.7E-03", "1–10", "9–10", "0.2E+09"}) {
+  for (const char* word : {"Group 4", "0.0007", "1–10", "9–10", "200 000 000"}) {
     EXPECT_NE(words.find(word), std::string::npos) << word;
   }
   // "none" belongs only to the empty list of geometry warnings, never to a

@@ -25,6 +25,7 @@
 #include "exports/dxf_writer.h"
 #include "exports/model_export.h"
 #include "analysis_file/read_model.h"
+#include "figures/figures.h"
 #include "io/sha256.h"
 #include "truss_files.h"
 
@@ -121,28 +122,6 @@ TEST(DxfTest, UnitsCadProgramsKnow) {
     SCOPED_TRACE(c.unit);
     EXPECT_EQ(DxfUnitsCode(c.unit), c.code);
   }
-}
-
-TEST(DxfTest, AciPaletteAndNearestColours) {
-  const struct {
-    int index;
-    Colour colour;
-  } palette[] = {
-      {1, {255, 0, 0}},      {5, {0, 0, 255}},   {10, {255, 0, 0}},    {11, {255, 127, 127}}, {12, {165, 0, 0}},
-      {21, {255, 159, 127}}, {22, {165, 41, 0}}, {105, {63, 127, 79}}, {150, {0, 127, 255}},  {152, {0, 82, 165}},
-  };
-  for (const auto& c : palette) {
-    SCOPED_TRACE(c.index);
-    EXPECT_EQ(AciColour(c.index), c.colour);
-  }
-  // The preview's family colours, and colours that are entries themselves.
-  EXPECT_EQ(NearestAci(TrussScene::GroupColour(1)), 152);
-  EXPECT_EQ(NearestAci(TrussScene::GroupColour(2)), 22);
-  EXPECT_EQ(NearestAci(TrussScene::GroupColour(3)), 105);
-  EXPECT_EQ(NearestAci({255, 159, 127}), 21);
-  // Never the colour CAD programs turn black or white.
-  EXPECT_NE(NearestAci({255, 255, 255}), 7);
-  EXPECT_NE(NearestAci({0, 0, 0}), 7);
 }
 
 TEST(DxfTest, TextsKeepTheirCharactersLiterally) {
@@ -245,7 +224,8 @@ TEST(DxfTest, HeaderFollowsTheModelAndHandlesAreUniqueBelowTheSeed) {
         }
       }
     }
-    std::vector<std::string> wanted = {"Lengths in " + std::string(c.unit) + ", areas in m2, forces in kN"};
+    // Only what the drawing holds: lengths, no areas or forces.
+    std::vector<std::string> wanted = {"Lengths in " + std::string(c.unit)};
     if (*c.title != '\0') wanted.push_back(c.title);
     EXPECT_EQ(titles, wanted);
   }
@@ -265,7 +245,8 @@ TEST(DxfTest, TextHeightFollowsTheModuleLength) {
     std::string type, layer;
     for (const auto& [code, value] : DxfTags(out.str())) {
       if (code == 0) type = value;
-      if (code == 8) layer = value;
+      // The element numbers of every family as one.
+      if (code == 8) layer = value.rfind("ELEMENT_NUMBERS_", 0) == 0 ? "ELEMENT_NUMBERS" : value;
       if (code == 40 && type == "TEXT") heights[layer].insert(std::stod(value));
     }
     for (const char* numbers : {"NODE_NUMBERS", "ELEMENT_NUMBERS"}) {
@@ -384,7 +365,8 @@ TEST(DxfTest, NumbersKeepClearOfTheMembersAndSupports) {
           supports.push_back({"support's triangle", x0, y0, x1, y1});
         }
       }
-      if (entity.type == "TEXT" && (entity.layer == "NODE_NUMBERS" || entity.layer == "ELEMENT_NUMBERS")) {
+      if (entity.type == "TEXT" &&
+          (entity.layer == "NODE_NUMBERS" || entity.layer.rfind("ELEMENT_NUMBERS_", 0) == 0)) {
         numbers.push_back(&entity);
       }
     }
@@ -410,7 +392,7 @@ TEST(DxfTest, NumbersKeepClearOfTheMembersAndSupports) {
               << " from (" << line.x0 << ", " << line.y0 << ") to (" << line.x1 << ", " << line.y1 << ")";
         }
       }
-      if (text->layer != "ELEMENT_NUMBERS") continue;
+      if (text->layer.rfind("ELEMENT_NUMBERS_", 0) != 0) continue;
       const AnalysisElement& el = model.Element(std::stoi(text->values.at(1)));
       if (el.group != 3) continue;
       const AnalysisNode& a = model.Node(el.node1);
@@ -503,9 +485,9 @@ TEST(CalculixDeckTest, PretensionOfTheWorkedExample) {
   const AnalysisModel model = TestTruss();
   // A cable's force is its horizontal component: element 1 runs from (5, 2.25)
   // to (0, 3), 5.0559371 long over 5 horizontally.
-  EXPECT_NEAR(AxialPretension(model, 1), 101.11874208, 1e-6);
-  EXPECT_NEAR(AxialPretension(model, 5), 100 * std::hypot(5.0, 0.75) / 5, 1e-6);
-  EXPECT_EQ(AxialPretension(model, 9), 10);  // a hanger's is its axial force
+  EXPECT_NEAR(InitialAxialForce(model, 1), 101.11874208, 1e-6);
+  EXPECT_NEAR(InitialAxialForce(model, 5), 100 * std::hypot(5.0, 0.75) / 5, 1e-6);
+  EXPECT_EQ(InitialAxialForce(model, 9), 10);  // a hanger's is its axial force
 
   std::ostringstream out;
   ASSERT_TRUE(WriteCalculixDeck(model, {"t.dat", std::string(64, '0'), ""}, out).ok());

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include "analysis_file/analysis_reader.h"
 #include "io/files.h"
 #include "model/geom_file.h"
+#include "number_text/figure_text.h"
 #include "qt_app.h"
 #include "tests/warning_cases.h"
 #include "truss_files.h"
@@ -173,6 +175,39 @@ void ExpectWordsInsideTheMargins(const std::string& pdf) {
   EXPECT_EQ(page_numbers, words.back().page);
 }
 
+// A figure as the report shows it, read back: its digit groups are joined
+// by no-break spaces, which pdftotext gives as blanks.
+double Figure(std::string text) {
+  for (std::size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at)) {
+    text.erase(at, 2);
+  }
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  std::size_t used = 0;
+  const double value = std::stod(text, &used);
+  EXPECT_EQ(used, text.size()) << text;
+  return value;
+}
+
+// A line's words split at ASCII blanks only, so that a figure's digit groups
+// stay one word.
+std::vector<std::string> Fields(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> fields;
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
+
+// A table row as pdftotext -layout lays it out, split into its cells at
+// runs of two blanks or more, so that a figure's digit groups and a
+// family's name stay one cell.
+std::vector<std::string> Columns(const std::string& line) {
+  std::vector<std::string> cells;
+  for (const QString& cell : Q(line).split(QRegularExpression("\\s{2,}"), Qt::SkipEmptyParts)) {
+    if (!cell.trimmed().isEmpty()) cells.push_back(cell.trimmed().toStdString());
+  }
+  return cells;
+}
+
 // The rows of the summary's totals table as pdftotext lays them out: the
 // group's name, then its elements, length and mass; the Total row last.
 std::vector<std::vector<std::string>> TotalsRows(const std::string& layout_text) {
@@ -185,9 +220,7 @@ std::vector<std::vector<std::string>> TotalsRows(const std::string& layout_text)
       continue;
     }
     if (!inside || words.empty()) continue;
-    std::istringstream fields(words);
-    std::vector<std::string> row;
-    for (std::string f; fields >> f;) row.push_back(f);
+    const std::vector<std::string> row = Columns(line);
     if (row.size() < 4) break;
     std::string name = row[0];
     for (std::size_t k = 1; k + 3 < row.size(); ++k) name += " " + row[k];
@@ -260,14 +293,79 @@ TEST(ReportPdfTest, ShowsEveryNumberAndNamesTheFileExactly) {
     double length = 0, mass = 0;
     for (std::size_t g = 0; g < m.groups.size(); ++g) {
       elements += std::stol(totals[g][1]);
-      length += std::stod(totals[g][2]);
-      mass += std::stod(totals[g][3]);
+      length += Figure(totals[g][2]);
+      mass += Figure(totals[g][3]);
     }
     EXPECT_EQ(std::stol(totals.back()[1]), m.element_count);
     EXPECT_EQ(elements, m.element_count);
-    EXPECT_NEAR(std::stod(totals.back()[2]), length, length * 1e-6);
-    EXPECT_NEAR(std::stod(totals.back()[3]), mass, mass * 1e-6);
+    // Each figure rounded to 4 digits: the sum of the rounded rows within
+    // their rounding.
+    EXPECT_NEAR(Figure(totals.back()[2]), length, length * 1e-3);
+    EXPECT_NEAR(Figure(totals.back()[3]), mass, mass * 1e-3);
   }
+}
+
+// An Analysis geometry file read here on its own, section by section, each
+// line as its fields.
+struct DatFile {
+  std::vector<std::vector<std::string>> node_lines, topology, group_lines, material_lines;
+  std::map<int, std::vector<int>> ends;  // element: the nodes whose topology rows name it
+};
+
+DatFile ReadDatFile(const std::string& dat) {
+  DatFile file;
+  std::vector<std::vector<std::string>>* section = nullptr;
+  for (const std::string& line : Lines(testing::FileText(dat))) {
+    const std::string l = line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+    if (l == "NOD&Coordonate:")
+      section = &file.node_lines;
+    else if (l == "NOD&TOPOLOGIE:")
+      section = &file.topology;
+    else if (l == "ELEMENTE:")
+      section = &file.group_lines;
+    else if (l == "MATERIALE:")
+      section = &file.material_lines;
+    else if (l.rfind("END_of_FILE:", 0) == 0)
+      section = nullptr;
+    else if (section != nullptr)
+      section->push_back(Fields(l));
+  }
+  for (const auto& row : file.topology) {
+    for (std::size_t c = 1; c < row.size(); ++c) {
+      if (std::stoi(row[c]) != 0) file.ends[std::stoi(row[c])].push_back(std::stoi(row[0]));
+    }
+  }
+  return file;
+}
+
+// Element e's axial force, stress and utilisation, from the file's texts
+// alone: a cable (group 1 or 2) carries its group's horizontal force over
+// the cosine of its slope, a hanger its force; the stress is N / A, the
+// utilisation the stress over the tension sigma of its material.
+struct ElementFigures {
+  int group = 0;  // from 1
+  double force = 0, area = 0, stress = 0, sigma = 0, utilisation = 0;
+};
+
+ElementFigures FiguresFromTheFile(const DatFile& file, int e) {
+  std::vector<int> nodes = file.ends.at(e);
+  EXPECT_EQ(nodes.size(), 2u);
+  const auto coordinate = [&](int n, int c) { return std::stod(file.node_lines[static_cast<std::size_t>(n - 1)][c]); };
+  const double dx = coordinate(nodes[1], 1) - coordinate(nodes[0], 1);
+  const double length = std::hypot(dx, coordinate(nodes[1], 2) - coordinate(nodes[0], 2));
+  std::size_t g = 0;
+  while (std::stoi(file.group_lines[g][1]) < e) ++g;
+  std::size_t k = 0;
+  while (std::stoi(file.material_lines[k][1]) < e) ++k;
+  ElementFigures f;
+  f.group = static_cast<int>(g) + 1;
+  f.area = std::stod(file.group_lines[g][2]);
+  const double force = std::stod(file.group_lines[g][3]);
+  f.force = g < 2 ? force * length / std::abs(dx) : force;
+  f.stress = f.force / f.area;
+  f.sigma = std::stod(file.material_lines[k][4]);
+  f.utilisation = f.stress / f.sigma;
+  return f;
 }
 
 // The appendix against the Analysis geometry file, read here on its own:
@@ -280,37 +378,9 @@ TEST(ReportPdfTest, AppendixRowsMatchTheAnalysisGeometryFile) {
   ASSERT_EQ(Report(dat, pdf).exit_code, 0);
 
   // The file, field by field.
-  std::vector<std::vector<std::string>> node_lines, topology, group_lines, material_lines;
-  {
-    const std::vector<std::string> lines = Lines(testing::FileText(dat));
-    std::vector<std::vector<std::string>>* section = nullptr;
-    for (const std::string& line : lines) {
-      const std::string l = line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
-      if (l == "NOD&Coordonate:")
-        section = &node_lines;
-      else if (l == "NOD&TOPOLOGIE:")
-        section = &topology;
-      else if (l == "ELEMENTE:")
-        section = &group_lines;
-      else if (l == "MATERIALE:")
-        section = &material_lines;
-      else if (l.rfind("END_of_FILE:", 0) == 0)
-        section = nullptr;
-      else if (section != nullptr) {
-        std::istringstream fields(l);
-        std::vector<std::string> row;
-        for (std::string f; fields >> f;) row.push_back(f);
-        section->push_back(row);
-      }
-    }
-  }
+  const DatFile file = ReadDatFile(dat);
+  const auto& [node_lines, topology, group_lines, material_lines, ends] = file;
   ASSERT_EQ(node_lines.size(), 82u);
-  std::map<int, std::vector<int>> ends;  // element: the nodes naming it
-  for (const auto& row : topology) {
-    for (std::size_t c = 1; c < row.size(); ++c) {
-      if (std::stoi(row[c]) != 0) ends[std::stoi(row[c])].push_back(std::stoi(row[0]));
-    }
-  }
   ASSERT_EQ(ends.size(), 119u);
 
   // The appendix rows as pdftotext lays them out. A table that goes on over
@@ -357,7 +427,7 @@ TEST(ReportPdfTest, AppendixRowsMatchTheAnalysisGeometryFile) {
   }
   for (const int e : {1, 40, 41, 100, 119}) {
     SCOPED_TRACE("element " + std::to_string(e));
-    std::vector<int> nodes = ends[e];
+    std::vector<int> nodes = ends.at(e);
     ASSERT_EQ(nodes.size(), 2u);
     std::sort(nodes.begin(), nodes.end());
     const auto coordinate = [&](int n, int c) { return std::stod(node_lines[static_cast<std::size_t>(n - 1)][c]); };
@@ -380,8 +450,111 @@ TEST(ReportPdfTest, AppendixRowsMatchTheAnalysisGeometryFile) {
   }
 }
 
+// A value of a file as the report shows it, as words: 0.2E-02 as 0.002,
+// 0.21E+09 as 210 000 000.
+std::string Shown(const std::string& file_text) {
+  return Words(FigureText(std::stof(file_text)));
+}
+
+// The method section states the force model with the deck example's own
+// numbers; each family's most utilised element is the one the file's texts
+// make it, with its stress and utilisation; outside the appendix no number
+// is in the file's notation.
+TEST(ReportPdfTest, StatesTheForceModelAndEachFamilysStresses) {
+  const std::string folder = testing::TempFolder();
+  ParameterSet ps;
+  ASSERT_TRUE(ps.geom_file.TryAssign(std::string(KELVARA_EXAMPLES) + "/deck.geo"));
+  ASSERT_TRUE(LoadGeomFile(ps).ok());
+  const std::string dat = testing::WriteAnalysisFile(ps, folder, "deck");
+  const std::string pdf = folder + "/deck.pdf";
+  ASSERT_EQ(Report(dat, pdf).exit_code, 0);
+  const std::string layout = PdfText(pdf);
+  const std::string text = Words(layout);
+
+  const std::size_t method = text.find("Method and assumptions"), drawing = text.find(" Drawing ", method);
+  ASSERT_LT(method, drawing) << text;
+  const std::string section = text.substr(method, drawing - method);
+  for (const std::string& words : {
+           std::string("Both cables are quadratic parabolas over the span of NM = 8 modules of LM = 6 m, 48 m. The "
+                       "upper cable hangs from supports at the height H = 4 m and sags by FS = 1.5 m; the bottom "
+                       "cable is anchored at height 0 and rises by FI = 1.2 m."),
+           std::string("H0 is the bottom cable's horizontal force."),
+           std::string("Member family Initial force With this model's values Value (kN)"),
+           std::string("Upper cable H0 \u00d7 FI / FS, horizontal 100 \u00d7 1.2 / 1.5 80"),
+           std::string("Bottom cable H0, horizontal 100 100"),
+           std::string("Hangers 8 \u00d7 H0 \u00d7 FI \u00d7 LM / span\u00b2, axial 8 \u00d7 100 \u00d7 1.2 "
+                       "\u00d7 6 / 48\u00b2 2.5"),
+           std::string("element 1 of the upper cable, 6.036 m long over 6 m, carries 80 \u00d7 6.036 / 6 = 80.48 kN, "
+                       "not 80 kN."),
+           std::string("Stresses are N / A, in kN/m2;"),
+           std::string("The supports (nodes 15 to 18) are pinned"),
+           std::string("The self weight is not part of the form"),
+       }) {
+    EXPECT_NE(section.find(words), std::string::npos) << words << "\nin: " << section;
+  }
+  EXPECT_NE(text.find("The fifth and sixth values of a material row are carried from the Geom file into the Analysis "
+                      "geometry file as they stand; Kelvara uses neither."),
+            std::string::npos);
+  EXPECT_NE(text.find("Material type Mass density (kg/m3) Elasticity modulus (kN/m2) Tension sigma (kN/m2) "
+                      "Compression sigma (kN/m2) Fifth value (unused) Sixth value (unused) 1 7850 210 000 000 "
+                      "1 600 000 0 0 0"),
+            std::string::npos);
+  EXPECT_NE(text.find("Appendix: nodes Coordinates as written in the Analysis geometry file."), std::string::npos);
+
+  // Outside the appendix: no exponent and no final point.
+  const std::string body = text.substr(0, text.find("Appendix: nodes"));
+  static const QRegularExpression exponent("(^| )-?[0-9]*\\.?[0-9]+[Ee][-+]?[0-9]+([ ,;)]|$)"),
+      final_point("(^| )-?[0-9]+\\.( |$)");
+  EXPECT_FALSE(exponent.match(Q(body)).hasMatch()) << exponent.match(Q(body)).captured(0).toStdString();
+  EXPECT_FALSE(final_point.match(Q(body)).hasMatch()) << final_point.match(Q(body)).captured(0).toStdString();
+
+  // The stresses table: a row a family, as pdftotext lays it out.
+  const DatFile file = ReadDatFile(dat);
+  std::vector<std::vector<std::string>> rows;
+  bool inside = false;
+  for (const std::string& line : Lines(layout)) {
+    const std::string words = Words(line);
+    if (words.rfind("Group Element Axial force (kN) Area (m2) Stress (kN/m2) Tension sigma (kN/m2) Utilisation", 0) ==
+        0) {
+      inside = true;
+    } else if (inside && !words.empty()) {
+      rows.push_back(Columns(line));
+      if (rows.size() == 3) break;
+    }
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  const int elements = static_cast<int>(file.ends.size());
+  for (int g = 1; g <= 3; ++g) {
+    const std::vector<std::string>& row = rows[static_cast<std::size_t>(g - 1)];
+    SCOPED_TRACE(Words(row.front() + " " + row[1]));
+    ASSERT_GE(row.size(), 7u);
+    const int e = std::stoi(row[row.size() - 6]);
+    const ElementFigures want = FiguresFromTheFile(file, e);
+    EXPECT_EQ(want.group, g);
+    // Shown to 4 significant digits.
+    EXPECT_NEAR(Figure(row[row.size() - 5]), want.force, want.force * 5e-4);
+    EXPECT_NEAR(Figure(row[row.size() - 4]), want.area, want.area * 5e-4);
+    EXPECT_NEAR(Figure(row[row.size() - 3]), want.stress, want.stress * 5e-4);
+    EXPECT_NEAR(Figure(row[row.size() - 2]), want.sigma, want.sigma * 5e-4);
+    EXPECT_NEAR(Figure(row[row.size() - 1]), want.utilisation, want.utilisation * 5e-4);
+    // No element of the family is more utilised.
+    for (int other = 1; other <= elements; ++other) {
+      const ElementFigures f = FiguresFromTheFile(file, other);
+      if (f.group == g) {
+        EXPECT_LE(f.utilisation, want.utilisation * (1 + 1e-9)) << "element " << other;
+      }
+    }
+  }
+  // Element 1 of the upper cable, worked out in the method, is its most
+  // utilised: 80.48 kN over 0.002 m2, 40 240 kN/m2 of 1 600 000.
+  ASSERT_EQ(rows[0].size(), 7u);
+  EXPECT_EQ(Words(rows[0][1] + " " + rows[0][2] + " " + rows[0][3] + " " + rows[0][4] + " " + rows[0][5] + " " +
+                  rows[0][6]),
+            "1 80.48 0.002 40 240 1 600 000 0.02515");
+}
+
 // The rows of the inputs' tables as words, from a Geom file's text read
-// here line by line: each value as the file writes it, under its caption.
+// here line by line: each value as the report shows it, under its caption.
 std::vector<std::string> InputRowsOfTheGeomFile(const std::string& geom_text) {
   std::vector<std::vector<std::string>> lines;
   for (std::string line : Lines(geom_text)) {
@@ -399,19 +572,19 @@ std::vector<std::string> InputRowsOfTheGeomFile(const std::string& geom_text) {
   const std::string length = " (" + lines[units][0] + ") ";
   std::vector<std::string> rows = {
       "Number of modules NM " + lines[1][0],
-      "Module length" + length + "LM " + lines[2][3],
-      "Sag of the upper cable" + length + "FS " + lines[2][0],
-      "Rise of the bottom cable" + length + "FI " + lines[2][1],
-      "Truss height" + length + "H " + lines[2][2],
-      "Pretensioning force (" + lines[units + 2][0] + ") H0 " + lines[6][0],
+      "Module length" + length + "LM " + Shown(lines[2][3]),
+      "Sag of the upper cable" + length + "FS " + Shown(lines[2][0]),
+      "Rise of the bottom cable" + length + "FI " + Shown(lines[2][1]),
+      "Truss height" + length + "H " + Shown(lines[2][2]),
+      "Pretensioning force (" + lines[units + 2][0] + ") H0 " + Shown(lines[6][0]),
       "Member family Area (" + lines[units + 1][0] + ") Material type",
-      "Upper cable " + lines[3][0] + " " + lines[3][1],
-      "Bottom cable " + lines[4][0] + " " + lines[4][1],
-      "Hangers " + lines[5][0] + " " + lines[5][1],
+      "Upper cable " + Shown(lines[3][0]) + " " + lines[3][1],
+      "Bottom cable " + Shown(lines[4][0]) + " " + lines[4][1],
+      "Hangers " + Shown(lines[5][0]) + " " + lines[5][1],
   };
   for (std::size_t k = 7; k < units; ++k) {
-    std::string row;
-    for (const std::string& f : lines[k]) row += (row.empty() ? "" : " ") + f;
+    std::string row = lines[k][0];
+    for (std::size_t f = 1; f < lines[k].size(); ++f) row += " " + Shown(lines[k][f]);
     rows.push_back(row);
   }
   return rows;
@@ -464,7 +637,7 @@ TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
        dat,
        "",
        {"No Geom file deck.geo lies beside it; the figures below are those the Analysis geometry file shows.",
-        "Span (m)", "72.", "Nodes", "26", "Initial force, Hangers (kN)"},
+        "Span (m) 72", "Nodes 26", "Initial force, Hangers (kN)"},
        {"Number of modules"}},
       {"the Geom file itself",
        geo,
@@ -489,7 +662,7 @@ TEST(ReportPdfTest, InputsComeFromTheGeomFileThatGeneratesTheModel) {
     for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word;
     for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word;
     if (!c.from_geom) continue;
-    const std::size_t start = text.find("Inputs From the Geom file"), end = text.find("Drawing Drawn to one scale");
+    const std::size_t start = text.find("Inputs From the Geom file"), end = text.find("Method and assumptions");
     ASSERT_LT(start, end);
     const std::string inputs = text.substr(start, end - start);
     const std::vector<std::string> rows = InputRowsOfTheGeomFile(c.geo_text);

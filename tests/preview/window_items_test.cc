@@ -107,9 +107,10 @@ TEST_F(WindowItemsTest, CtrlCCopiesATableAsTabSeparatedText) {
     QString first_lines;
   } cases[] = {
       {window_->groups_table(), GroupsTable(m),
-       "Group\tElements\tArea (m2)\tInitial force (kN)\nUpper cable\t1–4\t0.2E-02\t100.\n"},
-      {window_->materials_table(), MaterialsTable(m), "\tMaterial 1\nElements\t1–11\nMass density\t7850.\n"},
-      {window_->summary_table(), SummaryTable(m), "Layout\thangers\nSpan (m)\t20.\n"},
+       "Group\tElements\tArea (m2)\tInitial force (kN)\tInitial force is\n"
+       "Upper cable\t1–4\t0.002\t100\tH0 * FI / FS (horizontal)\n"},
+      {window_->materials_table(), MaterialsTable(m), "\tMaterial 1\nElements\t1–11\nMass density (kg/m3)\t7850\n"},
+      {window_->summary_table(), SummaryTable(m), "Layout\thangers\nSpan (m)\t20\n"},
   };
   for (const auto& c : cases) {
     QApplication::clipboard()->clear();

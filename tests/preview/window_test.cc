@@ -71,28 +71,30 @@ TEST_F(WindowTest, PanelShowsGroupsMaterialsAndSummary) {
   EXPECT_TRUE(window_->windowTitle().startsWith("t.dat"));
   QTableWidget* groups = window_->groups_table();
   ASSERT_EQ(groups->rowCount(), 3);
-  const QStringList group_rows[] = {{"Upper cable", "1–4", "0.2E-02", "100."},
-                                    {"Bottom cable", "5–8", "0.3E-02", "100."},
-                                    {"Hangers", "9–11", "0.5E-03", "10."}};
+  const QStringList group_rows[] = {{"Upper cable", "1–4", "0.002", "100", "H0 * FI / FS (horizontal)"},
+                                    {"Bottom cable", "5–8", "0.003", "100", "H0 (horizontal)"},
+                                    {"Hangers", "9–11", "0.0005", "10", "8 * H0 * FI * LM / span^2"}};
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(Cell(groups, r, c), group_rows[r][c]) << r << "," << c;
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(Cell(groups, r, c), group_rows[r][c]) << r << "," << c;
   }
   EXPECT_EQ(groups->horizontalHeaderItem(2)->text(), "Area (m2)");
 
   QTableWidget* materials = window_->materials_table();
   ASSERT_EQ(materials->columnCount(), 1);
   EXPECT_EQ(Cell(materials, 0, 0), "1–11");
-  EXPECT_EQ(Cell(materials, 1, 0), "7850.");
-  EXPECT_EQ(Cell(materials, 2, 0), "0.21E+09");
+  EXPECT_EQ(Cell(materials, 1, 0), "7850");
+  EXPECT_EQ(Cell(materials, 2, 0), QString::fromUtf8("210\u00a0000\u00a0000"));
+  EXPECT_EQ(materials->verticalHeaderItem(3)->text(), "Tension sigma (kN/m2)");
 
   QTableWidget* summary = window_->summary_table();
   std::map<QString, QString> figures;
   for (int r = 0; r < summary->rowCount(); ++r) figures[Cell(summary, r, 0)] = Cell(summary, r, 1);
-  EXPECT_EQ(figures["Span (m)"], "20.");
-  EXPECT_EQ(figures["Height (m)"], "3.");
+  EXPECT_EQ(figures["Span (m)"], "20");
+  EXPECT_EQ(figures["Height (m)"], "3");
   EXPECT_EQ(figures["Nodes"], "10");
   EXPECT_EQ(figures["Elements"], "11");
-  EXPECT_EQ(figures["Hangers: length (m)"], "4.");
+  EXPECT_EQ(figures["Hangers: length (m)"], "4");
+  EXPECT_EQ(figures["Hangers: largest utilisation"], "0.0125");
   // m, m2 and a density of 7850 give masses in kg; the note says how.
   EXPECT_EQ(figures["Hangers: mass (kg)"], "15.7");
   EXPECT_TRUE(window_->mass_note()->text().endsWith("in kg (mass densities read as kg/m3)."))
