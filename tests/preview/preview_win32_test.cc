@@ -299,7 +299,7 @@ TEST_F(PreviewWindowTest, CtrlCCopiesATableAsTabSeparatedText) {
   key.hdr = {window_->groups_list(), 0, LVN_KEYDOWN};
   key.wVKey = 'C';
   SendMessageW(window_->hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&key));
-  EXPECT_EQ(ClipboardText().rfind("Layout\thangers\r\nSpan (m)\t20.\r\n", 0), 0u) << ClipboardText();
+  EXPECT_EQ(ClipboardText().rfind("Layout\thangers\r\nSpan (m)\t20\r\n", 0), 0u) << ClipboardText();
 }
 
 TEST_F(PreviewWindowTest, ReadsTheFileAgainWhenItChangesKeepingZoomAndPan) {
