@@ -91,8 +91,8 @@ wine_wait() {
   while :; do
     running=""
     for pid in $(pgrep -f '\.exe' || true); do
-      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -q -x -F "WINEPREFIX=$WINEPREFIX" || continue
-      program=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1)
+      tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -q -x -F "WINEPREFIX=$WINEPREFIX" || continue
+      program=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | head -n 1)
       case "${program,,}" in
         "" | 'c:\windows\'*) ;;
         *) running=$program ;;
